@@ -1,0 +1,502 @@
+#include "config/config_validation.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <string_view>
+#include <system_error>
+
+namespace tb {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Folders below the asset root where the game looks for content named in the configuration.
+constexpr std::string_view kIntroFolder = "Sprites/Quillmark/GameIntro/English/";
+constexpr std::string_view kEnemyAnimationFolder = "Animation/Quillmark/Enemies/";
+constexpr std::string_view kEnemySpriteFolder = "Sprites/Quillmark/Enemies/";
+constexpr std::string_view kEffectAnimationFolder = "Animation/Quillmark/Effects/";
+
+constexpr std::array<std::string_view, 5> kMoveShapes = {"line", "sin", "zz", "fade", "scale"};
+constexpr std::array<std::string_view, 3> kGunTags = {"Player_gun", "Player2_gun", "Bot_gun"};
+
+// The selection screen lays levels out in rows of three; rows past the fourth fall off the screen.
+constexpr std::size_t kMaxLevelsOnSelectionScreen = 12;
+
+enum class ResourceKind { Sprite, Animation, Audio, Video };
+
+struct KindInfo {
+  std::string_view name;
+  std::vector<std::string_view> extensions;
+};
+
+const KindInfo& Info(ResourceKind kind) {
+  static const KindInfo sprite{"sprite", {".png"}};
+  static const KindInfo animation{"animation", {".json"}};
+  static const KindInfo audio{"audio clip", {".wav", ".ogg"}};
+  static const KindInfo video{"video clip", {".mp4", ".webm", ".ogv"}};
+  switch (kind) {
+    case ResourceKind::Sprite: return sprite;
+    case ResourceKind::Animation: return animation;
+    case ResourceKind::Audio: return audio;
+    case ResourceKind::Video: return video;
+  }
+  return sprite;
+}
+
+template <std::size_t N>
+bool OneOf(const std::array<std::string_view, N>& names, std::string_view value) {
+  return std::find(names.begin(), names.end(), value) != names.end();
+}
+
+std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string Idx(std::string_view base, std::string_view key, std::size_t i) {
+  return std::string(base) + "." + std::string(key) + "[" + std::to_string(i) + "]";
+}
+
+std::string Key(std::string_view base, std::string_view key) {
+  return base.empty() ? std::string(key) : std::string(base) + "." + std::string(key);
+}
+
+// "a,b,,c" -> {"a", "b", "", "c"}; empty parts are kept, as the gun builder keeps them.
+std::vector<std::string> SplitAccessory(const std::string& accessory) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = accessory.find(',', start);
+    parts.push_back(accessory.substr(start, comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return parts;
+}
+
+class Validator {
+ public:
+  Validator(const GameConfiguration& config, fs::path assetRoot)
+      : config_(config), root_(std::move(assetRoot)) {}
+
+  std::vector<std::string> Run() {
+    if (config_.GameId.empty()) Problem("GameId", "empty; progress is saved under this key");
+    CheckIntro();
+    CheckGuns();
+    CheckEffects();
+    CheckMoveTypes();
+    CheckScenes();
+    CheckGunBullets();
+    return std::move(problems_);
+  }
+
+ private:
+  void Problem(std::string_view path, std::string_view what) {
+    problems_.push_back(std::string(path) + ": " + std::string(what));
+  }
+
+  // Checks that `resourcePath` names a file of `kind` below the asset root.
+  void Resource(std::string_view path, const std::string& resourcePath, ResourceKind kind) {
+    const KindInfo& info = Info(kind);
+    if (resourcePath.empty()) {
+      const char* article = info.name.front() == 'a' ? "an " : "a ";
+      Problem(path, "empty; needs the resource path of " + std::string(article) + std::string(info.name));
+      return;
+    }
+    if (resourcePath.front() == '/' || resourcePath.find('\\') != std::string::npos ||
+        resourcePath == ".." || resourcePath.starts_with("../") ||
+        resourcePath.find("/../") != std::string::npos || resourcePath.ends_with("/..")) {
+      Problem(path, Quote(resourcePath) +
+                        ": a resource path is relative to the asset root, with '/' and without '..'");
+      return;
+    }
+    if (root_.empty()) return;
+    if (FindFile(resourcePath, info)) return;
+    std::string tried;
+    for (std::string_view ext : info.extensions) {
+      if (!tried.empty()) tried += " or ";
+      tried += resourcePath + std::string(ext);
+    }
+    std::string what = std::string(info.name) + " " + Quote(resourcePath) + " not found (no " +
+                       tried + " below the asset root)";
+    if (IsFile(resourcePath)) what += "; resource paths are written without extension";
+    Problem(path, what);
+  }
+
+  bool FindFile(const std::string& resourcePath, const KindInfo& info) {
+    for (std::string_view ext : info.extensions) {
+      if (IsFile(resourcePath + std::string(ext))) return true;
+    }
+    return false;
+  }
+
+  bool IsFile(const std::string& relative) {
+    const auto cached = fileCache_.find(relative);
+    if (cached != fileCache_.end()) return cached->second;
+    std::error_code ec;
+    const bool exists = fs::is_regular_file(root_ / relative, ec);
+    fileCache_.emplace(relative, exists);
+    return exists;
+  }
+
+  void NonZeroScale(const std::string& path, const Scale& scale, std::string_view what) {
+    if (scale.X == 0.0f) Problem(Key(path, "X"), "0 makes the " + std::string(what) + " invisible");
+    if (scale.Y == 0.0f) Problem(Key(path, "Y"), "0 makes the " + std::string(what) + " invisible");
+  }
+
+  void CheckIntro() {
+    for (std::size_t i = 0; i < config_.GameIntro.size(); ++i) {
+      const GameIntroItem& item = config_.GameIntro[i];
+      const std::string base = "GameIntro[" + std::to_string(i) + "]";
+      if (item.image.empty()) {
+        Problem(Key(base, "image"), "empty; needs the name of a slide sprite");
+      } else {
+        Resource(Key(base, "image"), std::string(kIntroFolder) + item.image, ResourceKind::Sprite);
+      }
+      if (item.delay < 1) {
+        Problem(Key(base, "delay"), std::to_string(item.delay) + ": a slide stays at least 1 second");
+      }
+    }
+  }
+
+  void CheckGuns() {
+    std::map<std::string, std::size_t> firstById;
+    for (std::size_t i = 0; i < config_.Guns.size(); ++i) {
+      const Gun& gun = config_.Guns[i];
+      const std::string base = "Guns[" + std::to_string(i) + "]";
+      if (gun.Id.empty()) {
+        Problem(Key(base, "Id"), "empty; levels refer to guns by Id");
+      } else if (const auto [it, inserted] = firstById.emplace(gun.Id, i); !inserted) {
+        Problem(Key(base, "Id"), Quote(gun.Id) + " repeats Guns[" + std::to_string(it->second) +
+                                     "].Id; levels always get the first");
+      }
+      if (gun.Type < 1 || gun.Type > 5) {
+        Problem(Key(base, "Type"), std::to_string(gun.Type) +
+                                       " is not a gun type (1 SLING, 2 BOW, 3 CANNON, 4 ROCKET, 5 MISSILE)");
+      }
+      if (gun.ControlType == 2) {
+        Problem(Key(base, "ControlType"),
+                "2 (D_PAD) builds a gun that never reacts to touches; use 0 (HOLDER) or 1 (JOYSTICK)");
+      } else if (gun.ControlType != 0 && gun.ControlType != 1) {
+        Problem(Key(base, "ControlType"),
+                std::to_string(gun.ControlType) + " is not a control type (0 HOLDER, 1 JOYSTICK)");
+      }
+      NonZeroScale(Key(base, "Scale"), gun.Scale, "gun");
+      CheckAccessory(base, gun);
+      if (gun.MixColors.empty()) {
+        Problem(Key(base, "MixColors"), "empty; a level with this gun needs element 0");
+      }
+      if (gun.BulletIDs.empty()) {
+        Problem(Key(base, "BulletIDs"), "empty; a level with this gun needs element 0");
+      }
+      for (std::size_t k = 0; k < gun.BulletIDs.size(); ++k) {
+        const std::string path = Idx(base, "BulletIDs", k);
+        if (gun.BulletIDs[k].empty()) {
+          Problem(path, "empty; needs the name of a bullet sprite");
+        } else {
+          Resource(path, gun.SpritePath + "Bullet/" + gun.BulletIDs[k], ResourceKind::Sprite);
+        }
+      }
+    }
+  }
+
+  // The first part is the gun body; the rest are controller sprites: a HOLDER shows the second
+  // as its holder, a JOYSTICK the second as its base and the third as its knob.
+  void CheckAccessory(const std::string& base, const Gun& gun) {
+    const std::string path = Key(base, "Accessory");
+    const std::vector<std::string> parts = SplitAccessory(gun.Accessory);
+    if (gun.ControlType == 1 && parts.size() < 3) {
+      Problem(path, "a JOYSTICK gun needs three comma-separated parts (body, joystick base, knob), got " +
+                        std::to_string(parts.size()));
+    } else if (gun.ControlType == 0 && parts.size() < 2) {
+      Problem(path, "a HOLDER gun needs two comma-separated parts (body, holder), got " +
+                        std::to_string(parts.size()));
+    }
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      if (parts[k].empty()) {
+        Problem(path, "part " + std::to_string(k + 1) + " is empty");
+      } else {
+        Resource(path, gun.SpritePath + parts[k], ResourceKind::Sprite);
+      }
+    }
+  }
+
+  template <class E>
+  void CheckEffectList(const std::string& path, const std::vector<E>& list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string base = path + "[" + std::to_string(i) + "]";
+      if (list[i].EffectName.empty()) {
+        Problem(Key(base, "EffectName"), "empty; the effect would be invisible");
+      } else {
+        Resource(Key(base, "EffectName"), std::string(kEffectAnimationFolder) + list[i].EffectName,
+                 ResourceKind::Animation);
+      }
+      if (!(list[i].Scale > 0.0f)) {
+        Problem(Key(base, "Scale"), "must be above 0");
+      }
+    }
+  }
+
+  void CheckEffects() {
+    const Effects& fx = config_.Effects;
+    if (fx.CoinsEffects.size() < 4) {
+      Problem("Effects.CoinsEffects",
+              "needs four entries (PLAYER_BONUS, BOT_BONUS, PLAYER_REDUCE, BOT_REDUCE), got " +
+                  std::to_string(fx.CoinsEffects.size()));
+    }
+    if (fx.FunEffects.empty()) Problem("Effects.FunEffects", "empty; a kill may show a fun effect");
+    if (fx.GifEffects.empty()) Problem("Effects.GifEffects", "empty; a kill may drop a lucky gift");
+    CheckEffectList("Effects.CoinsEffects", fx.CoinsEffects);
+    CheckEffectList("Effects.FunEffects", fx.FunEffects);
+    CheckEffectList("Effects.GifEffects", fx.GifEffects);
+  }
+
+  void CheckMoveTypes() {
+    std::map<std::string, std::size_t> firstById;
+    for (std::size_t i = 0; i < config_.EnemyMoveTypes.size(); ++i) {
+      const EnemyMoveType& move = config_.EnemyMoveTypes[i];
+      const std::string base = "EnemyMoveTypes[" + std::to_string(i) + "]";
+      if (const auto [it, inserted] = firstById.emplace(move.Id, i); !inserted) {
+        Problem(Key(base, "Id"), Quote(move.Id) + " repeats EnemyMoveTypes[" +
+                                     std::to_string(it->second) + "].Id; enemies always get the first");
+        continue;
+      }
+      const bool moves = move.Id == "line" || move.Id == "sin" || move.Id == "zz";
+      if (moves && !(move.Speed > 0.0f)) {
+        Problem(Key(base, "Speed"), "must be above 0, or " + Quote(move.Id) + " enemies stand still");
+      }
+      if ((move.Id == "fade" || move.Id == "scale") && !(move.Magnitude > 0.0f)) {
+        Problem(Key(base, "Magnitude"),
+                "must be above 0, or " + Quote(move.Id) + " enemies do not change");
+      }
+    }
+  }
+
+  void CheckScenes() {
+    if (config_.Game_Scenes.empty()) {
+      Problem("Game_Scenes", "empty; the selection screen needs at least one scene");
+    }
+    std::map<std::string, std::size_t> firstById;
+    for (std::size_t s = 0; s < config_.Game_Scenes.size(); ++s) {
+      const GameScene& scene = config_.Game_Scenes[s];
+      const std::string base = "Game_Scenes[" + std::to_string(s) + "]";
+      if (scene.Id.empty()) {
+        Problem(Key(base, "Id"), "empty; progress is saved under the scene's Id");
+      } else if (const auto [it, inserted] = firstById.emplace(scene.Id, s); !inserted) {
+        Problem(Key(base, "Id"), Quote(scene.Id) + " repeats Game_Scenes[" +
+                                     std::to_string(it->second) + "].Id; their progress would mix");
+      }
+      if (scene.Name.empty()) Problem(Key(base, "Name"), "empty; the selection screen shows it");
+      if (scene.NumberEnemiesDisplay < 1) {
+        Problem(Key(base, "NumberEnemiesDisplay"),
+                std::to_string(scene.NumberEnemiesDisplay) + ": at least 1 enemy must show at once");
+      } else if (static_cast<std::size_t>(scene.NumberEnemiesDisplay) >
+                 scene.EnemySpawnPositions.size()) {
+        Problem(Key(base, "NumberEnemiesDisplay"),
+                std::to_string(scene.NumberEnemiesDisplay) + " enemies at once but only " +
+                    std::to_string(scene.EnemySpawnPositions.size()) +
+                    " EnemySpawnPositions; the extra ones appear at (0, 0, 0)");
+      }
+      CheckSpawnPositions(base, scene);
+      CheckEnemies(base, scene);
+      CheckObstacles(base, scene);
+      CheckBackground(base, scene.Background);
+      CheckLevels(base, scene);
+    }
+  }
+
+  void CheckSpawnPositions(const std::string& base, const GameScene& scene) {
+    if (scene.EnemySpawnPositions.empty()) {
+      Problem(Key(base, "EnemySpawnPositions"), "empty; every enemy would appear at (0, 0, 0)");
+    }
+    for (std::size_t i = 0; i < scene.EnemySpawnPositions.size(); ++i) {
+      const Position& p = scene.EnemySpawnPositions[i].Position;
+      for (std::size_t j = 0; j < i; ++j) {
+        const Position& q = scene.EnemySpawnPositions[j].Position;
+        if (p.X == q.X && p.Y == q.Y && p.Z == q.Z) {
+          Problem(Key(Idx(base, "EnemySpawnPositions", i), "Position"),
+                  "same as EnemySpawnPositions[" + std::to_string(j) +
+                      "]; the slots behave as one and this one is never used");
+          break;
+        }
+      }
+      if (scene.EnemySpawnPositions[i].EnemyCategoriesAvailable.empty()) {
+        Problem(Key(Idx(base, "EnemySpawnPositions", i), "EnemyCategoriesAvailable"),
+                "empty; no enemy can use this slot");
+      }
+    }
+  }
+
+  void CheckEnemies(const std::string& base, const GameScene& scene) {
+    if (scene.Enemies.empty()) {
+      Problem(Key(base, "Enemies"), "empty; the scene's levels would have no targets");
+    }
+    std::map<std::string, std::size_t> firstById;
+    for (std::size_t i = 0; i < scene.Enemies.size(); ++i) {
+      const Enemy& enemy = scene.Enemies[i];
+      const std::string path = Idx(base, "Enemies", i);
+      if (enemy.Id.empty()) {
+        Problem(Key(path, "Id"), "empty; killed enemies are remembered by Id");
+      } else if (const auto [it, inserted] = firstById.emplace(enemy.Id, i); !inserted) {
+        Problem(Key(path, "Id"), Quote(enemy.Id) + " repeats Enemies[" + std::to_string(it->second) +
+                                     "].Id; enemy Ids must be distinct within a scene");
+      }
+      if (enemy.EnemyName.size() < 3) {
+        // The still sprite that sizes the hit box drops the last two characters of the name.
+        Problem(Key(path, "EnemyName"),
+                Quote(enemy.EnemyName) + ": needs at least 3 characters (e.g. \"bird_1\" for the "
+                                         "animation and \"bird\" for its still sprite)");
+      } else {
+        Resource(Key(path, "EnemyName"), std::string(kEnemyAnimationFolder) + enemy.EnemyName,
+                 ResourceKind::Animation);
+        Resource(Key(path, "EnemyName"),
+                 std::string(kEnemySpriteFolder) + enemy.EnemyName.substr(0, enemy.EnemyName.size() - 2),
+                 ResourceKind::Sprite);
+      }
+      NonZeroScale(Key(path, "Scale"), enemy.Scale, "enemy");
+      if (!OneOf(kMoveShapes, enemy.MoveType)) {
+        Problem(Key(path, "MoveType"), Quote(enemy.MoveType) +
+                                           " is not a movement shape (line, sin, zz, fade, scale)");
+      } else if (std::none_of(config_.EnemyMoveTypes.begin(), config_.EnemyMoveTypes.end(),
+                              [&](const EnemyMoveType& m) { return m.Id == enemy.MoveType; })) {
+        Problem(Key(path, "MoveType"), "no EnemyMoveTypes entry with Id " + Quote(enemy.MoveType) +
+                                           "; the enemy would stand still");
+      }
+      const bool hasSlot = std::any_of(
+          scene.EnemySpawnPositions.begin(), scene.EnemySpawnPositions.end(),
+          [&](const EnemySpawnPosition& p) {
+            return std::find(p.EnemyCategoriesAvailable.begin(), p.EnemyCategoriesAvailable.end(),
+                             enemy.CategoryId) != p.EnemyCategoriesAvailable.end();
+          });
+      if (!hasSlot) {
+        Problem(Key(path, "CategoryId"), "no entry of EnemySpawnPositions allows category " +
+                                             std::to_string(enemy.CategoryId) +
+                                             "; the enemy would appear at (0, 0, 0)");
+      }
+      if (enemy.DisplayTime < 1) {
+        Problem(Key(path, "DisplayTime"),
+                std::to_string(enemy.DisplayTime) + ": an enemy stays at least 1 second");
+      }
+      if (!enemy.DisplaySoundPath.empty()) {
+        Resource(Key(path, "DisplaySoundPath"), enemy.DisplaySoundPath, ResourceKind::Audio);
+      }
+      if (!enemy.DieSoundPath.empty()) {
+        Resource(Key(path, "DieSoundPath"), enemy.DieSoundPath, ResourceKind::Audio);
+      }
+    }
+  }
+
+  void CheckObstacles(const std::string& base, const GameScene& scene) {
+    for (std::size_t i = 0; i < scene.Obstacles.size(); ++i) {
+      const Obstacle& obstacle = scene.Obstacles[i];
+      const std::string path = Idx(base, "Obstacles", i);
+      Resource(Key(path, "SpritePath"), obstacle.SpritePath, ResourceKind::Sprite);
+      NonZeroScale(Key(path, "Scale"), obstacle.Scale, "obstacle");
+    }
+  }
+
+  void CheckBackground(const std::string& base, const Background& background) {
+    const std::string path = Key(base, "Background");
+    Resource(Key(path, "SpritePath"), background.SpritePath, ResourceKind::Sprite);
+    if (!background.VideoPath.empty()) {
+      Resource(Key(path, "VideoPath"), background.VideoPath, ResourceKind::Video);
+    }
+    Resource(Key(path, "MusicPath"), background.MusicPath, ResourceKind::Audio);
+  }
+
+  const Gun* FindGun(const std::string& id) const {
+    for (const Gun& gun : config_.Guns) {
+      if (gun.Id == id) return &gun;
+    }
+    return nullptr;
+  }
+
+  void CheckLevels(const std::string& base, const GameScene& scene) {
+    if (scene.GameLevels.empty()) Problem(Key(base, "GameLevels"), "empty; the scene has no levels");
+    if (scene.GameLevels.size() > kMaxLevelsOnSelectionScreen) {
+      Problem(Key(base, "GameLevels"),
+              std::to_string(scene.GameLevels.size()) +
+                  " levels; the selection screen shows at most 12 (later rows fall off the screen)");
+    }
+    for (std::size_t l = 0; l < scene.GameLevels.size(); ++l) {
+      const GameLevel& level = scene.GameLevels[l];
+      const std::string path = Idx(base, "GameLevels", l);
+      if (level.Id != static_cast<int>(l) + 1) {
+        Problem(Key(path, "Id"), std::to_string(level.Id) + ": must be " + std::to_string(l + 1) +
+                                     ", the level's position in GameLevels plus 1");
+      }
+      if (level.LevelLimittedTime < 1) {
+        Problem(Key(path, "LevelLimittedTime"),
+                std::to_string(level.LevelLimittedTime) + ": a level lasts at least 1 second");
+      }
+      if (level.LeveTargetScore < 1) {
+        Problem(Key(path, "LeveTargetScore"),
+                std::to_string(level.LeveTargetScore) + ": the target must be at least 1");
+      }
+      if (!(level.Enemy_Speed_Rate > 0.0f)) {
+        Problem(Key(path, "Enemy_Speed_Rate"), "must be above 0, or no enemy moves");
+      }
+      CheckLevelGuns(path, level);
+    }
+  }
+
+  void CheckLevelGuns(const std::string& levelPath, const GameLevel& level) {
+    if (level.GunInLevels.empty()) {
+      Problem(Key(levelPath, "GunInLevels"), "empty; the level would have no gun");
+      return;
+    }
+    bool playerGun = false;
+    std::map<std::string, std::size_t> firstByTag;
+    for (std::size_t g = 0; g < level.GunInLevels.size(); ++g) {
+      const GunInLevel& entry = level.GunInLevels[g];
+      const std::string path = Idx(levelPath, "GunInLevels", g);
+      const Gun* gun = FindGun(entry.GunId);
+      if (gun == nullptr) {
+        Problem(Key(path, "GunId"), "no gun with Id " + Quote(entry.GunId) + "; no gun is built for it");
+      } else if (level.GunInLevels.size() == 2) {
+        twoGunUse_.emplace(gun, levelPath);  // emplace keeps the first such level
+      }
+      if (!(entry.Bullet_Speed > 0.0f)) {
+        Problem(Key(path, "Bullet_Speed"), "must be above 0, or the bullet never leaves the gun");
+      }
+      if (!OneOf(kGunTags, entry.Gun_Tag)) {
+        Problem(Key(path, "Gun_Tag"), Quote(entry.Gun_Tag) +
+                                          " is not a gun tag (Player_gun, Player2_gun, Bot_gun)");
+      } else if (const auto [it, inserted] = firstByTag.emplace(entry.Gun_Tag, g); !inserted) {
+        Problem(Key(path, "Gun_Tag"), Quote(entry.Gun_Tag) + " repeats GunInLevels[" +
+                                          std::to_string(it->second) +
+                                          "].Gun_Tag; the guns of a level find their parts by tag");
+      }
+      if (entry.Gun_Tag == "Player_gun" || entry.Gun_Tag == "Player2_gun") playerGun = true;
+    }
+    if (!playerGun) {
+      Problem(Key(levelPath, "GunInLevels"),
+              "no gun for the player (Gun_Tag \"Player_gun\" or \"Player2_gun\")");
+    }
+  }
+
+  // A two-gun level fires element 1 of each gun's BulletIDs.
+  void CheckGunBullets() {
+    for (std::size_t i = 0; i < config_.Guns.size(); ++i) {
+      const Gun& gun = config_.Guns[i];
+      const auto use = twoGunUse_.find(&gun);
+      if (use == twoGunUse_.end() || gun.BulletIDs.size() >= 2) continue;
+      Problem("Guns[" + std::to_string(i) + "].BulletIDs",
+              "needs two entries, since the two-gun level " + use->second + " uses its second");
+    }
+  }
+
+  const GameConfiguration& config_;
+  fs::path root_;
+  std::vector<std::string> problems_;
+  std::map<std::string, bool> fileCache_;
+  std::map<const Gun*, std::string> twoGunUse_;  // gun -> path of the first two-gun level using it
+};
+
+}  // namespace
+
+std::vector<std::string> ValidateConfiguration(const GameConfiguration& config,
+                                               const std::filesystem::path& assetRoot) {
+  return Validator(config, assetRoot).Run();
+}
+
+}  // namespace tb

@@ -1,0 +1,21 @@
+// Content checks for configuration authors: everything the game relies on beyond the file's types
+// (counts, ids, ranges, and resource files that must exist). Each problem is "<json path>: <what>".
+// The game itself does not run these checks; `tarrowby check-config` and the tests do.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/game_configuration.h"
+
+namespace tb {
+
+// `config` in file order (before OrderEnemiesForDisplay), so paths name the file's positions.
+// `assetRoot` is the folder that resource paths are relative to (the one holding Json/, Sprites/,
+// Animation/, AudioClips/); empty skips the resource file checks. A resource path carries no
+// extension: sprites are .png, animations .json, audio .wav or .ogg, video .mp4, .webm or .ogv.
+std::vector<std::string> ValidateConfiguration(const GameConfiguration& config,
+                                               const std::filesystem::path& assetRoot);
+
+}  // namespace tb

@@ -1,0 +1,111 @@
+#include "config/check_config.h"
+
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "config_fixture.h"
+
+namespace tb {
+namespace {
+
+struct CommandRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+CommandRun CheckCommand(const std::vector<std::string>& args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  CommandRun run;
+  run.code = RunCheckConfigCommand(args, out, err);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+class CheckConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const std::string& file : testing::kValidConfigAssets) folder.Write("assets/" + file);
+  }
+  std::string ConfigFile() const { return (folder.path() / "assets/Json/Game_configuration.json").string(); }
+
+  testing::TempFolder folder;
+};
+
+TEST_F(CheckConfigTest, CleanFileGivesOneSummaryLine) {
+  folder.Write("assets/Json/Game_configuration.json", testing::kValidConfig);
+  const CommandRun run = CheckCommand({ConfigFile()});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "ok: 1 scene, 2 levels, 2 guns, 2 enemies\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CheckConfigTest, AssetRootComesFromTheFileLocationOrFromTheOption) {
+  folder.Write("elsewhere/config.json", testing::kValidConfig);
+  const std::string file = (folder.path() / "elsewhere/config.json").string();
+  // Not below a Json folder: no asset root, so resource files are not checked.
+  CommandRun run = CheckCommand({file});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "ok: 1 scene, 2 levels, 2 guns, 2 enemies (resource files not checked: no asset root)\n");
+  run = CheckCommand({"--assets", (folder.path() / "assets").string(), file});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "ok: 1 scene, 2 levels, 2 guns, 2 enemies\n");
+  // A wrong root finds none of the files.
+  run = CheckCommand({file, "--assets", folder.path().string()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("Sprites/Quillmark/Background/forest.png below the asset root"), std::string::npos);
+}
+
+TEST_F(CheckConfigTest, ProblemsArePrintedWithFileAndPathThenCounted) {
+  std::string text = testing::kValidConfig;
+  text.replace(text.find("\"LevelLimittedTime\": 45"), 23, "\"LevelLimittedTime\": \"45\"");
+  text.replace(text.find("\"NumberEnemiesDisplay\": 2"), 25, "\"numberEnemiesDisplay\": 2");
+  folder.Write("assets/Json/Game_configuration.json", text);
+  const CommandRun run = CheckCommand({ConfigFile()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  const std::string f = ConfigFile() + ": ";
+  EXPECT_EQ(run.err,
+            f + "Game_Scenes[0].GameLevels[1].LevelLimittedTime: expected an integer, got a string\n" +
+                f + "Game_Scenes[0].numberEnemiesDisplay: ignored: keys are case-sensitive (did you "
+                    "mean NumberEnemiesDisplay?)\n" +
+                f + "2 problems\n");
+}
+
+TEST_F(CheckConfigTest, ContentProblemsAreListed) {
+  std::string text = testing::kValidConfig;
+  text.replace(text.find("\"Id\": 2,"), 8, "\"Id\": 5,");
+  folder.Write("assets/Json/Game_configuration.json", text);
+  const CommandRun run = CheckCommand({ConfigFile()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, ConfigFile() + ": Game_Scenes[0].GameLevels[1].Id: 5: must be 2, the level's "
+                                    "position in GameLevels plus 1\n" +
+                         ConfigFile() + ": 1 problem\n");
+}
+
+TEST_F(CheckConfigTest, UnreadableFileGivesOneLine) {
+  CommandRun run = CheckCommand({ConfigFile()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "cannot read " + ConfigFile() + ": no such file\n");
+  run = CheckCommand({folder.path().string()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "cannot read " + folder.path().string() + ": is a folder\n");
+}
+
+TEST_F(CheckConfigTest, UsageErrors) {
+  EXPECT_EQ(CheckCommand({}).code, 2);
+  EXPECT_EQ(CheckCommand({ConfigFile(), "--assets"}).code, 2);
+  EXPECT_EQ(CheckCommand({ConfigFile(), "extra"}).code, 2);
+}
+
+TEST(DefaultAssetRoot, IsTheFolderAboveJson) {
+  EXPECT_EQ(DefaultAssetRoot("/game/assets/Json/Game_configuration.json"), "/game/assets");
+  EXPECT_EQ(DefaultAssetRoot("/game/assets/Game_configuration.json"), "");
+}
+
+}  // namespace
+}  // namespace tb

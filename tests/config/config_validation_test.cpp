@@ -1,0 +1,213 @@
+#include "config/config_validation.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/config_reader.h"
+#include "config_fixture.h"
+
+namespace tb {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+GameConfiguration ValidConfig() {
+  ConfigLoadResult r = ParseGameConfiguration(testing::kValidConfig);
+  EXPECT_TRUE(r.config);
+  return r.config ? *r.config : GameConfiguration{};
+}
+
+class ConfigValidationTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    for (const std::string& file : testing::kValidConfigAssets) assets.Write(file);
+  }
+  void Remove(const std::string& file) { std::filesystem::remove(assets.path() / file); }
+
+  testing::TempFolder assets;
+};
+
+TEST_F(ConfigValidationTest, FixtureWithItsAssetsHasNoProblems) {
+  EXPECT_EQ(ValidateConfiguration(ValidConfig(), assets.path()), Strings{});
+}
+
+TEST_F(ConfigValidationTest, ListsEveryPlantedProblemWithItsPath) {
+  GameConfiguration config = ValidConfig();
+  config.Game_Scenes[0].GameLevels[1].Id = 3;
+  config.Game_Scenes[0].Enemies[1].MoveType = "zigzag";
+  Remove("Sprites/Quillmark/Background/forest.png");
+  EXPECT_EQ(ValidateConfiguration(config, assets.path()),
+            (Strings{"Game_Scenes[0].Enemies[1].MoveType: \"zigzag\" is not a movement shape (line, "
+                     "sin, zz, fade, scale)",
+                     "Game_Scenes[0].Background.SpritePath: sprite "
+                     "\"Sprites/Quillmark/Background/forest\" not found (no "
+                     "Sprites/Quillmark/Background/forest.png below the asset root)",
+                     "Game_Scenes[0].GameLevels[1].Id: 3: must be 2, the level's position in "
+                     "GameLevels plus 1"}));
+}
+
+TEST_F(ConfigValidationTest, WithoutAssetRootFilesAreNotChecked) {
+  GameConfiguration config = ValidConfig();
+  config.Game_Scenes[0].Background.SpritePath = "Sprites/none";
+  EXPECT_EQ(ValidateConfiguration(config, {}), Strings{});
+}
+
+// One change to the clean fixture (or its asset folder) and the one problem it must cause.
+TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
+  using Mutation = std::function<void(GameConfiguration&, ConfigValidationTest&)>;
+  struct Case {
+    const char* name;
+    Mutation mutate;
+    std::string problem;
+  };
+  auto scene = [](GameConfiguration& c) -> GameScene& { return c.Game_Scenes[0]; };
+  const Case cases[] = {
+      {"three coin effects", [](auto& c, auto&) { c.Effects.CoinsEffects.pop_back(); },
+       "Effects.CoinsEffects: needs four entries (PLAYER_BONUS, BOT_BONUS, PLAYER_REDUCE, "
+       "BOT_REDUCE), got 3"},
+      {"no gift effects", [](auto& c, auto&) { c.Effects.GifEffects.clear(); },
+       "Effects.GifEffects: empty; a kill may drop a lucky gift"},
+      {"no fun effects", [](auto& c, auto&) { c.Effects.FunEffects.clear(); },
+       "Effects.FunEffects: empty; a kill may show a fun effect"},
+      {"effect scale 0", [](auto& c, auto&) { c.Effects.FunEffects[0].Scale = 0; },
+       "Effects.FunEffects[0].Scale: must be above 0"},
+      {"effect animation missing",
+       [](auto&, auto& t) { t.Remove("Animation/Quillmark/Effects/Coins/bot_reduce.json"); },
+       "Effects.CoinsEffects[3].EffectName: animation \"Animation/Quillmark/Effects/Coins/bot_reduce\" "
+       "not found (no Animation/Quillmark/Effects/Coins/bot_reduce.json below the asset root)"},
+      {"level id off", [&](auto& c, auto&) { scene(c).GameLevels[0].Id = 0; },
+       "Game_Scenes[0].GameLevels[0].Id: 0: must be 1, the level's position in GameLevels plus 1"},
+      {"gun without mix colour", [](auto& c, auto&) { c.Guns[1].MixColors.clear(); },
+       "Guns[1].MixColors: empty; a level with this gun needs element 0"},
+      {"one bullet for a two-gun level", [](auto& c, auto&) { c.Guns[0].BulletIDs.resize(1); },
+       "Guns[0].BulletIDs: needs two entries, since the two-gun level Game_Scenes[0].GameLevels[1] "
+       "uses its second"},
+      {"unknown gun", [&](auto& c, auto&) { scene(c).GameLevels[0].GunInLevels[0].GunId = "cannon"; },
+       "Game_Scenes[0].GameLevels[0].GunInLevels[0].GunId: no gun with Id \"cannon\"; no gun is built "
+       "for it"},
+      {"joystick without knob", [](auto& c, auto&) { c.Guns[1].Accessory = "body,base"; },
+       "Guns[1].Accessory: a JOYSTICK gun needs three comma-separated parts (body, joystick base, "
+       "knob), got 2"},
+      {"holder without holder", [](auto& c, auto&) { c.Guns[0].Accessory = "body"; },
+       "Guns[0].Accessory: a HOLDER gun needs two comma-separated parts (body, holder), got 1"},
+      {"empty accessory part", [](auto& c, auto&) { c.Guns[1].Accessory = "body,,knob"; },
+       "Guns[1].Accessory: part 2 is empty"},
+      {"accessory sprite missing",
+       [](auto&, auto& t) { t.Remove("Sprites/Quillmark/Gun/Rocket/knob.png"); },
+       "Guns[1].Accessory: sprite \"Sprites/Quillmark/Gun/Rocket/knob\" not found (no "
+       "Sprites/Quillmark/Gun/Rocket/knob.png below the asset root)"},
+      {"bullet sprite missing",
+       [](auto&, auto& t) { t.Remove("Sprites/Quillmark/Gun/Sling/Bullet/pebble.png"); },
+       "Guns[0].BulletIDs[1]: sprite \"Sprites/Quillmark/Gun/Sling/Bullet/pebble\" not found (no "
+       "Sprites/Quillmark/Gun/Sling/Bullet/pebble.png below the asset root)"},
+      {"d-pad gun", [](auto& c, auto&) { c.Guns[0].ControlType = 2; },
+       "Guns[0].ControlType: 2 (D_PAD) builds a gun that never reacts to touches; use 0 (HOLDER) or 1 "
+       "(JOYSTICK)"},
+      {"gun type 0", [](auto& c, auto&) { c.Guns[1].Type = 0; },
+       "Guns[1].Type: 0 is not a gun type (1 SLING, 2 BOW, 3 CANNON, 4 ROCKET, 5 MISSILE)"},
+      {"repeated gun id", [](auto& c, auto&) { c.Guns.push_back(c.Guns[0]); },
+       "Guns[2].Id: \"sling\" repeats Guns[0].Id; levels always get the first"},
+      {"repeated enemy id", [&](auto& c, auto&) { scene(c).Enemies[1].Id = "e1"; },
+       "Game_Scenes[0].Enemies[1].Id: \"e1\" repeats Enemies[0].Id; enemy Ids must be distinct "
+       "within a scene"},
+      {"move type without speeds", [](auto& c, auto&) { c.EnemyMoveTypes.pop_back(); },
+       "Game_Scenes[0].Enemies[1].MoveType: no EnemyMoveTypes entry with Id \"sin\"; the enemy would "
+       "stand still"},
+      {"line speed 0", [](auto& c, auto&) { c.EnemyMoveTypes[0].Speed = 0; },
+       "EnemyMoveTypes[0].Speed: must be above 0, or \"line\" enemies stand still"},
+      {"category without slot", [&](auto& c, auto&) { scene(c).Enemies[0].CategoryId = 7; },
+       "Game_Scenes[0].Enemies[0].CategoryId: no entry of EnemySpawnPositions allows category 7; the "
+       "enemy would appear at (0, 0, 0)"},
+      {"enemy still sprite missing",
+       [](auto&, auto& t) { t.Remove("Sprites/Quillmark/Enemies/bird.png"); },
+       "Game_Scenes[0].Enemies[0].EnemyName: sprite \"Sprites/Quillmark/Enemies/bird\" not found (no "
+       "Sprites/Quillmark/Enemies/bird.png below the asset root)"},
+      {"enemy sound missing",
+       [](auto&, auto& t) { t.Remove("AudioClips/Quillmark/Enemies/pop.ogg"); },
+       "Game_Scenes[0].Enemies[1].DieSoundPath: audio clip \"AudioClips/Quillmark/Enemies/pop\" not "
+       "found (no AudioClips/Quillmark/Enemies/pop.wav or AudioClips/Quillmark/Enemies/pop.ogg below "
+       "the asset root)"},
+      {"enemy scale 0", [&](auto& c, auto&) { scene(c).Enemies[0].Scale.X = 0; },
+       "Game_Scenes[0].Enemies[0].Scale.X: 0 makes the enemy invisible"},
+      {"display time 0", [&](auto& c, auto&) { scene(c).Enemies[1].DisplayTime = 0; },
+       "Game_Scenes[0].Enemies[1].DisplayTime: 0: an enemy stays at least 1 second"},
+      {"level time 0", [&](auto& c, auto&) { scene(c).GameLevels[1].LevelLimittedTime = 0; },
+       "Game_Scenes[0].GameLevels[1].LevelLimittedTime: 0: a level lasts at least 1 second"},
+      {"target -1", [&](auto& c, auto&) { scene(c).GameLevels[0].LeveTargetScore = -1; },
+       "Game_Scenes[0].GameLevels[0].LeveTargetScore: -1: the target must be at least 1"},
+      {"speed rate 0", [&](auto& c, auto&) { scene(c).GameLevels[0].Enemy_Speed_Rate = 0; },
+       "Game_Scenes[0].GameLevels[0].Enemy_Speed_Rate: must be above 0, or no enemy moves"},
+      {"bullet speed 0",
+       [&](auto& c, auto&) { scene(c).GameLevels[1].GunInLevels[1].Bullet_Speed = 0; },
+       "Game_Scenes[0].GameLevels[1].GunInLevels[1].Bullet_Speed: must be above 0, or the bullet "
+       "never leaves the gun"},
+      {"unknown gun tag", [&](auto& c, auto&) { scene(c).GameLevels[1].GunInLevels[1].Gun_Tag = "Bot"; },
+       "Game_Scenes[0].GameLevels[1].GunInLevels[1].Gun_Tag: \"Bot\" is not a gun tag (Player_gun, "
+       "Player2_gun, Bot_gun)"},
+      {"repeated gun tag",
+       [&](auto& c, auto&) { scene(c).GameLevels[1].GunInLevels[1].Gun_Tag = "Player_gun"; },
+       "Game_Scenes[0].GameLevels[1].GunInLevels[1].Gun_Tag: \"Player_gun\" repeats "
+       "GunInLevels[0].Gun_Tag; the guns of a level find their parts by tag"},
+      {"bot alone", [&](auto& c, auto&) { scene(c).GameLevels[0].GunInLevels[0].Gun_Tag = "Bot_gun"; },
+       "Game_Scenes[0].GameLevels[0].GunInLevels: no gun for the player (Gun_Tag \"Player_gun\" or "
+       "\"Player2_gun\")"},
+      {"no scenes", [](auto& c, auto&) { c.Game_Scenes.clear(); },
+       "Game_Scenes: empty; the selection screen needs at least one scene"},
+      {"thirteen levels",
+       [&](auto& c, auto&) {
+         auto& levels = scene(c).GameLevels;
+         while (levels.size() < 13) {
+           levels.push_back(levels[0]);
+           levels.back().Id = static_cast<int>(levels.size());
+         }
+       },
+       "Game_Scenes[0].GameLevels: 13 levels; the selection screen shows at most 12 (later rows fall "
+       "off the screen)"},
+      {"more enemies than slots", [&](auto& c, auto&) { scene(c).NumberEnemiesDisplay = 3; },
+       "Game_Scenes[0].NumberEnemiesDisplay: 3 enemies at once but only 2 EnemySpawnPositions; the "
+       "extra ones appear at (0, 0, 0)"},
+      {"no enemies at once", [&](auto& c, auto&) { scene(c).NumberEnemiesDisplay = 0; },
+       "Game_Scenes[0].NumberEnemiesDisplay: 0: at least 1 enemy must show at once"},
+      {"same slot twice",
+       [&](auto& c, auto&) {
+         scene(c).EnemySpawnPositions[1].Position = scene(c).EnemySpawnPositions[0].Position;
+       },
+       "Game_Scenes[0].EnemySpawnPositions[1].Position: same as EnemySpawnPositions[0]; the slots "
+       "behave as one and this one is never used"},
+      {"slide delay 0", [](auto& c, auto&) { c.GameIntro[0].delay = 0; },
+       "GameIntro[0].delay: 0: a slide stays at least 1 second"},
+      {"slide sprite missing",
+       [](auto&, auto& t) { t.Remove("Sprites/Quillmark/GameIntro/English/slide_1.png"); },
+       "GameIntro[0].image: sprite \"Sprites/Quillmark/GameIntro/English/slide_1\" not found (no "
+       "Sprites/Quillmark/GameIntro/English/slide_1.png below the asset root)"},
+      {"path with extension",
+       [&](auto& c, auto&) { scene(c).Obstacles[0].SpritePath = "Sprites/Quillmark/Obstacles/rock.png"; },
+       "Game_Scenes[0].Obstacles[0].SpritePath: sprite \"Sprites/Quillmark/Obstacles/rock.png\" not "
+       "found (no Sprites/Quillmark/Obstacles/rock.png.png below the asset root); resource paths are "
+       "written without extension"},
+      {"path leaving the asset root",
+       [&](auto& c, auto&) { scene(c).Background.MusicPath = "../music/forest"; },
+       "Game_Scenes[0].Background.MusicPath: \"../music/forest\": a resource path is relative to the "
+       "asset root, with '/' and without '..'"},
+      {"music missing", [&](auto& c, auto&) { scene(c).Background.MusicPath = ""; },
+       "Game_Scenes[0].Background.MusicPath: empty; needs the resource path of an audio clip"},
+      {"video missing",
+       [&](auto& c, auto&) { scene(c).Background.VideoPath = "Video/forest"; },
+       "Game_Scenes[0].Background.VideoPath: video clip \"Video/forest\" not found (no "
+       "Video/forest.mp4 or Video/forest.webm or Video/forest.ogv below the asset root)"},
+      {"no game id", [](auto& c, auto&) { c.GameId = ""; }, "GameId: empty; progress is saved under this key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& file : testing::kValidConfigAssets) assets.Write(file);
+    GameConfiguration config = ValidConfig();
+    c.mutate(config, *this);
+    EXPECT_EQ(ValidateConfiguration(config, assets.path()), Strings{c.problem});
+  }
+}
+
+}  // namespace
+}  // namespace tb
