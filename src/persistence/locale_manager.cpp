@@ -1,0 +1,154 @@
+#include "persistence/locale_manager.h"
+
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/core/reset.h"
+#include "engine/platform/prefs.h"
+#include "persistence/locale_text.h"
+
+namespace tb {
+namespace {
+
+std::filesystem::path& AssetRoot() {
+  static std::filesystem::path root = "assets";
+  return root;
+}
+
+// Content names a resource by path; it must not reach outside the asset root.
+bool IsSafeResourcePath(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.find('\0') != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (path.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::optional<std::string> ReadTextAsset(const std::string& resourcePath) {
+  if (!IsSafeResourcePath(resourcePath)) {
+    Log::Error(resourcePath + ": refusing a resource path outside the asset root");
+    return std::nullopt;
+  }
+  const std::filesystem::path file = AssetRoot() / (resourcePath + ".txt");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.is_open() || in.bad()) {
+    Log::Error(file.string() + ": cannot read the text resource");
+    return std::nullopt;
+  }
+  return text;
+}
+
+LocaleManager::TextLoader& Loader() {
+  static LocaleManager::TextLoader loader = ReadTextAsset;
+  return loader;
+}
+
+}  // namespace
+
+std::optional<std::string> LocaleManager::currentLanguage;
+bool LocaleManager::isInitialized = false;
+std::map<std::string, std::string> LocaleManager::CurrentLanguageStrings;
+std::optional<std::string> LocaleManager::currentLocalizationText;
+std::map<std::string, SystemLanguage> LocaleManager::languageMap;
+
+void LocaleManager::SetTextLoader(TextLoader loader) {
+  Loader() = loader ? std::move(loader) : TextLoader(ReadTextAsset);
+}
+
+void LocaleManager::SetAssetRoot(std::filesystem::path root) { AssetRoot() = std::move(root); }
+
+void LocaleManager::Init() {
+  if (isInitialized) return;
+  languageMap.insert_or_assign(SystemLanguageName(SystemLanguage::English), SystemLanguage::English);
+  CurrentLanguage(SystemLanguageName(SystemLanguage::English));
+  isInitialized = true;
+}
+
+const std::optional<std::string>& LocaleManager::CurrentLanguage() { return currentLanguage; }
+
+void LocaleManager::CurrentLanguage(std::optional<std::string> language) {
+  if (!language || TrimWhiteSpace(*language).empty()) return;
+  currentLanguage = std::move(*language);
+  currentLocalizationText = Loader()(STR_LOCALIZATION_PREFIX + *currentLanguage);
+  if (!currentLocalizationText) {
+    Log::Warning("Missing locale '" + *currentLanguage + "', loading English.");
+    currentLanguage = SystemLanguageName(SystemLanguage::English);
+    currentLocalizationText = Loader()(STR_LOCALIZATION_PREFIX + *currentLanguage);
+  }
+  if (!currentLocalizationText) {
+    Log::Error("Locale Language '" + *currentLanguage + "' not found!");
+    return;  // the table of the language loaded before stays
+  }
+  LocaleText parsed = ParseLocaleText(*currentLocalizationText);
+  for (const std::string& key : parsed.duplicateKeys) {
+    Log::Warning(STR_LOCALIZATION_PREFIX + *currentLanguage + ": key '" + key +
+                 "' is defined more than once; the first definition is used");
+  }
+  CurrentLanguageStrings = std::move(parsed.strings);
+}
+
+std::string LocaleManager::GetLocalizedString(const std::string& key) {
+  auto it = CurrentLanguageStrings.find(key);
+  return it == CurrentLanguageStrings.end() ? std::string() : it->second;
+}
+
+SystemLanguage LocaleManager::GetSystemLanguageFromName(const std::string& lang) {
+  auto it = languageMap.find(lang);
+  return it == languageMap.end() ? SystemLanguage::English : it->second;
+}
+
+void LocaleManager::SetCurrentLanguage(const std::string& language) {
+  SetCurrentLanguage(GetSystemLanguageFromName(language));
+}
+
+void LocaleManager::SetCurrentLanguage(SystemLanguage language) {
+  CurrentLanguage(SystemLanguageName(language));
+  PlayerLanguage(language);
+}
+
+SystemLanguage LocaleManager::PlayerLanguage() { return SystemLanguage::English; }
+
+void LocaleManager::PlayerLanguage(SystemLanguage language) {
+  Prefs::SetInt(STR_LOCALIZATION_KEY, static_cast<int>(language));
+  Prefs::Flush();
+}
+
+std::string LocaleManager::ReplaceSymbolByValue(const std::string& originalString, const std::string& symbol,
+                                                const std::string& value) {
+  if (symbol.empty()) return originalString;
+  std::string out;
+  out.reserve(originalString.size());
+  std::size_t from = 0;
+  for (std::size_t at = originalString.find(symbol); at != std::string::npos;
+       at = originalString.find(symbol, from)) {
+    out.append(originalString, from, at - from);
+    out += value;
+    from = at + symbol.size();
+  }
+  out.append(originalString, from, std::string::npos);
+  return out;
+}
+
+const std::map<std::string, std::string>& LocaleManager::Strings() { return CurrentLanguageStrings; }
+const std::optional<std::string>& LocaleManager::CurrentLocalizationText() { return currentLocalizationText; }
+bool LocaleManager::IsInitialized() { return isInitialized; }
+
+// Run state only; the loader and the asset root are wiring and stay.
+const bool LocaleManager::resetRegistered = RegisterOnce([] {
+  currentLanguage.reset();
+  isInitialized = false;
+  CurrentLanguageStrings.clear();
+  currentLocalizationText.reset();
+  languageMap.clear();
+});
+
+}  // namespace tb

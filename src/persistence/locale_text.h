@@ -1,0 +1,32 @@
+// Reader of one language's text resource: lines of key and value separated by the first tab or "=".
+// Pure text -> table, no files, so it can be fuzzed alone. Never fails: lines it cannot read add
+// nothing. Text is UTF-8; a byte-order mark at the start is skipped.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tb {
+
+struct LocaleText {
+  std::map<std::string, std::string> strings;  // key -> text
+  std::vector<std::string> duplicateKeys;     // keys defined again later; the first line counts
+};
+
+// Splits at every "\r\n", "\n\r" and "\n" (tried in that order at each position) and drops empty
+// lines. A lone "\r" is no break. The views point into `text`.
+std::vector<std::string_view> SplitLocaleLines(std::string_view text);
+
+// Drops white space at both ends: ASCII tab, line feed, vertical tab, form feed, carriage return and
+// space, and the UTF-8 forms of the Unicode space and line/paragraph separators (U+0085, U+00A0,
+// U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
+std::string_view TrimWhiteSpace(std::string_view text);
+
+// Each line with a tab or "=": key = the trimmed text before the first of them (may be empty),
+// value = the trimmed rest of the line (may hold more tabs and "="), in which every backslash
+// followed by "n" becomes "\r\n". Lines without a separator are skipped. No comment syntax.
+LocaleText ParseLocaleText(std::string_view text);
+
+}  // namespace tb

@@ -1,0 +1,109 @@
+#include "persistence/nrbf_internal.h"
+
+#include <cstdio>
+
+namespace tb::nrbf {
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kGameSave: return "GameSave";
+    case Kind::kSavedGame: return "SavedGame";
+    case Kind::kSavedScene: return "SavedScene";
+    case Kind::kSavedLevel: return "SavedLevel";
+    case Kind::kListOfGames: return "List<SavedGame>";
+    case Kind::kListOfScenes: return "List<SavedScene>";
+    case Kind::kListOfLevels: return "List<SavedLevel>";
+    case Kind::kArrayOfGames: return "SavedGame[]";
+    case Kind::kArrayOfScenes: return "SavedScene[]";
+    case Kind::kArrayOfLevels: return "SavedLevel[]";
+    case Kind::kString: return "string";
+  }
+  return "?";
+}
+
+std::string RecordTypeName(std::uint8_t type) {
+  switch (type) {
+    case kSerializedStreamHeader: return "SerializedStreamHeader";
+    case kClassWithId: return "ClassWithId";
+    case kSystemClassWithMembers: return "SystemClassWithMembers";
+    case kClassWithMembers: return "ClassWithMembers";
+    case kSystemClassWithMembersAndTypes: return "SystemClassWithMembersAndTypes";
+    case kClassWithMembersAndTypes: return "ClassWithMembersAndTypes";
+    case kBinaryObjectString: return "BinaryObjectString";
+    case kBinaryArray: return "BinaryArray";
+    case kMemberPrimitiveTyped: return "MemberPrimitiveTyped";
+    case kMemberReference: return "MemberReference";
+    case kObjectNull: return "ObjectNull";
+    case kMessageEnd: return "MessageEnd";
+    case kBinaryLibrary: return "BinaryLibrary";
+    case kObjectNullMultiple256: return "ObjectNullMultiple256";
+    case kObjectNullMultiple: return "ObjectNullMultiple";
+    case kArraySinglePrimitive: return "ArraySinglePrimitive";
+    case kArraySingleObject: return "ArraySingleObject";
+    case kArraySingleString: return "ArraySingleString";
+    case kMethodCall: return "MethodCall";
+    case kMethodReturn: return "MethodReturn";
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "unknown record 0x%02X", type);
+  return buf;
+}
+
+namespace {
+// Length of the valid UTF-8 sequence starting at text[i], or 0 when it is invalid.
+std::size_t SequenceLength(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b0 = byte(i);
+  if (b0 < 0x80) return 1;
+  std::size_t len;
+  std::uint32_t cp;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+    cp = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    cp = b0 & 0x0F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    cp = b0 & 0x07;
+  } else {
+    return 0;
+  }
+  if (text.size() - i < len) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const unsigned char b = byte(i + k);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) return 0;
+  if (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) return 0;
+  return len;
+}
+}  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = SequenceLength(text, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string ToValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = SequenceLength(text, i);
+    if (len == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(text.substr(i, len));
+      i += len;
+    }
+  }
+  return out;
+}
+
+}  // namespace tb::nrbf

@@ -1,0 +1,78 @@
+// Constants and helpers shared by the save file's stream reader and writer (nrbf_reader, nrbf_writer).
+// Not for use outside src/persistence/.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tb::nrbf {
+
+// Record type byte at the start of every record.
+enum RecordType : std::uint8_t {
+  kSerializedStreamHeader = 0x00,
+  kClassWithId = 0x01,
+  kSystemClassWithMembers = 0x02,
+  kClassWithMembers = 0x03,
+  kSystemClassWithMembersAndTypes = 0x04,
+  kClassWithMembersAndTypes = 0x05,
+  kBinaryObjectString = 0x06,
+  kBinaryArray = 0x07,
+  kMemberPrimitiveTyped = 0x08,
+  kMemberReference = 0x09,
+  kObjectNull = 0x0A,
+  kMessageEnd = 0x0B,
+  kBinaryLibrary = 0x0C,
+  kObjectNullMultiple256 = 0x0D,
+  kObjectNullMultiple = 0x0E,
+  kArraySinglePrimitive = 0x0F,
+  kArraySingleObject = 0x10,
+  kArraySingleString = 0x11,
+  kMethodCall = 0x15,
+  kMethodReturn = 0x16,
+};
+
+// How a class record declares the type of one member.
+enum BinaryType : std::uint8_t {
+  kTypePrimitive = 0,
+  kTypeString = 1,
+  kTypeObject = 2,
+  kTypeSystemClass = 3,
+  kTypeClass = 4,
+  kTypeObjectArray = 5,
+  kTypeStringArray = 6,
+  kTypePrimitiveArray = 7,
+};
+
+constexpr std::uint8_t kPrimitiveInt32 = 8;
+constexpr std::uint8_t kArraySingle = 0;  // BinaryArrayTypeEnum of a one-dimensional, zero-based array
+
+constexpr std::string_view kListPrefix = "System.Collections.Generic.List`1[[";
+
+// The classes a save stream may hold. The lists and arrays are the runtime's generic list of, and array
+// of, the element class.
+enum class Kind : std::uint8_t {
+  kGameSave,
+  kSavedGame,
+  kSavedScene,
+  kSavedLevel,
+  kListOfGames,
+  kListOfScenes,
+  kListOfLevels,
+  kArrayOfGames,
+  kArrayOfScenes,
+  kArrayOfLevels,
+  kString,
+};
+
+// Name for messages: "SavedGame", "List<SavedScene>", "SavedLevel[]", "string".
+const char* KindName(Kind kind);
+// Name of a record type for messages ("ClassWithMembersAndTypes"), or "unknown record 0x2A".
+std::string RecordTypeName(std::uint8_t type);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+// `text` with every invalid sequence replaced by U+FFFD.
+std::string ToValidUtf8(std::string_view text);
+
+}  // namespace tb::nrbf

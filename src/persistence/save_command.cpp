@@ -1,0 +1,102 @@
+#include "persistence/save_command.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/platform/data_folder.h"
+#include "persistence/nrbf_reader.h"
+#include "persistence/nrbf_writer.h"
+#include "persistence/save_json.h"
+
+namespace tb {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: save dump FILE\n"
+    "       save write JSON FILE   (JSON: a file, or the JSON text itself when it starts with '{')\n";
+
+bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "is a directory";
+    return false;
+  }
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  if (size > kNrbfMaxStreamBytes) {
+    error = "larger than " + std::to_string(kNrbfMaxStreamBytes) + " bytes";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open";
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "read error";
+    return false;
+  }
+  return true;
+}
+
+int Dump(const std::string& path, std::ostream& out, std::ostream& err) {
+  std::string bytes;
+  std::string ioError;
+  if (!ReadFile(path, bytes, ioError)) {
+    err << "save dump: " << path << ": " << ioError << "\n";
+    return 1;
+  }
+  GameSave tree;
+  NrbfReadError error;
+  if (!ReadSaveStream({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, tree, error)) {
+    err << "save dump: " << path << ": " << error.ToString() << "\n";
+    return 1;
+  }
+  out << SaveTreeToJson(tree) << "\n";
+  return 0;
+}
+
+int Write(const std::string& jsonArg, const std::string& path, std::ostream& err) {
+  std::string json;
+  if (!jsonArg.empty() && jsonArg.front() == '{') {
+    json = jsonArg;
+  } else {
+    std::string ioError;
+    if (!ReadFile(jsonArg, json, ioError)) {
+      err << "save write: " << jsonArg << ": " << ioError << "\n";
+      return 1;
+    }
+  }
+  GameSave tree;
+  std::string error;
+  if (!SaveTreeFromJson(json, tree, error)) {
+    err << "save write: " << jsonArg << ": " << error << "\n";
+    return 1;
+  }
+  const std::vector<std::uint8_t> bytes = WriteSaveStream(tree);
+  if (!WriteFileAtomically(path, bytes.data(), bytes.size())) {
+    err << "save write: " << path << ": cannot write the file\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunSaveCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  const std::string action = argc >= 2 && argv[1] ? argv[1] : "";
+  if (action == "dump" && argc == 3) return Dump(argv[2], out, err);
+  if (action == "write" && argc == 4) return Write(argv[2], argv[3], err);
+  err << kUsage;
+  return 2;
+}
+
+}  // namespace tb

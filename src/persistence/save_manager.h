@@ -1,0 +1,65 @@
+// The player's progress per game, scene and level, held in memory as one GameSave tree and kept in the
+// save file "save_file.save" of the data folder. One instance for the whole run (Instance); main thread only.
+// Records handed out are the live ones: changing them changes what the next SaveToFile writes.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "persistence/save_records.h"
+
+namespace tb {
+
+class SaveManager {
+ public:
+  static SaveManager& Instance();
+
+  // Path of the save file: DataFolder::Path() / "save_file.save".
+  static std::filesystem::path FilePath();
+
+  // Replaces the tree with the file's content. A missing file keeps the tree as it is. A file that cannot
+  // be read is logged, renamed to "save_file.save.bad" (when its content is at fault), and the tree becomes
+  // the empty one, so start-up always goes on with a usable tree.
+  void LoadFromFile();
+  // Writes the whole tree to a temporary file beside the save file, flushes it and renames it over the old
+  // one. Returns false (logged) when that fails; the old file is then left as it was.
+  bool SaveToFile();
+
+  // Index of the first game with `gameId` (exact comparison), or -1.
+  int FindGame(const std::string& gameId) const;
+  // That game, or null.
+  std::shared_ptr<SavedGame> GetGame(const std::string& gameId) const;
+  // Replaces the game with the same id, scenes included, or appends `sg`.
+  void AddGame(std::shared_ptr<SavedGame> sg);
+
+  // Index of the first scene `sceneId` of the game, or -1 (also when the game is missing).
+  int FindScene(const std::string& gameId, const std::string& sceneId) const;
+  // For the game at `gameIdx`: replaces the scene with the same id, or appends `scene`.
+  void AddScene(int gameIdx, std::shared_ptr<SavedScene> scene);
+
+  // Index of the first level `levelId` of that scene, or -1 (also when the game or scene is missing).
+  int FindLevel(const std::string& gameId, const std::string& sceneId, int levelId) const;
+  // That level, or null.
+  std::shared_ptr<SavedLevel> GetLevel(const std::string& gameId, const std::string& sceneId, int levelId) const;
+  // Merges one level result: creates the game and the scene when missing, appends a new level, or raises
+  // the stored best score and best star count independently. `lv` is stored only when it is appended.
+  void AddLevel(const std::string& gameId, const std::string& sceneId, std::shared_ptr<SavedLevel> lv);
+
+  // Writes the tree to the log, one line per game, scene and level.
+  void PrintInfo() const;
+
+  GameSave& GetGameSave() { return *m_gameSave; }
+  const GameSave& GetGameSave() const { return *m_gameSave; }
+
+ private:
+  SaveManager();
+
+  std::shared_ptr<SavedGame> GameAt(int index) const;
+  std::shared_ptr<SavedScene> SceneOf(const std::string& gameId, const std::string& sceneId) const;
+
+  static std::unique_ptr<SaveManager> _instance;
+  std::unique_ptr<GameSave> m_gameSave;  // never null
+};
+
+}  // namespace tb
