@@ -1,0 +1,124 @@
+#include "app/game_app.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/script.h"
+#include "app/wiring.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/trace.h"
+#include "engine/engine.h"
+#include "engine/platform/ads.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/platform.h"
+#include "engine/render/render.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/world.h"
+#include "flow/game_state_manager.h"
+#include "scenes/scenes.h"
+
+namespace tb {
+namespace {
+std::unique_ptr<ScriptPlayer> g_script;
+std::string g_font;
+
+std::filesystem::path ExeDir() {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path(".") : p.parent_path();
+}
+
+std::string FindFont() {
+  for (const char* f : {"DejaVuSans.ttf", "fonts/DejaVuSans.ttf"}) {
+    auto p = ExeDir() / f;
+    if (std::filesystem::exists(p)) return p.string();
+  }
+  const char* system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  return std::filesystem::exists(system) ? system : "";
+}
+}  // namespace
+
+std::string GameApp::DefaultAssetRoot() {
+  std::error_code ec;
+  for (auto dir : {ExeDir() / "assets", ExeDir() / ".." / "assets", std::filesystem::path("assets")})
+    if (std::filesystem::is_directory(dir / "Json", ec)) return dir.lexically_normal().string();
+  return "assets";
+}
+
+const std::string& GameApp::fontFile() { return g_font; }
+
+bool GameApp::Boot(const Options& o, std::string& error) {
+  Random::Seed(o.seedGiven ? o.seed : 0x7a77);
+  if (!o.dataDir.empty()) DataFolder::SetPath(o.dataDir);
+  const std::string root = o.assetsDir.empty() ? DefaultAssetRoot() : o.assetsDir;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(root, ec)) {
+    error = "asset folder '" + root + "' does not exist (use --assets DIR)";
+    return false;
+  }
+  Resources::SetRoot(root);
+  g_font = FindFont();
+  if (o.offline) Network::SetOverride(false);
+  LocalAdsMode mode = LocalAdsMode::Ready;
+  ParseLocalAdsMode(o.adsMode, mode);
+  Ads::SetService(std::make_unique<LocalAdsProvider>(mode));
+
+  if (!o.traceFile.empty() && !Trace::Open(o.traceFile)) {
+    error = "cannot write trace file '" + o.traceFile + "'";
+    return false;
+  }
+  g_script.reset();
+  if (!o.scriptFile.empty()) {
+    std::ifstream in(o.scriptFile);
+    if (!in) {
+      error = "cannot read script '" + o.scriptFile + "'";
+      return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    ScriptParseResult parsed = ParseScript(ss.str());
+    if (!parsed.error.empty()) {
+      error = o.scriptFile + ": " + parsed.error;
+      return false;
+    }
+    g_script = std::make_unique<ScriptPlayer>(std::move(parsed.commands));
+  }
+
+  WireServices(o);
+  GameStateManager::SetStateObserver([](GAME_STATE s) {
+    if (Trace::enabled()) Trace::Emit("state", {{"state", GameStateName(s)}});
+  });
+  World::SetSceneLoadedHook([](const std::string& name) {
+    if (Trace::enabled()) Trace::Emit("scene", {{"name", name}});
+  });
+  RegisterAllScenes();
+  World::LoadSceneAsync(kLogoSceneName);
+  return true;
+}
+
+int GameApp::Run(const Options& o, IBackend& backend) {
+  int code = 0;
+  for (long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
+    backend.PumpEvents();
+    if (g_script && !g_script->BeforeFrame()) {
+      Log::Error(g_script->error());
+      code = 3;
+      break;
+    }
+    if (Platform::quitRequested()) break;
+    Engine::Step(backend.NextFrameTime());
+    backend.Present();
+    if (g_script && g_script->finished() && o.frames < 0) break;
+  }
+  if (!o.screenshotFile.empty() && !backend.SaveScreenshot(o.screenshotFile) && code == 0) code = 1;
+  World::DispatchQuit();
+  Trace::Close();
+  return code;
+}
+
+}  // namespace tb

@@ -1,0 +1,41 @@
+#include "app/wiring.h"
+
+#include "config/game_configurations.h"
+#include "engine/audio/sound_manager.h"
+#include "engine/resources/resources.h"
+#include "flow/game_state_manager.h"
+#include "persistence/game_setting.h"
+#include "persistence/locale_manager.h"
+
+namespace tb {
+namespace {
+
+class SoundLayerSink : public ISoundSettingsSink {
+ public:
+  void UpdateSettingInfo(bool musicEnable, bool soundEnable, float musicVolume, float soundVolume) override {
+    SoundManager::UpdateSettingInfo(musicEnable, soundEnable, musicVolume, soundVolume);
+  }
+  bool SoundEnable() const override { return SoundManager::SoundEnable(); }
+  void SoundEnable(bool enable) override { SoundManager::SetSoundEnable(enable); }
+  bool MusicEnable() const override { return SoundManager::MusicEnable(); }
+  void MusicEnable(bool enable) override { SoundManager::SetMusicEnable(enable); }
+  void SetMusicVolume(float volume) override { SoundManager::SetMusicVolume(volume); }
+  void SetSoundVolume(float volume) override { SoundManager::SetSoundVolume(volume); }
+  void PauseAllMusic() override { SoundManager::PauseAllMusic(); }
+  void ResumeAllMusic() override { SoundManager::ResumeAllMusic(); }
+  void StopAllLoopingSoundOnly() override { SoundManager::StopAllLoopingSoundOnly(); }
+};
+
+}  // namespace
+
+void WireServices(const Options& /*options*/) {
+  static SoundLayerSink sink;
+  GameSetting::SetSoundSink(&sink);
+  LocaleManager::SetTextLoader([](const std::string& path) { return Resources::LoadText(path); });
+  GameConfigurations::SetHooks([](const std::string& path) { return Resources::LoadText(path); },
+                               [](int state) {
+                                 GameStateManager::Instance()->set_m_gameState(static_cast<GAME_STATE>(state));
+                               });
+}
+
+}  // namespace tb

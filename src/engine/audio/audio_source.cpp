@@ -1,0 +1,69 @@
+#include "engine/audio/audio_source.h"
+
+#include "engine/core/reset.h"
+#include "engine/scene/world.h"
+
+namespace tb {
+
+void AudioSource::Play() {
+  playing_ = clip != nullptr;
+  paused_ = false;
+  time_ = 0;
+  ++playSerial;
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
+  if (oneShot && !mute) Audio::Device().PlayOneShot(*oneShot, volume * volumeScale);
+}
+
+void AudioSource::Pause() {
+  if (playing_) paused_ = true;
+}
+
+void AudioSource::UnPause() { paused_ = false; }
+
+void AudioSource::Stop() {
+  playing_ = false;
+  paused_ = false;
+  time_ = 0;
+}
+
+void AudioSource::OnDestroy() {
+  Stop();
+  Audio::Device().OnSourceDestroyed(*this);
+}
+
+void AudioSource::AdvanceSilently(float dt) {
+  if (!isPlaying() || !clip) return;
+  time_ += dt;
+  if (clip->length <= 0) return;
+  if (time_ >= clip->length) {
+    if (loop) {
+      while (time_ >= clip->length) time_ -= clip->length;
+    } else {
+      playing_ = false;
+      time_ = 0;
+    }
+  }
+}
+
+namespace {
+class NullDevice : public IAudioDevice {
+ public:
+  void Sync(float dt) override {
+    for (AudioSource* s : World::FindObjectsOfType<AudioSource>()) s->AdvanceSilently(dt);
+  }
+  void OnSourceDestroyed(AudioSource&) override {}
+  void PlayOneShot(const AudioClip&, float) override {}
+};
+std::unique_ptr<IAudioDevice> g_device;
+}  // namespace
+
+IAudioDevice& Audio::Device() {
+  if (!g_device) g_device = std::make_unique<NullDevice>();
+  return *g_device;
+}
+void Audio::SetDevice(std::unique_ptr<IAudioDevice> device) { g_device = std::move(device); }
+void Audio::Reset() { g_device.reset(); }
+
+}  // namespace tb

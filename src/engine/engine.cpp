@@ -1,0 +1,44 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/time.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/ads.h"
+#include "engine/platform/input.h"
+#include "engine/platform/platform.h"
+#include "engine/render/render.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/world.h"
+#include "engine/ui/ui.h"
+
+namespace tb {
+
+void Engine::Step(double dt) {
+  dt = std::clamp(dt, 0.0, kMaxFrameTime);
+  Time::Advance(dt);
+  const float fdt = static_cast<float>(dt);
+
+  World::ApplyPendingSceneLoad();
+  World::StartNewComponents();
+  Resources::ProcessAsyncLoads();
+
+  Input::BeginFrame();
+  bool focus = true;
+  if (Platform::TakeFocusChange(focus)) World::DispatchFocus(focus);
+  Ui::ProcessInput();
+
+  World::UpdateComponents();
+
+  World::RunRoutinesAndInvokes();
+  Ads::Service().Tick(fdt);
+
+  Physics::Simulate(fdt);
+
+  World::FlushDestroyed();
+
+  Audio::Device().Sync(fdt);
+}
+
+}  // namespace tb

@@ -1,0 +1,330 @@
+#include "engine/physics/physics.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <box2d/box2d.h>
+
+#include "engine/core/log.h"
+#include "engine/core/reset.h"
+#include "engine/scene/scene_object.h"
+
+namespace tb {
+namespace {
+
+struct ContactPair {
+  Ref<Collider2D> a, b;
+};
+
+class Listener : public b2ContactListener {
+ public:
+  std::vector<ContactPair>* pairs = nullptr;
+  void BeginContact(b2Contact* contact) override {
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    if (!fa->IsSensor() && !fb->IsSensor()) return;
+    auto* ca = reinterpret_cast<Collider2D*>(fa->GetUserData().pointer);
+    auto* cb = reinterpret_cast<Collider2D*>(fb->GetUserData().pointer);
+    if (ca && cb) pairs->push_back({ca, cb});
+  }
+};
+
+struct State {
+  std::unique_ptr<b2World> world;
+  Listener listener;
+  std::vector<Collider2D*> colliders;
+  std::vector<ContactPair> pairs;
+  float accumulator = 0;
+  b2Vec2 gravity{0.f, -9.81f};
+  b2World& World() {
+    if (!world) {
+      world = std::make_unique<b2World>(gravity);
+      listener.pairs = &pairs;
+      world->SetContactListener(&listener);
+    }
+    return *world;
+  }
+};
+State& S() {
+  static State s;
+  return s;
+}
+
+b2BodyType ToB2(BodyType t) {
+  switch (t) {
+    case BodyType::Static: return b2_staticBody;
+    case BodyType::Kinematic: return b2_kinematicBody;
+    case BodyType::Dynamic: return b2_dynamicBody;
+  }
+  return b2_staticBody;
+}
+
+Vec2 ScaledSize(const Collider2D& c) {
+  Vec3 s = c.object()->lossyScale();
+  Vec2 size = c.LocalSize();
+  return {std::max(0.001f, std::fabs(size.x * s.x)), std::max(0.001f, std::fabs(size.y * s.y))};
+}
+
+void RebuildFixture(Collider2D& c, b2Body* body, Vec2 size) {
+  while (b2Fixture* f = body->GetFixtureList()) body->DestroyFixture(f);
+  Vec3 s = c.object()->lossyScale();
+  b2PolygonShape box;
+  box.SetAsBox(size.x * 0.5f, size.y * 0.5f, b2Vec2(c.offset.x * s.x, c.offset.y * s.y), 0.f);
+  b2FixtureDef fd;
+  fd.shape = &box;
+  fd.isSensor = c.isTrigger;
+  fd.density = 1.f;
+  fd.friction = 0.4f;
+  fd.restitution = 0.3f;
+  fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+  body->CreateFixture(&fd);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ Collider2D
+
+void Collider2D::Awake() { S().colliders.push_back(this); }
+
+void Collider2D::OnDestroy() {
+  auto& v = S().colliders;
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  if (body_ && S().world) S().world->DestroyBody(body_);
+  body_ = nullptr;
+}
+
+void Collider2D::WorldBounds(Vec2& min, Vec2& max) const {
+  Vec2 size = ScaledSize(*this);
+  Vec3 s = object()->lossyScale();
+  Vec3 c = object()->position();
+  Vec2 center = Vec2{c.x, c.y} + math::Rotate(Vec2{offset.x * s.x, offset.y * s.y}, object()->rotation());
+  float r = object()->rotation() * math::kDeg2Rad;
+  float ex = 0.5f * (std::fabs(std::cos(r)) * size.x + std::fabs(std::sin(r)) * size.y);
+  float ey = 0.5f * (std::fabs(std::sin(r)) * size.x + std::fabs(std::cos(r)) * size.y);
+  min = {center.x - ex, center.y - ey};
+  max = {center.x + ex, center.y + ey};
+}
+
+// ------------------------------------------------------------------ Rigidbody2D
+
+b2Body* Rigidbody2D::body() const {
+  auto* c = GetComponent<Collider2D>();
+  return c ? c->body() : nullptr;
+}
+
+Vec2 Rigidbody2D::velocity() const {
+  if (b2Body* b = body()) return {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
+  return pendingVelocity_;
+}
+
+void Rigidbody2D::set_velocity(Vec2 v) {
+  if (b2Body* b = body()) {
+    b->SetLinearVelocity({v.x, v.y});
+    b->SetAwake(true);
+    return;
+  }
+  pendingVelocity_ = v;
+  hasPendingVelocity_ = true;
+  pendingImpulse_ = {};
+}
+
+float Rigidbody2D::angularVelocity() const {
+  if (b2Body* b = body()) return b->GetAngularVelocity() * math::kRad2Deg;
+  return pendingAngularVelocity_;
+}
+
+void Rigidbody2D::set_angularVelocity(float degPerSecond) {
+  if (b2Body* b = body()) {
+    b->SetAngularVelocity(degPerSecond * math::kDeg2Rad);
+    return;
+  }
+  pendingAngularVelocity_ = degPerSecond;
+  hasPendingAngularVelocity_ = true;
+}
+
+void Rigidbody2D::AddForce(Vec2 force, ForceMode mode) {
+  b2Body* b = body();
+  if (mode == ForceMode::Impulse) {
+    if (b) {
+      b->ApplyLinearImpulseToCenter({force.x, force.y}, true);
+    } else {
+      pendingImpulse_ += force;
+    }
+    return;
+  }
+  if (b) b->ApplyForceToCenter({force.x, force.y}, true);
+  else pendingImpulse_ += force * Physics::kFixedStep;
+}
+
+void Rigidbody2D::AddTorque(float torque, ForceMode mode) {
+  b2Body* b = body();
+  if (mode == ForceMode::Impulse) {
+    if (b) b->ApplyAngularImpulse(torque, true);
+    else pendingAngularImpulse_ += torque;
+    return;
+  }
+  if (b) b->ApplyTorque(torque, true);
+  else pendingAngularImpulse_ += torque * Physics::kFixedStep;
+}
+
+// ------------------------------------------------------------------ Physics
+
+void Physics::SetGravity(Vec2 g) {
+  S().gravity = {g.x, g.y};
+  if (S().world) S().world->SetGravity(S().gravity);
+}
+
+Vec2 Physics::gravity() { return {S().gravity.x, S().gravity.y}; }
+
+void Physics::StepOnce(float dt) {
+  State& st = S();
+  b2World& world = st.World();
+  // 1. Bodies follow their objects.
+  for (Collider2D* c : st.colliders) {
+    const bool wanted = c->isActiveAndEnabled();
+    if (!wanted) {
+      if (c->body_) world.DestroyBody(c->body_);
+      c->body_ = nullptr;
+      continue;
+    }
+    auto* rb = c->GetComponent<Rigidbody2D>();
+    SceneObject* o = c->object();
+    Vec3 pos = o->position();
+    float rot = o->rotation();
+    Vec2 size = ScaledSize(*c);
+    if (!c->body_) {
+      b2BodyDef bd;
+      bd.type = rb && rb->enabled() ? ToB2(rb->bodyType) : b2_staticBody;
+      bd.position = {pos.x, pos.y};
+      bd.angle = rot * math::kDeg2Rad;
+      bd.bullet = bd.type == b2_dynamicBody;
+      c->body_ = world.CreateBody(&bd);
+      RebuildFixture(*c, c->body_, size);
+      c->syncedSize_ = size;
+      c->syncedTrigger_ = c->isTrigger;
+      c->syncedPos_ = pos;
+      c->syncedRot_ = rot;
+    }
+    b2Body* b = c->body_;
+    if (rb && rb->enabled()) {
+      b2BodyType want = ToB2(rb->bodyType);
+      if (b->GetType() != want) b->SetType(want);
+      b->SetGravityScale(rb->gravityScale);
+      b->SetAngularDamping(rb->angularDrag);
+      b->SetLinearDamping(rb->drag);
+      b->SetFixedRotation(rb->freezeRotation);
+      if (b->GetType() == b2_dynamicBody) {
+        b2MassData md;
+        b->GetMassData(&md);
+        if (rb->mass > 0 && std::fabs(md.mass - rb->mass) > 1e-6f) {
+          md.I = md.mass > 0 ? md.I * rb->mass / md.mass : md.I;
+          md.mass = rb->mass;
+          b->SetMassData(&md);
+        }
+      }
+    }
+    if (size.x != c->syncedSize_.x || size.y != c->syncedSize_.y || c->isTrigger != c->syncedTrigger_) {
+      RebuildFixture(*c, b, size);
+      c->syncedSize_ = size;
+      c->syncedTrigger_ = c->isTrigger;
+    }
+    const bool moved = !(pos == c->syncedPos_) || rot != c->syncedRot_;
+    if (b->GetType() != b2_dynamicBody || moved) {
+      b2Vec2 p = b->GetPosition();
+      if (p.x != pos.x || p.y != pos.y || b->GetAngle() != rot * math::kDeg2Rad) {
+        b->SetTransform({pos.x, pos.y}, rot * math::kDeg2Rad);
+      }
+      // A body moved by the game must be awake or Box2D will not look for its new contacts.
+      b->SetAwake(true);
+    }
+    if (rb) {
+      if (rb->hasPendingVelocity_) {
+        b->SetLinearVelocity({rb->pendingVelocity_.x, rb->pendingVelocity_.y});
+        rb->hasPendingVelocity_ = false;
+      }
+      if (rb->pendingImpulse_.x != 0 || rb->pendingImpulse_.y != 0) {
+        b->ApplyLinearImpulseToCenter({rb->pendingImpulse_.x, rb->pendingImpulse_.y}, true);
+        rb->pendingImpulse_ = {};
+      }
+      if (rb->hasPendingAngularVelocity_) {
+        b->SetAngularVelocity(rb->pendingAngularVelocity_ * math::kDeg2Rad);
+        rb->hasPendingAngularVelocity_ = false;
+      }
+      if (rb->pendingAngularImpulse_ != 0) {
+        b->ApplyAngularImpulse(rb->pendingAngularImpulse_, true);
+        rb->pendingAngularImpulse_ = 0;
+      }
+    }
+  }
+  // 2. Step; contacts are only recorded here.
+  world.Step(dt, 8, 3);
+  // 3. Dynamic bodies move their objects.
+  for (Collider2D* c : st.colliders) {
+    b2Body* b = c->body_;
+    if (!b || b->GetType() != b2_dynamicBody) continue;
+    SceneObject* o = c->object();
+    Vec3 cur = o->position();
+    Vec3 np{b->GetPosition().x, b->GetPosition().y, cur.z};
+    float nr = b->GetAngle() * math::kRad2Deg;
+    o->set_position(np);
+    o->set_rotation(nr);
+    c->syncedPos_ = o->position();
+    c->syncedRot_ = o->rotation();
+  }
+  for (Collider2D* c : st.colliders) {
+    if (!c->body_ || c->body_->GetType() == b2_dynamicBody) continue;
+    c->syncedPos_ = c->object()->position();
+    c->syncedRot_ = c->object()->rotation();
+  }
+  // 4. Deliver trigger contacts to every component of both objects.
+  std::vector<ContactPair> pairs;
+  pairs.swap(st.pairs);
+  for (auto& p : pairs) {
+    Collider2D* a = p.a.get();
+    Collider2D* b = p.b.get();
+    if (!a || !b) continue;
+    for (auto [self, other] : {std::pair{a, b}, std::pair{b, a}}) {
+      SceneObject* o = self->object();
+      if (o->destroyed() || other->object()->destroyed()) continue;
+      std::vector<Ref<Component>> targets;
+      for (auto& comp : o->components()) targets.emplace_back(comp.get());
+      for (auto& t : targets)
+        if (Component* comp = t.get(); comp && comp->isActiveAndEnabled()) {
+          Collider2D* otherNow = p.b.get() == other ? p.b.get() : p.a.get();
+          if (!otherNow) break;
+          try {
+            comp->OnTriggerEnter2D(otherNow);
+          } catch (const std::exception& e) {
+            Log::Error("OnTriggerEnter2D of " + comp->TypeName() + " failed: " + e.what());
+          }
+        }
+    }
+  }
+}
+
+void Physics::Simulate(float frameTime) {
+  State& st = S();
+  st.accumulator += std::max(0.f, frameTime);
+  int steps = 0;
+  while (st.accumulator >= kFixedStep && steps < kMaxStepsPerFrame) {
+    StepOnce(kFixedStep);
+    st.accumulator -= kFixedStep;
+    ++steps;
+  }
+  if (steps == kMaxStepsPerFrame) st.accumulator = std::min(st.accumulator, kFixedStep);
+}
+
+int Physics::bodyCount() { return S().world ? S().world->GetBodyCount() : 0; }
+
+void Physics::Reset() {
+  State& st = S();
+  for (Collider2D* c : st.colliders) c->body_ = nullptr;
+  st.world.reset();
+  st.pairs.clear();
+  st.accumulator = 0;
+  st.gravity = {0.f, -9.81f};
+}
+
+static const bool kPhysicsReset = RegisterOnce([] { Physics::Reset(); });
+
+}  // namespace tb

@@ -1,0 +1,91 @@
+// 2D physics on Box2D: box colliders (trigger or solid) and rigid bodies, stepped at a fixed rate.
+// Objects the game moves are synced to their bodies before each step; dynamic bodies write their
+// pose back after it. Trigger contacts are collected during the step and delivered afterwards to
+// every component of both objects (OnTriggerEnter2D), never from inside the step.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+
+class b2Body;
+
+namespace tb {
+
+enum class BodyType { Static = 0, Kinematic = 1, Dynamic = 2 };
+enum class ForceMode { Force = 0, Impulse = 1 };
+
+class Collider2D : public Component {
+ public:
+  bool isTrigger = false;
+  Vec2 offset{};  // local units
+  virtual Vec2 LocalSize() const = 0;
+
+  void Awake() override;
+  void OnDestroy() override;
+  b2Body* body() const { return body_; }
+  // World-space axis-aligned bounds of the box, from the object's current pose.
+  void WorldBounds(Vec2& min, Vec2& max) const;
+
+ private:
+  friend class Physics;
+  b2Body* body_ = nullptr;
+  Vec3 syncedPos_{};
+  float syncedRot_ = 0;
+  Vec2 syncedSize_{};
+  bool syncedTrigger_ = false;
+};
+
+class BoxCollider2D : public Collider2D {
+ public:
+  Vec2 size{1, 1};  // local units, before the object's scale
+  Vec2 LocalSize() const override { return size; }
+};
+
+class Rigidbody2D : public Component {
+ public:
+  BodyType bodyType = BodyType::Dynamic;
+  float mass = 1.f;
+  float gravityScale = 1.f;
+  float angularDrag = 0.05f;
+  float drag = 0.f;
+  bool freezeRotation = false;
+
+  Vec2 velocity() const;
+  void set_velocity(Vec2 v);
+  float angularVelocity() const;
+  void set_angularVelocity(float degPerSecond);
+  void AddForce(Vec2 force, ForceMode mode = ForceMode::Force);
+  void AddTorque(float torque, ForceMode mode = ForceMode::Force);
+  bool isKinematic() const { return bodyType == BodyType::Kinematic; }
+  void set_isKinematic(bool k) { bodyType = k ? BodyType::Kinematic : BodyType::Dynamic; }
+
+ private:
+  friend class Physics;
+  b2Body* body() const;
+  Vec2 pendingVelocity_{};
+  bool hasPendingVelocity_ = false;
+  Vec2 pendingImpulse_{};
+  float pendingAngularImpulse_ = 0;
+  float pendingAngularVelocity_ = 0;
+  bool hasPendingAngularVelocity_ = false;
+};
+
+class Physics {
+ public:
+  static constexpr float kFixedStep = 0.02f;  // seconds per physics step
+  static constexpr int kMaxStepsPerFrame = 8;  // cap so one long frame cannot run physics many times
+
+  static void SetGravity(Vec2 g);
+  static Vec2 gravity();
+  // Runs as many fixed steps as the accumulated frame time allows, then delivers trigger contacts.
+  static void Simulate(float frameTime);
+  // One fixed step and the contact delivery, for tests.
+  static void StepOnce(float dt = kFixedStep);
+  static int bodyCount();
+  static void Reset();
+};
+
+}  // namespace tb

@@ -1,0 +1,23 @@
+// The per-app writable data folder: save file and preference store live here.
+// Set from --data-dir; otherwise $XDG_DATA_HOME/tarrowby (or ~/.local/share/tarrowby). Created on demand.
+#pragma once
+
+#include <filesystem>
+
+namespace tb {
+
+class DataFolder {
+ public:
+  static const std::filesystem::path& Path();
+  static void SetPath(std::filesystem::path path);
+  // Called after a file in the data folder was written, so the web build can persist it.
+  static void NotifyWritten();
+  static void SetWriteHook(void (*hook)());
+};
+
+// Writes `bytes` to `target` through a temporary file in the same folder that is flushed to disk
+// (fsync) and renamed over the target, so a crash or full disk never leaves a half-written file.
+// Returns false and logs an error naming the path when any step fails; the old file is then intact.
+bool WriteFileAtomically(const std::filesystem::path& target, const void* bytes, std::size_t size);
+
+}  // namespace tb

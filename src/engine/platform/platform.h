@@ -1,0 +1,41 @@
+// App-level platform services: focus changes, quitting, the platform identity, and network
+// reachability (a real check of the OS, or of the browser on the web, overridable for tests).
+#pragma once
+
+#include <optional>
+
+namespace tb {
+
+class Platform {
+ public:
+  // The game treats the back key as on the phone platform it was made for.
+  static bool IsAndroidLike() { return true; }
+
+  static void FeedFocus(bool hasFocus);  // backend: queued, dispatched at the start of a frame
+  static bool TakeFocusChange(bool& hasFocus);
+  static bool hasFocus() { return s_focus; }
+
+  static void RequestQuit() { s_quit = true; }
+  static bool quitRequested() { return s_quit; }
+
+  static void Reset();
+
+ private:
+  static inline bool s_focus = true;
+  static inline bool s_quit = false;
+  static inline std::optional<bool> s_pendingFocus;
+};
+
+class Network {
+ public:
+  // True when a network path exists: a forced value if set, otherwise the OS check
+  // (a non-loopback interface that is up with an address), refreshed at most once a second.
+  static bool IsReachable();
+  // --offline and tests: force a value; nullopt returns to the real check.
+  static void SetOverride(std::optional<bool> reachable);
+  // Web backend: the browser's online state replaces the OS check.
+  static void SetBrowserOnline(std::optional<bool> online);
+  static void Reset();
+};
+
+}  // namespace tb

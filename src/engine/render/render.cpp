@@ -1,0 +1,143 @@
+#include "engine/render/render.h"
+
+#include <algorithm>
+
+#include "engine/core/reset.h"
+#include "engine/core/time.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/ui.h"
+
+namespace tb {
+
+void Screen::SetSize(int w, int h) {
+  s_width = std::max(1, w);
+  s_height = std::max(1, h);
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) {
+  const float w = static_cast<float>(Screen::width());
+  const float h = static_cast<float>(Screen::height());
+  return {s_pos.x + (screen.x / w - 0.5f) * visibleWidth(), s_pos.y + (screen.y / h - 0.5f) * visibleHeight(),
+          screen.z};
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) {
+  const float w = static_cast<float>(Screen::width());
+  const float h = static_cast<float>(Screen::height());
+  return {((world.x - s_pos.x) / visibleWidth() + 0.5f) * w, ((world.y - s_pos.y) / visibleHeight() + 0.5f) * h,
+          world.z};
+}
+
+void Camera::Reset() {
+  s_size = 5.f;
+  s_pos = {0, 0, -10};
+  s_bg = {0.1f, 0.12f, 0.2f, 1};
+}
+
+static const bool kCameraReset = RegisterOnce([] {
+  Camera::Reset();
+  Screen::SetSize(1920, 1080);
+});
+
+Vec2 SpriteRenderer::WorldSize() const {
+  if (!sprite) return {};
+  Vec3 s = object()->lossyScale();
+  Vec2 sz = sprite->size();
+  return {sz.x * std::fabs(s.x), sz.y * std::fabs(s.y)};
+}
+
+void SpriteAnimator::Play(std::shared_ptr<SpriteAnimation> anim) {
+  animation = std::move(anim);
+  time_ = 0;
+  if (auto* sr = GetComponent<SpriteRenderer>(); sr && animation && !animation->frames.empty())
+    sr->sprite = animation->frames.front();
+}
+
+bool SpriteAnimator::finished() const {
+  return animation && !animation->loop && time_ * animation->fps >= static_cast<float>(animation->frames.size());
+}
+
+void SpriteAnimator::Update() {
+  if (!animation || animation->frames.empty()) return;
+  time_ += Time::deltaTime() * speed;
+  auto n = static_cast<long>(animation->frames.size());
+  long idx = static_cast<long>(time_ * animation->fps);
+  idx = animation->loop ? idx % n : std::min(idx, n - 1);
+  if (auto* sr = GetComponent<SpriteRenderer>()) sr->sprite = animation->frames[static_cast<std::size_t>(idx)];
+}
+
+void VideoPlayer::Update() {
+  if (!clip || clip->frames.empty()) return;
+  if (playing_) {
+    time_ += Time::deltaTime();
+    frame_ = static_cast<long>(time_ * clip->fps);
+    auto n = static_cast<long>(clip->frames.size());
+    if (frame_ >= n) {
+      if (isLooping) {
+        frame_ %= n;
+      } else {
+        frame_ = n - 1;
+        playing_ = false;
+      }
+    }
+  }
+  if (auto* sr = GetComponent<SpriteRenderer>())
+    sr->sprite = clip->frames[static_cast<std::size_t>(std::clamp<long>(frame_, 0, static_cast<long>(clip->frames.size()) - 1))];
+}
+
+namespace {
+std::vector<DrawItem> g_items;
+}
+
+const std::vector<DrawItem>& DrawList::items() { return g_items; }
+
+const std::vector<DrawItem>& DrawList::Build() {
+  g_items.clear();
+  for (SceneObject* o : World::objects()) {
+    if (!o->activeInHierarchy()) continue;
+    for (auto& c : o->components()) {
+      if (!c->enabled()) continue;
+      if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get())) {
+        if (!sr->sprite) continue;
+        DrawItem d;
+        d.kind = DrawItem::Kind::Sprite;
+        d.sprite = sr->sprite.get();
+        d.position = o->position();
+        Vec3 s = o->lossyScale();
+        d.size = {sr->sprite->size().x * std::fabs(s.x), sr->sprite->size().y * std::fabs(s.y)};
+        d.flipX = sr->flipX != (s.x < 0);
+        d.flipY = sr->flipY != (s.y < 0);
+        d.rotation = o->rotation();
+        Rgba col = sr->color;
+        if (sr->material) col = {col.r * sr->material->color.r, col.g * sr->material->color.g,
+                                 col.b * sr->material->color.b, col.a * sr->material->color.a};
+        d.color = col;
+        d.order = sr->sortingOrder;
+        d.z = d.position.z;
+        d.serial = o->creationSerial();
+        g_items.push_back(d);
+      } else if (auto* lr = dynamic_cast<LineRenderer*>(c.get())) {
+        DrawItem d;
+        d.kind = DrawItem::Kind::Line;
+        d.position = lr->points[0];
+        d.end = lr->points[1];
+        d.width = lr->width;
+        d.color = lr->material ? lr->material->color : lr->color;
+        d.order = lr->sortingOrder;
+        d.z = d.position.z;
+        d.serial = o->creationSerial();
+        g_items.push_back(d);
+      }
+    }
+  }
+  std::stable_sort(g_items.begin(), g_items.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.order != b.order) return a.order < b.order;
+    if (a.z != b.z) return a.z > b.z;  // farther (larger z) first
+    return a.serial < b.serial;
+  });
+  Ui::AppendDrawItems(g_items);
+  return g_items;
+}
+
+}  // namespace tb

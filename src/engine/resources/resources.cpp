@@ -1,0 +1,329 @@
+#include "engine/resources/resources.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+#include <stb_image.h>
+
+#include "engine/core/log.h"
+#include "engine/core/reset.h"
+
+namespace tb {
+namespace {
+
+struct Cache {
+  std::filesystem::path root = "assets";
+  std::map<std::string, std::shared_ptr<void>> entries;  // "kind:path"
+  std::set<std::string> reportedMissing;
+  std::vector<std::shared_ptr<Resources::AsyncRequest>> async;
+};
+Cache& C() {
+  static Cache c;
+  return c;
+}
+
+void ReportMissing(const std::string& kind, const std::string& path) {
+  if (C().reportedMissing.insert(kind + ":" + path).second)
+    Log::Warning("resource not found: " + kind + " '" + path + "'");
+}
+
+bool ReadFile(const std::filesystem::path& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+template <class T>
+std::shared_ptr<T> Cached(const std::string& key) {
+  auto it = C().entries.find(key);
+  return it == C().entries.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+}
+
+std::uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+// Reads the length of a RIFF/WAVE or Ogg Vorbis file from its headers.
+void ProbeAudio(const std::string& bytes, AudioClip& clip) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  if (n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WAVE", 4) == 0) {
+    std::size_t pos = 12;
+    std::uint32_t byteRate = 0;
+    while (pos + 8 <= n) {
+      std::uint32_t len = Le32(b + pos + 4);
+      if (std::memcmp(b + pos, "fmt ", 4) == 0 && pos + 8 + 16 <= n) {
+        clip.channels = Le16(b + pos + 10);
+        clip.sampleRate = static_cast<int>(Le32(b + pos + 12));
+        byteRate = Le32(b + pos + 16);
+      } else if (std::memcmp(b + pos, "data", 4) == 0) {
+        std::size_t avail = std::min<std::size_t>(len, n - pos - 8);
+        if (byteRate > 0) clip.length = static_cast<float>(avail) / static_cast<float>(byteRate);
+        return;
+      }
+      pos += 8 + len + (len & 1);
+    }
+    return;
+  }
+  if (n >= 4 && std::memcmp(b, "OggS", 4) == 0) {
+    // Identification header: sample rate at offset 12 of the vorbis packet in the first page.
+    for (std::size_t i = 0; i + 16 < std::min<std::size_t>(n, 512); ++i)
+      if (b[i] == 1 && std::memcmp(b + i + 1, "vorbis", 6) == 0) {
+        clip.channels = b[i + 11];
+        clip.sampleRate = static_cast<int>(Le32(b + i + 12));
+        break;
+      }
+    // Last page's granule position is the total sample count.
+    for (std::size_t i = n >= 14 ? n - 14 : 0; i > 0; --i)
+      if (std::memcmp(b + i, "OggS", 4) == 0) {
+        std::uint64_t granule = Le32(b + i + 6) | (std::uint64_t(Le32(b + i + 10)) << 32);
+        if (clip.sampleRate > 0) clip.length = static_cast<float>(granule) / static_cast<float>(clip.sampleRate);
+        break;
+      }
+  }
+}
+
+std::optional<nlohmann::json> LoadJson(const std::string& path, const char* kind) {
+  if (!Resources::IsSafePath(path)) {
+    Log::Error(std::string("refused resource path for ") + kind + ": '" + path + "'");
+    return std::nullopt;
+  }
+  auto file = Resources::FindFile(path, {".json"});
+  std::string text;
+  if (file.empty() || !ReadFile(file, text)) {
+    ReportMissing(kind, path);
+    return std::nullopt;
+  }
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    Log::Error(std::string(kind) + " '" + path + "' is not a JSON object");
+    return std::nullopt;
+  }
+  return j;
+}
+
+}  // namespace
+
+void Resources::SetRoot(std::filesystem::path root) { C().root = std::move(root); }
+const std::filesystem::path& Resources::root() { return C().root; }
+
+bool Resources::IsSafePath(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+  if (path.size() >= 2 && path[1] == ':') return false;  // drive letter
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", start);
+    std::string_view part = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (part == "..") return false;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return path.find('\0') == std::string_view::npos;
+}
+
+std::filesystem::path Resources::FindFile(const std::string& path, std::initializer_list<const char*> exts) {
+  if (!IsSafePath(path)) return {};
+  std::error_code ec;
+  for (const char* ext : exts) {
+    std::filesystem::path p = C().root / (path + ext);
+    if (std::filesystem::is_regular_file(p, ec)) return p;
+  }
+  return {};
+}
+
+std::optional<std::string> Resources::LoadText(const std::string& path) {
+  if (!IsSafePath(path)) {
+    Log::Error("refused resource path for text: '" + path + "'");
+    return std::nullopt;
+  }
+  const std::string key = "text:" + path;
+  if (auto t = Cached<std::string>(key)) return *t;
+  auto file = FindFile(path, {".txt", ".json", ".bytes", ".csv", ""});
+  std::string text;
+  if (file.empty() || !ReadFile(file, text)) {
+    ReportMissing("text", path);
+    return std::nullopt;
+  }
+  C().entries[key] = std::make_shared<std::string>(text);
+  return text;
+}
+
+std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
+  if (!IsSafePath(path)) {
+    Log::Error("refused resource path for sprite: '" + path + "'");
+    return nullptr;
+  }
+  const std::string key = "sprite:" + path;
+  if (auto s = Cached<Sprite>(key)) return s;
+  auto file = FindFile(path, {".png"});
+  std::string bytes;
+  if (file.empty() || !ReadFile(file, bytes)) {
+    ReportMissing("sprite", path);
+    return nullptr;
+  }
+  int w = 0, h = 0, comp = 0;
+  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                            static_cast<int>(bytes.size()), &w, &h, &comp, 4);
+  if (!px) {
+    Log::Error("sprite '" + path + "' is not a readable PNG: " + stbi_failure_reason());
+    return nullptr;
+  }
+  auto s = std::make_shared<Sprite>();
+  s->path = path;
+  s->width = w;
+  s->height = h;
+  s->rgba.assign(px, px + static_cast<std::size_t>(w) * h * 4);
+  stbi_image_free(px);
+  C().entries[key] = s;
+  return s;
+}
+
+std::vector<std::shared_ptr<Sprite>> Resources::LoadAllSprites(const std::string& path) {
+  std::vector<std::shared_ptr<Sprite>> out;
+  if (!IsSafePath(path)) {
+    Log::Error("refused resource path for sprites: '" + path + "'");
+    return out;
+  }
+  std::error_code ec;
+  std::filesystem::path dir = C().root / path;
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.is_regular_file() && e.path().extension() == ".png") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  std::string prefix = path;
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  for (auto& n : names)
+    if (auto s = LoadSprite(prefix + n)) out.push_back(s);
+  if (out.empty()) ReportMissing("sprite folder", path);
+  return out;
+}
+
+std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
+  if (!IsSafePath(path)) {
+    Log::Error("refused resource path for audio clip: '" + path + "'");
+    return nullptr;
+  }
+  const std::string key = "audio:" + path;
+  if (auto a = Cached<AudioClip>(key)) return a;
+  auto file = FindFile(path, {".ogg", ".wav"});
+  std::string bytes;
+  if (file.empty() || !ReadFile(file, bytes)) {
+    ReportMissing("audio clip", path);
+    return nullptr;
+  }
+  auto clip = std::make_shared<AudioClip>();
+  clip->path = path;
+  clip->file = file;
+  ProbeAudio(bytes, *clip);
+  C().entries[key] = clip;
+  return clip;
+}
+
+std::shared_ptr<SpriteAnimation> Resources::LoadAnimation(const std::string& path) {
+  const std::string key = "anim:" + path;
+  if (auto a = Cached<SpriteAnimation>(key)) return a;
+  auto j = LoadJson(path, "animation");
+  if (!j) return nullptr;
+  auto anim = std::make_shared<SpriteAnimation>();
+  anim->path = path;
+  if (auto it = j->find("fps"); it != j->end() && it->is_number()) anim->fps = it->get<float>();
+  if (auto it = j->find("loop"); it != j->end() && it->is_boolean()) anim->loop = it->get<bool>();
+  if (auto it = j->find("frames"); it != j->end() && it->is_array())
+    for (auto& f : *it)
+      if (f.is_string())
+        if (auto s = LoadSprite(f.get<std::string>())) anim->frames.push_back(s);
+  if (anim->frames.empty()) Log::Warning("animation '" + path + "' has no readable frames");
+  C().entries[key] = anim;
+  return anim;
+}
+
+std::shared_ptr<Material> Resources::LoadMaterial(const std::string& path) {
+  const std::string key = "material:" + path;
+  if (auto m = Cached<Material>(key)) return m;
+  auto j = LoadJson(path, "material");
+  if (!j) return nullptr;
+  auto m = std::make_shared<Material>();
+  m->path = path;
+  if (auto it = j->find("color"); it != j->end() && it->is_array() && it->size() >= 3) {
+    auto at = [&](std::size_t i, float d) { return i < it->size() && (*it)[i].is_number() ? (*it)[i].get<float>() : d; };
+    m->color = {at(0, 1), at(1, 1), at(2, 1), at(3, 1)};
+  }
+  C().entries[key] = m;
+  return m;
+}
+
+std::shared_ptr<VideoClip> Resources::LoadVideoClip(const std::string& path) {
+  const std::string key = "video:" + path;
+  if (auto v = Cached<VideoClip>(key)) return v;
+  auto j = LoadJson(path, "video clip");
+  if (!j) return nullptr;
+  auto v = std::make_shared<VideoClip>();
+  v->path = path;
+  if (auto it = j->find("fps"); it != j->end() && it->is_number()) v->fps = it->get<float>();
+  if (auto it = j->find("frames"); it != j->end() && it->is_string()) v->frames = LoadAllSprites(it->get<std::string>());
+  C().entries[key] = v;
+  return v;
+}
+
+std::shared_ptr<Resources::AsyncRequest> Resources::LoadAsync(const std::string& path) {
+  auto r = std::make_shared<AsyncRequest>();
+  r->path = path;
+  C().async.push_back(r);
+  return r;
+}
+
+void Resources::ProcessAsyncLoads() {
+  auto pending = std::move(C().async);
+  C().async.clear();
+  for (auto& r : pending) {
+    // A warm-up request names a resource of any kind: try the kinds by their files.
+    if (!FindFile(r->path, {".json"}).empty()) {
+      if (!LoadAnimation(r->path)) LoadText(r->path);
+    } else if (!FindFile(r->path, {".png"}).empty()) {
+      LoadSprite(r->path);
+    } else if (!FindFile(r->path, {".ogg", ".wav"}).empty()) {
+      LoadAudioClip(r->path);
+    } else {
+      ReportMissing("resource", r->path);
+    }
+    r->isDone = true;
+  }
+}
+
+void Resources::Unload(const std::string& path) {
+  auto& e = C().entries;
+  for (auto it = e.begin(); it != e.end();) {
+    auto colon = it->first.find(':');
+    if (it->first.compare(colon + 1, std::string::npos, path) == 0)
+      it = e.erase(it);
+    else
+      ++it;
+  }
+}
+
+void Resources::UnloadUnusedAssets() {
+  auto& e = C().entries;
+  for (auto it = e.begin(); it != e.end();) {
+    if (it->second.use_count() == 1 && it->first.rfind("text:", 0) != 0)
+      it = e.erase(it);
+    else
+      ++it;
+  }
+}
+
+std::size_t Resources::cachedCount() { return C().entries.size(); }
+
+static const bool kResourcesReset = RegisterOnce([] {
+  C().entries.clear();
+  C().reportedMissing.clear();
+  C().async.clear();
+});
+
+}  // namespace tb

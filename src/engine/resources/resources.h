@@ -1,0 +1,94 @@
+// One cache of loaded assets keyed by resource path: a slash-separated path below the asset root
+// (`assets/`), without extension. A missing resource loads as absent (nullptr / nullopt) and is
+// logged once. Absolute paths and paths with `..` are refused, so content cannot read outside the root.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace tb {
+
+// A decoded picture. 100 pixels per world unit; pivot at the centre.
+struct Sprite {
+  std::string path;
+  int width = 0;   // pixels
+  int height = 0;  // pixels
+  std::vector<unsigned char> rgba;  // width * height * 4, straight alpha, top row first
+  float pixelsPerUnit = 100.f;
+  Vec2 size() const { return {width / pixelsPerUnit, height / pixelsPerUnit}; }  // world units
+  Vec2 extents() const { return size() * 0.5f; }
+  // Backend-owned texture, created on first draw.
+  std::shared_ptr<void> texture;
+};
+
+struct AudioClip {
+  std::string path;
+  std::filesystem::path file;
+  float length = 0.f;  // seconds
+  int sampleRate = 0;
+  int channels = 0;
+  std::shared_ptr<void> backendData;  // decoded by the audio backend on first play
+};
+
+// A frame animation: a JSON file {"frames":["Sprites/...", ...], "fps": 12, "loop": true}.
+struct SpriteAnimation {
+  std::string path;
+  std::vector<std::shared_ptr<Sprite>> frames;
+  float fps = 12.f;
+  bool loop = true;
+  float length() const { return fps > 0 ? frames.size() / fps : 0.f; }
+};
+
+// A material: a JSON file {"color":[r,g,b,a]} with components 0..1.
+struct Material {
+  std::string path;
+  Rgba color;
+};
+
+// A video clip: a JSON file {"frames":"Sprites/.../folder","fps":N} naming a folder of frame sprites.
+struct VideoClip {
+  std::string path;
+  std::vector<std::shared_ptr<Sprite>> frames;
+  float fps = 10.f;
+};
+
+class Resources {
+ public:
+  static void SetRoot(std::filesystem::path root);
+  static const std::filesystem::path& root();
+
+  // True when `path` is a resource path the cache may read (relative, no "..", not empty).
+  static bool IsSafePath(std::string_view path);
+
+  static std::optional<std::string> LoadText(const std::string& path);
+  static std::shared_ptr<Sprite> LoadSprite(const std::string& path);
+  // All sprites directly inside the folder `path`, sorted by file name.
+  static std::vector<std::shared_ptr<Sprite>> LoadAllSprites(const std::string& path);
+  static std::shared_ptr<AudioClip> LoadAudioClip(const std::string& path);
+  static std::shared_ptr<SpriteAnimation> LoadAnimation(const std::string& path);
+  static std::shared_ptr<Material> LoadMaterial(const std::string& path);
+  static std::shared_ptr<VideoClip> LoadVideoClip(const std::string& path);
+
+  // Warm-up: queue a load to happen on a later frame; isDone tells when it is in the cache.
+  struct AsyncRequest {
+    std::string path;
+    bool isDone = false;
+  };
+  static std::shared_ptr<AsyncRequest> LoadAsync(const std::string& path);
+  static void ProcessAsyncLoads();  // engine: completes the loads requested in earlier frames
+
+  // Drops one cached asset, or every asset nobody holds any more.
+  static void Unload(const std::string& path);
+  static void UnloadUnusedAssets();
+  static std::size_t cachedCount();
+
+  // Finds the file of a resource path with one of the extensions; empty when none exists.
+  static std::filesystem::path FindFile(const std::string& path, std::initializer_list<const char*> exts);
+};
+
+}  // namespace tb

@@ -1,0 +1,145 @@
+// A node of the scene: name, tag, active flag, transform (position, z-rotation in degrees, scale)
+// with parent and children, and the components that carry its behaviour.
+// Create objects with SceneObject::Create; destroy with Destroy (takes effect at the end of the frame).
+// World values compose the parent chain; reparenting keeps world position, rotation and scale.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+
+namespace tb {
+
+class SceneObject : public Tracked {
+ public:
+  static SceneObject* Create(std::string name, SceneObject* parent = nullptr);
+  // Queues the object (and its children) for destruction at the end of the frame.
+  static void Destroy(SceneObject* object);
+  static void Destroy(Component* component);
+  static void DontDestroyOnLoad(SceneObject* object);
+
+  ~SceneObject() override;
+
+  const std::string& name() const { return name_; }
+  void set_name(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void set_tag(std::string t) { tag_ = std::move(t); }
+  bool CompareTag(std::string_view t) const { return tag_ == t; }
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool on) { active_ = on; }
+  bool destroyed() const { return destroyed_; }
+  bool hidden() const { return hidden_; }
+  void set_hidden(bool h) { hidden_ = h; }
+  bool survivesSceneLoad() const;
+  std::uint64_t creationSerial() const { return serial_; }
+
+  // Transform, local values.
+  Vec3 localPosition() const { return localPos_; }
+  void set_localPosition(Vec3 p) { localPos_ = p; }
+  float localRotation() const { return localRot_; }  // degrees about z
+  void set_localRotation(float deg) { localRot_ = deg; }
+  Vec3 localScale() const { return localScale_; }
+  void set_localScale(Vec3 s) { localScale_ = s; }
+  // Transform, world values.
+  Vec3 position() const;
+  void set_position(Vec3 p);
+  float rotation() const;
+  void set_rotation(float deg);
+  Vec3 lossyScale() const;
+  Vec2 up() const;  // local +y turned by the world rotation
+  void set_up(Vec2 dir);
+  Vec2 right() const;
+  // Maps a point from this object's local space to world space, and back.
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  void Translate(Vec3 delta) { set_position(position() + delta); }
+  void Rotate(float deg) { localRot_ += deg; }
+
+  SceneObject* parent() const { return parent_; }
+  // Reparents keeping world position, rotation and scale (unless keepWorld is false).
+  void SetParent(SceneObject* newParent, bool keepWorld = true);
+  const std::vector<SceneObject*>& children() const { return children_; }
+  int childCount() const { return static_cast<int>(children_.size()); }
+  SceneObject* GetChild(int i) const;
+  // Direct child by name; "a/b" walks down. Inactive children are found too.
+  SceneObject* FindChild(std::string_view path) const;
+  // Depth-first search of all descendants by name.
+  SceneObject* FindDescendant(std::string_view name) const;
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInChildren() const {
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto* ch : children_)
+      if (auto* t = ch->GetComponentInChildren<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class World;
+  SceneObject() = default;
+  void Attach(std::unique_ptr<Component> c);
+
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool active_ = true;
+  bool destroyed_ = false;
+  bool hidden_ = false;
+  bool dontDestroy_ = false;
+  std::uint64_t serial_ = 0;
+  Vec3 localPos_{};
+  float localRot_ = 0.f;
+  Vec3 localScale_{1, 1, 1};
+  SceneObject* parent_ = nullptr;
+  std::vector<SceneObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+  return object_ ? object_->GetComponent<T>() : nullptr;
+}
+
+// A template object: a factory that builds a fresh object tree. Cloning calls the factory.
+class Template {
+ public:
+  using Factory = std::function<SceneObject*(SceneObject* parent)>;
+  Template() = default;
+  explicit Template(Factory f) : factory_(std::move(f)) {}
+  explicit operator bool() const { return static_cast<bool>(factory_); }
+  SceneObject* Instantiate(SceneObject* parent = nullptr) const;
+  SceneObject* Instantiate(Vec3 position, float rotation, SceneObject* parent = nullptr) const;
+
+ private:
+  Factory factory_;
+};
+
+}  // namespace tb

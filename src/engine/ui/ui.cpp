@@ -1,0 +1,205 @@
+#include "engine/ui/ui.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/reset.h"
+#include "engine/platform/input.h"
+#include "engine/render/render.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+
+namespace tb {
+
+float Canvas::ScaleFactor() {
+  return std::min(Screen::width() / kReferenceWidth, Screen::height() / kReferenceHeight);
+}
+
+ScreenRect Canvas::pixelRect() {
+  return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
+
+ScreenRect UIRect::ScreenRectangle() const {
+  ScreenRect parentRect = Canvas::pixelRect();
+  for (SceneObject* p = object()->parent(); p; p = p->parent())
+    if (auto* pr = p->GetComponent<UIRect>()) {
+      parentRect = pr->ScreenRectangle();
+      break;
+    }
+  if (stretch) return parentRect;
+  const float k = Canvas::ScaleFactor();
+  Vec3 s = object()->localScale();
+  const float w = size.x * k * std::fabs(s.x);
+  const float h = size.y * k * std::fabs(s.y);
+  const float ax = parentRect.x + anchor.x * parentRect.w + anchoredPosition.x * k;
+  const float ay = parentRect.y + anchor.y * parentRect.h + anchoredPosition.y * k;
+  return {ax - pivot.x * w, ay - pivot.y * h, w, h};
+}
+
+void Image::set_fillAmount(float f) { fill_ = std::clamp(f, 0.f, 1.f); }
+
+bool Button::CanPress() const { return interactable && isActiveAndEnabled(); }
+
+void Button::Press() {
+  if (!CanPress()) return;
+  // Listeners may add or remove listeners or destroy the scene; run a copy.
+  auto listeners = listeners_;
+  for (auto& l : listeners) l();
+}
+
+void Slider::set_value(float v) {
+  v = std::clamp(v, minValue, maxValue);
+  if (v == value_) return;
+  value_ = v;
+  auto listeners = listeners_;
+  for (auto& l : listeners) l(v);
+}
+
+void Slider::SetValueWithoutNotify(float v) { value_ = std::clamp(v, minValue, maxValue); }
+
+namespace {
+
+// UI objects in draw order: canvases by sortingOrder then creation, each tree depth first.
+void CollectTree(SceneObject* o, std::vector<SceneObject*>& out) {
+  if (!o->activeSelf() || o->destroyed()) return;
+  out.push_back(o);
+  for (auto* c : o->children()) CollectTree(c, out);
+}
+
+std::vector<SceneObject*> UiOrder() {
+  std::vector<Canvas*> canvases;
+  for (SceneObject* o : World::objects()) {
+    if (!o->activeInHierarchy()) continue;
+    if (auto* c = o->GetComponent<Canvas>(); c && c->enabled()) {
+      bool nested = false;
+      for (SceneObject* p = o->parent(); p; p = p->parent())
+        if (p->GetComponent<Canvas>()) nested = true;
+      if (!nested) canvases.push_back(c);
+    }
+  }
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::vector<SceneObject*> out;
+  for (Canvas* c : canvases) CollectTree(c->object(), out);
+  return out;
+}
+
+bool BlocksTouches(SceneObject* o) {
+  if (!o->GetComponent<UIRect>()) return false;
+  if (o->GetComponent<Button>() || o->GetComponent<Slider>()) return true;
+  auto* img = o->GetComponent<Image>();
+  return img && img->enabled() && img->raycastTarget;
+}
+
+// Topmost element under the point that takes touches, and the control it belongs to.
+SceneObject* HitTest(Vec2 p) {
+  auto order = UiOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    SceneObject* o = *it;
+    if (!BlocksTouches(o)) continue;
+    if (o->GetComponent<UIRect>()->ScreenRectangle().Contains(p)) return o;
+  }
+  return nullptr;
+}
+
+template <class T>
+T* ControlOf(SceneObject* o) {
+  for (; o; o = o->parent())
+    if (auto* t = o->GetComponent<T>()) return t;
+  return nullptr;
+}
+
+void SetSliderFromPoint(Slider* s, Vec2 p) {
+  auto* r = s->GetComponent<UIRect>();
+  if (!r) return;
+  ScreenRect rect = r->ScreenRectangle();
+  float t = rect.w > 0 ? (p.x - rect.x) / rect.w : 0.f;
+  s->set_value(s->minValue + std::clamp(t, 0.f, 1.f) * (s->maxValue - s->minValue));
+}
+
+}  // namespace
+
+ScreenRect Ui::RectOf(const SceneObject* o) {
+  if (!o) return {};
+  auto* r = o->GetComponent<UIRect>();
+  return r ? r->ScreenRectangle() : ScreenRect{};
+}
+
+Button* Ui::ButtonAt(Vec2 screen) {
+  Button* b = ControlOf<Button>(HitTest(screen));
+  return b && b->CanPress() ? b : nullptr;
+}
+
+void Ui::ProcessInput() {
+  for (int i = 0; i < Input::touchCount(); ++i) {
+    const Touch t = Input::GetTouch(i);
+    if (t.phase == TouchPhase::Began) {
+      SceneObject* hit = HitTest(t.position);
+      if (Slider* s = ControlOf<Slider>(hit); s && s->interactable && s->isActiveAndEnabled()) {
+        s->draggingFinger_ = t.fingerId;
+        SetSliderFromPoint(s, t.position);
+        continue;
+      }
+      if (Button* b = ControlOf<Button>(hit); b && b->CanPress()) {
+        b->pressedFinger_ = t.fingerId;
+        auto down = b->down_;
+        for (auto& l : down) l();
+      }
+      continue;
+    }
+    for (Slider* s : World::FindObjectsOfType<Slider>())
+      if (s->draggingFinger_ == t.fingerId) {
+        if (t.phase == TouchPhase::Moved) SetSliderFromPoint(s, t.position);
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) s->draggingFinger_ = -1;
+      }
+    if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) continue;
+    for (Button* b : World::FindObjectsOfType<Button>()) {
+      if (b->pressedFinger_ != t.fingerId) continue;
+      b->pressedFinger_ = -1;
+      Ref<Button> keep(b);
+      auto up = b->up_;
+      for (auto& l : up) l();
+      if (!keep) continue;
+      if (t.phase == TouchPhase::Ended && ControlOf<Button>(HitTest(t.position)) == b) b->Press();
+    }
+  }
+}
+
+void Ui::AppendDrawItems(std::vector<DrawItem>& out) {
+  const float k = Canvas::ScaleFactor();
+  int order = 0;
+  for (SceneObject* o : UiOrder()) {
+    auto* r = o->GetComponent<UIRect>();
+    if (!r) continue;
+    ScreenRect rect = r->ScreenRectangle();
+    if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
+      DrawItem d;
+      d.kind = DrawItem::Kind::UiImage;
+      d.sprite = img->sprite.get();
+      d.position = {rect.center().x, rect.center().y, 0};
+      d.size = {rect.w, rect.h};
+      d.color = img->color;
+      if (auto* b = o->GetComponent<Button>(); b && !b->interactable)
+        d.color = {d.color.r * 0.6f, d.color.g * 0.6f, d.color.b * 0.6f, d.color.a};
+      d.fill = img->fillAmount();
+      d.order = order++;
+      out.push_back(d);
+    }
+    if (auto* txt = o->GetComponent<Text>(); txt && txt->enabled() && !txt->text.empty()) {
+      DrawItem d;
+      d.kind = DrawItem::Kind::UiText;
+      d.position = {rect.center().x, rect.center().y, 0};
+      d.size = {rect.w, rect.h};
+      d.color = txt->color;
+      d.text = txt->text;
+      d.fontSize = std::max(1, static_cast<int>(txt->fontSize * k));
+      d.align = txt->align;
+      d.order = order++;
+      out.push_back(d);
+    }
+  }
+}
+
+void Ui::Reset() {}
+
+}  // namespace tb

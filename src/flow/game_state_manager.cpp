@@ -1,0 +1,111 @@
+#include "flow/game_state_manager.h"
+
+#include "config/game_configurations.h"
+#include "engine/audio/sound_manager.h"
+#include "engine/core/reset.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "persistence/game_setting.h"
+#include "persistence/locale_manager.h"
+#include "persistence/save_manager.h"
+
+namespace tb {
+namespace {
+void (*g_observer)(GAME_STATE) = nullptr;
+constexpr const char* kHostName = "[GameStateManager]";
+}  // namespace
+
+void GameStateManager::SetStateObserver(void (*observer)(GAME_STATE)) { g_observer = observer; }
+
+GameStateManager* GameStateManager::Instance() {
+  if (!_instance) {
+    SceneObject* host = SceneObject::Create(kHostName);
+    host->set_hidden(true);
+    _instance = host->AddComponent<GameStateManager>();
+    SceneObject::DontDestroyOnLoad(host);
+  }
+  return _instance.get();
+}
+
+GameStateManager::GameStateManager() : m_currentSelectedGame(&GameLoader::Instance()->m_games[0]) {
+  if (g_observer) g_observer(gameState_);
+}
+
+void GameStateManager::set_m_gameState(GAME_STATE s) {
+  gameState_ = s;
+  if (g_observer) g_observer(s);
+}
+
+void GameStateManager::PauseGame() {
+  if (gameState_ == GAME_PAUSED) return;
+  SoundManager::PauseAll();
+  lastState_ = gameState_;
+  set_m_gameState(GAME_PAUSED);
+}
+
+void GameStateManager::ResumeGame() {
+  if (gameState_ != GAME_PAUSED) return;
+  SoundManager::ResumeAll();
+  set_m_gameState(lastState_);
+}
+
+void GameStateManager::LoadScene(const std::string& sceneName) {
+  Resources::UnloadUnusedAssets();
+  World::LoadSceneAsync(sceneName);
+}
+
+Routine GameStateManager::LoadSceneAfterTime(std::string scene, int time) {
+  co_await Wait(static_cast<float>(time));
+  LoadScene(scene);
+}
+
+void GameStateManager::Start() {
+  SaveManager::Instance().LoadFromFile();
+  LocaleManager::Init();
+}
+
+void GameStateManager::Update() {
+  const GAME_STATE state = gameState_;
+  if (state < LOAD_GAME_CONFIG || state > GAME_RESUMED) return;
+  switch (state) {
+    case LOAD_GAME_CONFIG:
+      GameConfigurations::Instance().Init("Json/Game_configuration");
+      return;
+    case LOAD_GAME_CONFIG_DONE:
+      set_m_gameState(GameSetting::Instance().m_isSkipTutorial ? SELECT_GAME_SCENE_AND_LEVEL : GAME_INTRO);
+      return;
+    case GAME_INTRO:
+      LoadScene("GameIntro");
+      set_m_gameState(WATING_FOR_GAME_INTRO);
+      return;
+    case GAME_INTRO_DONE:
+      set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
+      return;
+    case SELECT_GAME_SCENE_AND_LEVEL:
+      LoadScene("SelectScene_multiple");
+      set_m_gameState(WAITNG_FOR_SELECTING_SCENE_AND_LEVEL);
+      return;
+    case SELECT_GAME_SCENE_AND_LEVEL_DONE:
+      set_m_gameState(START_GAME_PLAY);
+      return;
+    case START_GAME_PLAY:
+    case RESET_GAME_PLAY:
+      LoadScene(m_currentSelectedGame->m_mainSceneName);
+      set_m_gameState(WAITING_FOR_LOAD_GAME);
+      return;
+    case GAME_RESUMED:
+      ResumeGame();
+      return;
+    default:
+      return;
+  }
+}
+
+struct GameStateManagerReset {
+  static void Run() { GameStateManager::_instance.reset(); }
+};
+
+static const bool kGsmReset = RegisterOnce([] { GameStateManagerReset::Run(); });
+
+}  // namespace tb

@@ -1,0 +1,56 @@
+#include "scenes/scenes.h"
+
+#include "engine/render/render.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/ui.h"
+#include "flow/game_logo.h"
+
+namespace tb {
+namespace {
+
+SceneObject* MakeCanvas(const char* name) {
+  SceneObject* o = SceneObject::Create(name);
+  o->AddComponent<Canvas>();
+  return o;
+}
+
+SceneObject* MakeLabel(SceneObject* parent, const char* name, const std::string& text, Vec2 pos, int fontSize) {
+  SceneObject* o = SceneObject::Create(name, parent);
+  auto* r = o->AddComponent<UIRect>();
+  r->anchoredPosition = pos;
+  r->size = {1600, static_cast<float>(fontSize) * 1.6f};
+  auto* t = o->AddComponent<Text>();
+  t->text = text;
+  t->fontSize = fontSize;
+  return o;
+}
+
+void BuildLogoScene() {
+  SceneObject* logo = SceneObject::Create("Logo");
+  auto* sr = logo->AddComponent<SpriteRenderer>();
+  sr->sprite = Resources::LoadSprite("Sprites/Quillmark/Logo/logo");
+  logo->AddComponent<GameLogo>();
+  if (!sr->sprite) {
+    SceneObject* canvas = MakeCanvas("LogoCanvas");
+    MakeLabel(canvas, "LogoText", "Tarrowby", {0, 0}, 120);
+  }
+}
+
+// Stand-ins until the screens exist: a caption so a window shows where the flow is.
+void BuildPlaceholder(const char* caption) {
+  SceneObject* canvas = MakeCanvas("Canvas");
+  MakeLabel(canvas, "Caption", caption, {0, 0}, 80);
+}
+
+}  // namespace
+
+void RegisterAllScenes() {
+  World::RegisterScene(kLogoSceneName, BuildLogoScene);
+  World::RegisterScene("GameIntro", [] { BuildPlaceholder("How to play"); });
+  World::RegisterScene("SelectScene_multiple", [] { BuildPlaceholder("Choose a level"); });
+  World::RegisterScene("Experiment", [] { BuildPlaceholder("Level"); });
+}
+
+}  // namespace tb
