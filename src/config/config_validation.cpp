@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/resources/resources.h"
+
 namespace tb {
 namespace {
 
@@ -35,7 +37,7 @@ const KindInfo& Info(ResourceKind kind) {
   static const KindInfo sprite{"sprite", {".png"}};
   static const KindInfo animation{"animation", {".json"}};
   static const KindInfo audio{"audio clip", {".wav", ".ogg"}};
-  static const KindInfo video{"video clip", {".mp4", ".webm", ".ogv"}};
+  static const KindInfo video{"video clip", {".json"}};  // names a folder of frame sprites
   switch (kind) {
     case ResourceKind::Sprite: return sprite;
     case ResourceKind::Animation: return animation;
@@ -102,9 +104,7 @@ class Validator {
       Problem(path, "empty; needs the resource path of " + std::string(article) + std::string(info.name));
       return;
     }
-    if (resourcePath.front() == '/' || resourcePath.find('\\') != std::string::npos ||
-        resourcePath == ".." || resourcePath.starts_with("../") ||
-        resourcePath.find("/../") != std::string::npos || resourcePath.ends_with("/..")) {
+    if (!Resources::IsSafePath(resourcePath)) {
       Problem(path, Quote(resourcePath) +
                         ": a resource path is relative to the asset root, with '/' and without '..'");
       return;

@@ -14,7 +14,8 @@ namespace tb {
 // `config` in file order (before OrderEnemiesForDisplay), so paths name the file's positions.
 // `assetRoot` is the folder that resource paths are relative to (the one holding Json/, Sprites/,
 // Animation/, AudioClips/); empty skips the resource file checks. A resource path carries no
-// extension: sprites are .png, animations .json, audio .wav or .ogg, video .mp4, .webm or .ogv.
+// extension: sprites are .png, animations and video clips .json, audio .wav or .ogg. Enemy sound
+// paths are checked as written, below the asset root, since the enemy loads them unchanged.
 std::vector<std::string> ValidateConfiguration(const GameConfiguration& config,
                                                const std::filesystem::path& assetRoot);
 

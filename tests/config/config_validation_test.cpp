@@ -189,15 +189,15 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
        "found (no Sprites/Quillmark/Obstacles/rock.png.png below the asset root); resource paths are "
        "written without extension"},
       {"path leaving the asset root",
-       [&](auto& c, auto&) { scene(c).Background.MusicPath = "../music/forest"; },
-       "Game_Scenes[0].Background.MusicPath: \"../music/forest\": a resource path is relative to the "
+       [&](auto& c, auto&) { scene(c).Background.MusicPath = "AudioClips/../../music/forest"; },
+       "Game_Scenes[0].Background.MusicPath: \"AudioClips/../../music/forest\": a resource path is relative to the "
        "asset root, with '/' and without '..'"},
       {"music missing", [&](auto& c, auto&) { scene(c).Background.MusicPath = ""; },
        "Game_Scenes[0].Background.MusicPath: empty; needs the resource path of an audio clip"},
       {"video missing",
        [&](auto& c, auto&) { scene(c).Background.VideoPath = "Video/forest"; },
        "Game_Scenes[0].Background.VideoPath: video clip \"Video/forest\" not found (no "
-       "Video/forest.mp4 or Video/forest.webm or Video/forest.ogv below the asset root)"},
+       "Video/forest.json below the asset root)"},
       {"no game id", [](auto& c, auto&) { c.GameId = ""; }, "GameId: empty; progress is saved under this key"},
   };
   for (const Case& c : cases) {
