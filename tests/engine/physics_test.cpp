@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/physics.h"
+#include "engine/scene/scene_object.h"
+#include "support/fresh_run.h"
+
+namespace tb {
+namespace {
+
+using PhysicsTest = test::FreshRun;
+
+struct TriggerLog : Component {
+  std::vector<std::string> hits;
+  void OnTriggerEnter2D(Collider2D* other) override { hits.push_back(other->object()->name()); }
+};
+
+TEST_F(PhysicsTest, ADynamicBodyTouchingAMovedTriggerReachesBothObjects) {
+  SceneObject* bullet = SceneObject::Create("bullet");
+  bullet->AddComponent<BoxCollider2D>()->size = {0.2f, 0.2f};
+  auto* rb = bullet->AddComponent<Rigidbody2D>();
+  rb->gravityScale = 0;
+  auto* bulletLog = bullet->AddComponent<TriggerLog>();
+
+  SceneObject* enemy = SceneObject::Create("enemy");
+  enemy->set_position({5, 0, 0});
+  auto* box = enemy->AddComponent<BoxCollider2D>();
+  box->isTrigger = true;
+  enemy->AddComponent<Rigidbody2D>()->bodyType = BodyType::Kinematic;
+  auto* enemyLog = enemy->AddComponent<TriggerLog>();
+
+  Step(10);
+  EXPECT_TRUE(bulletLog->hits.empty());
+  // The game moves the trigger onto the resting bullet; the contact must still be found.
+  enemy->set_position({0.3f, 0, 0});
+  Step(3);
+  EXPECT_EQ(bulletLog->hits, (std::vector<std::string>{"enemy"}));
+  EXPECT_EQ(enemyLog->hits, (std::vector<std::string>{"bullet"}));
+}
+
+TEST_F(PhysicsTest, ImpulsesMoveBodiesAndSolidCollidersStopThem) {
+  SceneObject* ball = SceneObject::Create("ball");
+  ball->AddComponent<BoxCollider2D>()->size = {0.2f, 0.2f};
+  auto* rb = ball->AddComponent<Rigidbody2D>();
+  rb->gravityScale = 0;
+  rb->mass = 1;
+  rb->AddForce({5, 0}, ForceMode::Impulse);
+  SceneObject* wall = SceneObject::Create("wall");
+  wall->set_position({3, 0, 0});
+  wall->AddComponent<BoxCollider2D>()->size = {0.5f, 4};
+  Step(60);
+  EXPECT_LT(ball->position().x, 3.f - 0.25f) << "the solid wall stops the ball";
+  EXPECT_GT(ball->position().x, 0.5f);
+  EXPECT_LT(rb->velocity().x, 5.f);
+}
+
+TEST_F(PhysicsTest, GravityAndTheStepCap) {
+  SceneObject* ball = SceneObject::Create("ball");
+  ball->AddComponent<BoxCollider2D>();
+  ball->AddComponent<Rigidbody2D>();
+  Step(1, 10.0);  // one hitch of 10 s is clamped and capped
+  EXPECT_GT(ball->position().y, -0.5f * 9.81f * 0.2f * 0.2f - 0.5f);
+  EXPECT_LT(ball->position().y, 0.f);
+}
+
+}  // namespace
+}  // namespace tb

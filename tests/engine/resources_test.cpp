@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/resources/resources.h"
+#include "support/fresh_run.h"
+
+namespace tb {
+namespace {
+
+class ResourcesTest : public test::FreshRun {
+ protected:
+  void SetUp() override {
+    FreshRun::SetUp();
+    root_ = dataDir() / "assets";
+    std::filesystem::create_directories(root_ / "Json");
+    std::filesystem::create_directories(root_ / "Material");
+    std::ofstream(root_ / "Json" / "hello.json") << "{\"a\":1}";
+    std::ofstream(root_ / "Material" / "Line.json") << "{\"color\":[1,0.5,0,0.25]}";
+    std::ofstream(dataDir() / "secret.txt") << "outside";
+    Resources::SetRoot(root_);
+  }
+  std::filesystem::path root_;
+};
+
+TEST_F(ResourcesTest, PathsOutsideTheAssetRootAreRefused) {
+  struct Case {
+    const char* path;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"Json/hello", true},      {"Sprites/a/b", true},    {"", false},
+      {"/etc/passwd", false},    {"../secret", false},     {"Json/../../secret", false},
+      {"Json/..", false},        {"C:/windows", false},    {"\\server\\share", false},
+      {"a/..b/c", true},  // a name that merely starts with dots is fine
+  };
+  for (const Case& c : cases) EXPECT_EQ(Resources::IsSafePath(c.path), c.safe) << c.path;
+  EXPECT_FALSE(Resources::LoadText("../secret"));
+  EXPECT_FALSE(Resources::LoadText((dataDir() / "secret").string()));
+  EXPECT_GE(Log::CountAtLeast(LogLevel::Error), 2);
+}
+
+TEST_F(ResourcesTest, LoadsAndCachesByResourcePath) {
+  auto text = Resources::LoadText("Json/hello");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "{\"a\":1}");
+  auto m = Resources::LoadMaterial("Material/Line");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->color, (Rgba{1, 0.5f, 0, 0.25f}));
+  EXPECT_EQ(Resources::LoadMaterial("Material/Line"), m);
+  Resources::Unload("Material/Line");
+  EXPECT_NE(Resources::LoadMaterial("Material/Line"), nullptr);
+}
+
+TEST_F(ResourcesTest, AMissingResourceIsAbsentAndLoggedOnce) {
+  EXPECT_EQ(Resources::LoadSprite("Sprites/none"), nullptr);
+  EXPECT_EQ(Resources::LoadSprite("Sprites/none"), nullptr);
+  EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), 1);
+}
+
+TEST_F(ResourcesTest, ShippedSpritesDecodeAtOneHundredPixelsPerUnit) {
+  Resources::SetRoot(test::SourceDir() / "assets");
+  auto all = Resources::LoadAllSprites("Sprites/Quillmark/Background");
+  if (all.empty()) GTEST_SKIP() << "no shipped backgrounds yet";
+  const auto& s = all.front();
+  EXPECT_GT(s->width, 0);
+  EXPECT_EQ(s->rgba.size(), static_cast<std::size_t>(s->width) * s->height * 4);
+  EXPECT_FLOAT_EQ(s->size().x, s->width / 100.f);
+}
+
+TEST_F(ResourcesTest, WarmUpLoadsCompleteOnALaterFrame) {
+  auto req = Resources::LoadAsync("Material/Line");
+  EXPECT_FALSE(req->isDone);
+  Step();
+  EXPECT_TRUE(req->isDone);
+}
+
+}  // namespace
+}  // namespace tb

@@ -1,0 +1,53 @@
+// Test fixture: every test starts as a fresh run of the program (all static state reset, an empty
+// data folder of its own, the shipped assets, network reachable, fixed frame time).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/reset.h"
+#include "engine/engine.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/platform.h"
+#include "engine/resources/resources.h"
+
+namespace tb::test {
+
+inline std::filesystem::path SourceDir() { return TB_SOURCE_DIR; }
+inline std::filesystem::path BinaryDir() { return TB_BINARY_DIR; }
+
+class FreshRun : public ::testing::Test {
+ protected:
+  static constexpr double kDt = 1.0 / 60.0;
+
+  void SetUp() override {
+    ResetAllForTests();
+    Log::ClearCaptured();
+    Log::SetStderrLevel(LogLevel::Warning);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dataDir_ = std::filesystem::temp_directory_path() / "tarrowby-tests" /
+               (std::string(info->test_suite_name()) + "." + info->name());
+    std::filesystem::remove_all(dataDir_);
+    std::filesystem::create_directories(dataDir_);
+    DataFolder::SetPath(dataDir_);
+    Resources::SetRoot(SourceDir() / "assets");
+    Network::SetOverride(true);
+  }
+
+  void TearDown() override { ResetAllForTests(); }
+
+  // Runs `frames` engine frames of kDt seconds each.
+  void Step(int frames = 1, double dt = kDt) {
+    for (int i = 0; i < frames; ++i) Engine::Step(dt);
+  }
+
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+
+ private:
+  std::filesystem::path dataDir_;
+};
+
+}  // namespace tb::test
