@@ -1,7 +1,6 @@
-// The game's content as read from the configuration file "Json/Game_configuration": plain records
-// whose member names are the JSON keys letter for letter. Built once at start-up, read-only after.
-// An absent key leaves its member at the default below (0, false, empty string, empty list, a nested
-// record of defaults); the reader guarantees that Game_Scenes and every scene's Enemies were present.
+// The game's content from "Json/Game_configuration": plain records named by their JSON keys letter
+// for letter, built once at start-up and read-only after. An absent key leaves the default below;
+// the reader guarantees that Game_Scenes and every scene's Enemies were present.
 #pragma once
 
 #include <string>
