@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace tb::testing {
 
@@ -96,7 +97,9 @@ class TempFolder {
  public:
   TempFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("tb_config_") + info->test_suite_name() + "_" + info->name();
+    // The process id keeps concurrent runs (two build folders, parallel ctest) apart.
+    std::string name = std::string("tb_config_") + std::to_string(::getpid()) + "_" +
+                       info->test_suite_name() + "_" + info->name();
     for (char& c : name) {
       if (c == '/') c = '_';
     }
