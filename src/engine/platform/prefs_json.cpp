@@ -57,14 +57,13 @@ class PrefsReader {
   }
   bool start_array(std::size_t) { return Refuse("an array"); }
   bool end_array() { return true; }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-    // what() reads "[json.exception.parse_error.101] parse error at line 1, column 2: ..."; the
-    // bracketed id means nothing to whoever opens the file.
+  bool parse_error(std::size_t /*position*/, const std::string&, const nlohmann::detail::exception& ex) {
+    // what() reads "[json.exception.parse_error.101] parse error at line 1, column 2: ...": the line
+    // and column say where; the bracketed id means nothing to whoever opens the file.
     std::string what = ex.what();
     if (const auto close = what.find("] "); what.starts_with("[json.exception") && close != std::string::npos) {
       what.erase(0, close + 2);
     }
-    (void)position;  // what() already gives line and column
     m_error = "not valid JSON: " + what;
     return false;
   }
