@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/options.h"
+#include "app/wiring.h"
+#include "engine/audio/sound_manager.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "flow/game_loader.h"
+#include "flow/game_state_manager.h"
+#include "support/fresh_run.h"
+
+namespace tb {
+namespace {
+
+class GameStateManagerTest : public test::FreshRun {
+ protected:
+  void SetUp() override {
+    FreshRun::SetUp();
+    WireServices(Options{});
+    for (const char* name : {"GameIntro", "SelectScene_multiple", "Experiment", "Peskaloo"})
+      World::RegisterScene(name, [this, name] {
+        ++loads[name];
+        SceneObject::Create(std::string("scene:") + name);
+      });
+    gsm = GameStateManager::Instance();
+    Step();  // first-active: save file and language tables
+  }
+
+  // A looping sound and a looping music source, both playing.
+  void StartAudio() {
+    auto clip = std::make_shared<AudioClip>();
+    clip->length = 100;
+    SceneObject* o = SceneObject::Create("audio");
+    sound = o->AddComponent<AudioSource>();
+    sound->clip = clip;
+    music = o->AddComponent<AudioSource>();
+    music->clip = clip;
+    SoundManager::PlayLoopingSound(sound);
+    SoundManager::PlayLoopingMusic(music);
+  }
+
+  GameStateManager* gsm = nullptr;
+  AudioSource* sound = nullptr;
+  AudioSource* music = nullptr;
+  std::map<std::string, int> loads;
+};
+
+TEST_F(GameStateManagerTest, PausingTwiceRemembersOnlyTheFirstState) {
+  StartAudio();
+  gsm->set_m_gameState(GAME_PLAY);
+  gsm->PauseGame();
+  EXPECT_EQ(gsm->m_gameState(), GAME_PAUSED);
+  EXPECT_TRUE(sound->isPaused());
+  EXPECT_TRUE(music->isPaused());
+  gsm->PauseGame();
+  EXPECT_EQ(gsm->m_lastState(), GAME_PLAY) << "a second pause must not overwrite the remembered state";
+  gsm->ResumeGame();
+  EXPECT_EQ(gsm->m_gameState(), GAME_PLAY);
+  EXPECT_TRUE(sound->isPlaying());
+  EXPECT_TRUE(music->isPlaying());
+}
+
+TEST_F(GameStateManagerTest, ResumeWhenNotPausedChangesNothing) {
+  StartAudio();
+  gsm->set_m_gameState(GAME_PLAY);
+  sound->Pause();
+  gsm->ResumeGame();
+  EXPECT_EQ(gsm->m_gameState(), GAME_PLAY);
+  EXPECT_TRUE(sound->isPaused()) << "audio is not resumed outside a pause";
+}
+
+TEST_F(GameStateManagerTest, FocusLostDuringTheCountdownReturnsToIt) {
+  gsm->set_m_gameState(READY_TO_PLAY);
+  gsm->PauseGame();
+  Step(10);
+  EXPECT_EQ(gsm->m_gameState(), GAME_PAUSED);
+  gsm->ResumeGame();
+  EXPECT_EQ(gsm->m_gameState(), READY_TO_PLAY);
+}
+
+TEST_F(GameStateManagerTest, LeavingAPauseByWritingTheSelectionState) {
+  gsm->set_m_gameState(GAME_PLAY);
+  gsm->PauseGame();
+  gsm->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
+  Step();
+  EXPECT_EQ(gsm->m_gameState(), WAITNG_FOR_SELECTING_SCENE_AND_LEVEL);
+  EXPECT_EQ(gsm->m_lastState(), GAME_PLAY) << "kept until the next pause";
+  Step();
+  EXPECT_EQ(loads["SelectScene_multiple"], 1);
+}
+
+TEST_F(GameStateManagerTest, EachLoadingStateLoadsItsSceneExactlyOnce) {
+  struct Case {
+    GAME_STATE state;
+    GAME_STATE waiting;
+    const char* scene;
+  };
+  const Case cases[] = {
+      {GAME_INTRO, WATING_FOR_GAME_INTRO, "GameIntro"},
+      {SELECT_GAME_SCENE_AND_LEVEL, WAITNG_FOR_SELECTING_SCENE_AND_LEVEL, "SelectScene_multiple"},
+      {START_GAME_PLAY, WAITING_FOR_LOAD_GAME, "Experiment"},
+      {RESET_GAME_PLAY, WAITING_FOR_LOAD_GAME, "Experiment"},
+  };
+  for (const Case& c : cases) {
+    loads.clear();
+    gsm->set_m_gameState(c.state);
+    Step();
+    EXPECT_EQ(gsm->m_gameState(), c.waiting) << GameStateName(c.state);
+    EXPECT_EQ(loads[c.scene], 0) << "the scene arrives on a later frame";
+    Step(5);
+    EXPECT_EQ(loads[c.scene], 1) << GameStateName(c.state);
+    EXPECT_EQ(World::currentSceneName(), c.scene);
+    EXPECT_NE(World::Find(std::string("scene:") + c.scene), nullptr);
+  }
+}
+
+TEST_F(GameStateManagerTest, PlaySceneIsAlwaysThatOfCatalogueEntryZero) {
+  GameLoader::SetSelectedGameIndex(1);  // "Peskaloo"
+  gsm->set_m_gameState(RESET_GAME_PLAY);
+  Step(3);
+  EXPECT_EQ(loads["Experiment"], 1);
+  EXPECT_EQ(loads["Peskaloo"], 0);
+}
+
+TEST_F(GameStateManagerTest, StatesThatNoOperationEntersActAsDocumented) {
+  gsm->set_m_gameState(GAME_INTRO_DONE);
+  Step();
+  EXPECT_EQ(gsm->m_gameState(), SELECT_GAME_SCENE_AND_LEVEL);
+  for (GAME_STATE s : {WAITING_FOR_LOGO, VIEW_ADS, OPEN_INGAME_MENU, EXIT, GAME_RESUMED}) {
+    gsm->set_m_gameState(s);
+    Step(3);
+    EXPECT_EQ(gsm->m_gameState(), s) << GameStateName(s);
+  }
+  EXPECT_TRUE(gsm->IsCurrentState(GAME_RESUMED));
+  EXPECT_FALSE(gsm->IsGamePlaying());
+}
+
+TEST_F(GameStateManagerTest, TheHostIsHiddenSurvivesLoadsAndIsCreatedOnce) {
+  SceneObject* host = gsm->object();
+  EXPECT_TRUE(host->hidden());
+  gsm->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
+  Step(3);
+  EXPECT_EQ(GameStateManager::Instance(), gsm);
+  EXPECT_EQ(gsm->m_currentSelectedGame->m_mainSceneName, "Experiment");
+}
+
+TEST_F(GameStateManagerTest, LoadSceneAfterTimeWaitsWholeSeconds) {
+  struct Starter : Component {};
+  auto* starter = SceneObject::Create("starter")->AddComponent<Starter>();
+  starter->StartRoutine(gsm->LoadSceneAfterTime("GameIntro", 1));
+  Step(59);
+  EXPECT_EQ(loads["GameIntro"], 0);
+  Step(3);
+  EXPECT_EQ(loads["GameIntro"], 1);
+}
+
+}  // namespace
+}  // namespace tb

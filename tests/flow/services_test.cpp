@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "flow/game_loader.h"
+#include "flow/game_logo.h"
+#include "flow/game_state_manager.h"
+#include "flow/singleton.h"
+#include "support/fresh_run.h"
+
+namespace tb {
+
+// A stand-in user of the generic single-instance base.
+class AdsLikeService : public Singleton<AdsLikeService> {};
+
+namespace {
+
+using ServicesTest = test::FreshRun;
+
+TEST_F(ServicesTest, TheCatalogueIsBuiltOnceWithEntryZeroSelected) {
+  GameLoader* a = GameLoader::Instance();
+  EXPECT_EQ(GameLoader::Instance(), a);
+  EXPECT_EQ(GameLoader::SelectedGameIndex(), 0);
+  EXPECT_EQ(a->GetSelectedGame().m_mainSceneName, "Experiment");
+  EXPECT_EQ(a->m_games[2].m_spriteIconPath, "Sprites/Orlencat/Background/dark_sky");
+  GameLoader::SetSelectedGameIndex(0);
+  EXPECT_EQ(GameLoader::SelectedGameIndex(), 0);
+  a->m_selectedSceneIdx = 2;
+  EXPECT_EQ(GameLoader::Instance()->m_selectedSceneIdx, 2);
+}
+
+TEST_F(ServicesTest, SingletonFindsCreatesAndThenRefusesAfterDestruction) {
+  AdsLikeService* first = AdsLikeService::Instance();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->object()->name(), "AdsLikeService (Singleton)");
+  EXPECT_TRUE(first->object()->survivesSceneLoad());
+  EXPECT_EQ(AdsLikeService::Instance(), first);
+  EXPECT_EQ(World::objectCount(), 1u);
+
+  SceneObject::Destroy(first->object());
+  Step();
+  Log::ClearCaptured();
+  EXPECT_EQ(AdsLikeService::Instance(), nullptr);
+  EXPECT_EQ(AdsLikeService::Instance(), nullptr);
+  ASSERT_EQ(Log::Captured().size(), 2u);
+  EXPECT_EQ(Log::Captured()[0].text, "[Singleton] Instance 'AdsLikeService' already destroyed. Returning null.");
+  EXPECT_EQ(World::objectCount(), 0u) << "no fresh component is created";
+}
+
+TEST_F(ServicesTest, SingletonReturnsAComponentAlreadyInTheScene) {
+  SceneObject* placed = SceneObject::Create("placed");
+  auto* existing = placed->AddComponent<AdsLikeService>();
+  EXPECT_EQ(AdsLikeService::Instance(), existing);
+  EXPECT_EQ(World::objectCount(), 1u);
+}
+
+TEST_F(ServicesTest, TheLogoCountsThreeSecondsOfLogoStateOnly) {
+  GameStateManager* gsm = GameStateManager::Instance();
+  auto* logo = SceneObject::Create("Logo")->AddComponent<GameLogo>();
+  gsm->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
+  // Frames in another state are not counted.
+  gsm->set_m_gameState(WAITING_FOR_LOGO);
+  Step(100);
+  EXPECT_EQ(logo->mLogoTime, 0.f);
+  gsm->set_m_gameState(GAME_LOGO);
+  // Quarter-second frames sum exactly: the twelfth reaches 3.0 s.
+  Step(11, 0.25);
+  EXPECT_EQ(gsm->m_gameState(), GAME_LOGO);
+  Step(1, 0.25);
+  EXPECT_EQ(logo->mLogoTime, 3.0f);
+  EXPECT_EQ(gsm->m_gameState(), LOAD_GAME_CONFIG);
+}
+
+}  // namespace
+}  // namespace tb
