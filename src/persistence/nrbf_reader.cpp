@@ -131,6 +131,33 @@ std::string Hex(std::size_t v) {
   return buf;
 }
 
+// The record being read, kept cheaply and put into words only when a fault is reported.
+struct Context {
+  Context() = default;
+  Context(std::uint8_t recordType, std::size_t at) : active(true), type(recordType), start(at) {}
+  bool active = false;
+  std::uint8_t type = 0;
+  std::size_t start = 0;
+  bool hasId = false;
+  std::int32_t id = 0;
+  std::optional<Kind> kind;
+
+  void Identify(std::int32_t objectId, std::optional<Kind> objectKind = std::nullopt) {
+    hasId = true;
+    id = objectId;
+    kind = objectKind;
+  }
+};
+
+// "ClassWithId id 14 (SavedLevel) at 0x53e"; empty between records.
+std::string DescribeContext(const Context& c) {
+  if (!c.active) return {};
+  std::string s = nrbf::RecordTypeName(c.type);
+  if (c.hasId) s += " id " + std::to_string(c.id);
+  if (c.kind) s += std::string(" (") + nrbf::KindName(*c.kind) + ")";
+  return s + " at " + Hex(c.start);
+}
+
 class StreamReader {
  public:
   StreamReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
@@ -149,12 +176,12 @@ class StreamReader {
         continue;
       }
       if (!IsObjectRecord(type)) {
-        m_record.clear();
+        m_ctx = {};
         FailAt(start, nrbf::RecordTypeName(type) + " is not allowed at the top level of a save stream");
       }
       ReadObjectRecord(type, start, 0);
     }
-    m_record.clear();
+    m_ctx = {};
     CheckReferences();
     return Resolve();
   }
@@ -163,7 +190,7 @@ class StreamReader {
   // ---- bytes ----
 
   [[noreturn]] void FailAt(std::size_t offset, std::string message) {
-    throw Failure{offset, m_record, std::move(message)};
+    throw Failure{offset, DescribeContext(m_ctx), std::move(message)};
   }
   [[noreturn]] void Fail(std::string message) { FailAt(m_pos, std::move(message)); }
 
@@ -212,7 +239,7 @@ class StreamReader {
   }
 
   void ReadHeader() {
-    m_record = "SerializedStreamHeader at 0x0";
+    m_ctx = Context(nrbf::kSerializedStreamHeader, 0);
     const std::uint8_t type = Byte("stream header");
     if (type != nrbf::kSerializedStreamHeader)
       FailAt(0, "stream does not start with a SerializedStreamHeader (first byte " + Hex(type) + ")");
@@ -231,9 +258,9 @@ class StreamReader {
 
   void ReadLibrary(std::size_t start) {
     CountRecord();
-    m_record = "BinaryLibrary at " + Hex(start);
+    m_ctx = Context(nrbf::kBinaryLibrary, start);
     const std::int32_t id = Int("library id");
-    m_record = "BinaryLibrary id " + std::to_string(id) + " at " + Hex(start);
+    m_ctx.Identify(id);
     String("library name");
     if (!m_libraries.emplace(id, start).second)
       FailAt(start, "library id " + std::to_string(id) + " is defined twice");
@@ -258,13 +285,13 @@ class StreamReader {
     if (depth > kNrbfMaxInlineDepth)
       FailAt(start, "records nested more than " + std::to_string(kNrbfMaxInlineDepth) + " deep");
     CountRecord();
-    const std::string outer = m_record;
+    const Context outer = m_ctx;
     std::int32_t id = 0;
     switch (type) {
       case nrbf::kBinaryObjectString: {
-        m_record = "BinaryObjectString at " + Hex(start);
+        m_ctx = Context(type, start);
         id = Int("object id");
-        m_record = "BinaryObjectString id " + std::to_string(id) + " at " + Hex(start);
+        m_ctx.Identify(id, Kind::kString);
         Object obj(Kind::kString, type, id, start);
         obj.text = String("string value");
         Register(std::move(obj));
@@ -274,14 +301,14 @@ class StreamReader {
         id = ReadArray(start, depth);
         break;
       case nrbf::kClassWithId: {
-        m_record = "ClassWithId at " + Hex(start);
+        m_ctx = Context(type, start);
         id = Int("object id");
         const std::int32_t metadataId = Int("metadata id");
         const auto it = m_layouts.find(metadataId);
         if (it == m_layouts.end())
           FailAt(start, "metadata id " + std::to_string(metadataId) + " names no earlier class record");
         const Layout& layout = m_layoutStore[it->second];
-        m_record = "ClassWithId id " + std::to_string(id) + " (" + nrbf::KindName(layout.spec.kind) + ") at " + Hex(start);
+        m_ctx.Identify(id, layout.spec.kind);
         ReadClassValues(layout, type, id, start, depth);
         break;
       }
@@ -289,21 +316,20 @@ class StreamReader {
         id = ReadClassWithTypes(type, start, depth);
         break;
     }
-    m_record = outer;
+    m_ctx = outer;
     return id;
   }
 
   std::int32_t ReadClassWithTypes(std::uint8_t type, std::size_t start, int depth) {
-    const std::string recordName = nrbf::RecordTypeName(type);
-    m_record = recordName + " at " + Hex(start);
+    m_ctx = Context(type, start);
     const std::int32_t id = Int("object id");
-    m_record = recordName + " id " + std::to_string(id) + " at " + Hex(start);
+    m_ctx.Identify(id);
     const std::size_t nameAt = m_pos;
     Layout layout{ClassSpec{}, String("class name"), {}};
     const auto spec = ClassByName(layout.name);
     if (!spec) FailAt(nameAt, "class '" + layout.name + "' is not one of the save classes");
     layout.spec = *spec;
-    m_record = recordName + " id " + std::to_string(id) + " (" + nrbf::KindName(spec->kind) + ") at " + Hex(start);
+    m_ctx.Identify(id, spec->kind);
     const std::size_t countAt = m_pos;
     const std::int32_t count = Int("member count");
     if (count < 0 || static_cast<std::size_t>(count) != spec->count)
@@ -411,9 +437,9 @@ class StreamReader {
           return Ref{id, true};
         }
         case nrbf::kBinaryLibrary: {
-          const std::string outer = m_record;
+          const Context outer = m_ctx;
           ReadLibrary(start);
-          m_record = outer;
+          m_ctx = outer;
           continue;
         }
         case nrbf::kMemberPrimitiveTyped: {
@@ -434,9 +460,9 @@ class StreamReader {
   }
 
   std::int32_t ReadArray(std::size_t start, int depth) {
-    m_record = "BinaryArray at " + Hex(start);
+    m_ctx = Context(nrbf::kBinaryArray, start);
     const std::int32_t id = Int("object id");
-    m_record = "BinaryArray id " + std::to_string(id) + " at " + Hex(start);
+    m_ctx.Identify(id);
     const std::size_t shapeAt = m_pos;
     const std::uint8_t arrayType = Byte("array type");
     if (arrayType != nrbf::kArraySingle)
@@ -458,10 +484,10 @@ class StreamReader {
       const std::size_t at = m_pos;
       CheckLibrary(Int("element library id"), at);
     }
-    m_record = "BinaryArray id " + std::to_string(id) + " (" + elementName + "[]) at " + Hex(start);
-    Object obj(static_cast<Kind>(static_cast<int>(Kind::kArrayOfGames) + static_cast<int>(*element) -
-                                 static_cast<int>(Kind::kSavedGame)),
-               nrbf::kBinaryArray, id, start);
+    const Kind arrayKind = static_cast<Kind>(static_cast<int>(Kind::kArrayOfGames) + static_cast<int>(*element) -
+                                             static_cast<int>(Kind::kSavedGame));
+    m_ctx.Identify(id, arrayKind);
+    Object obj(arrayKind, nrbf::kBinaryArray, id, start);
     obj.length = length;
     // Slots are kept sparsely, so a large length costs nothing until slots are actually present.
     std::int64_t slot = 0;
@@ -604,7 +630,7 @@ class StreamReader {
   const std::uint8_t* m_data;
   std::size_t m_size;
   std::size_t m_pos = 0;
-  std::string m_record;  // the record being read, for messages
+  Context m_ctx;  // the record being read, for messages
   std::int32_t m_rootId = 0;
   std::size_t m_recordCount = 0;
   std::size_t m_entries = 0;
