@@ -1,10 +1,12 @@
 #include "scenes/scenes.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/render/render.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui.h"
+#include "flow/game_intro.h"
 #include "flow/game_logo.h"
 
 namespace tb {
@@ -38,6 +40,34 @@ void BuildLogoScene() {
   }
 }
 
+void BuildIntroScene() {
+  SceneObject* slide = SceneObject::Create("IntroImage");
+  slide->AddComponent<SpriteRenderer>()->sortingOrder = -10;
+  SceneObject* hint = SceneObject::Create("Hint");
+  hint->SetActive(false);
+
+  SceneObject* canvas = MakeCanvas("IntroCanvas");
+  SceneObject* skip = SceneObject::Create("SkipButton", canvas);
+  auto* r = skip->AddComponent<UIRect>();
+  r->anchor = {1, 0};
+  r->pivot = {1, 0};
+  r->anchoredPosition = {-40, 40};
+  r->size = {220, 120};
+  auto* img = skip->AddComponent<Image>();
+  img->sprite = Resources::LoadSprite("Sprites/Quillmark/UI/btn_skip");
+  if (!img->sprite) img->color = {0.15f, 0.55f, 0.95f, 0.9f};
+  auto* skipText = skip->AddComponent<Text>();
+  skipText->text = img->sprite ? "" : ">>";
+  skipText->fontSize = 64;
+
+  SceneObject* host = SceneObject::Create("GameIntro");
+  host->AddComponent<AudioSource>();
+  auto* intro = host->AddComponent<GameIntro>();
+  intro->intro_object = slide;
+  intro->hint_obj = hint;
+  intro->skipBtn = skip->AddComponent<Button>();
+}
+
 // Stand-ins until the screens exist: a caption so a window shows where the flow is.
 void BuildPlaceholder(const char* caption) {
   SceneObject* canvas = MakeCanvas("Canvas");
@@ -48,7 +78,7 @@ void BuildPlaceholder(const char* caption) {
 
 void RegisterAllScenes() {
   World::RegisterScene(kLogoSceneName, BuildLogoScene);
-  World::RegisterScene("GameIntro", [] { BuildPlaceholder("How to play"); });
+  World::RegisterScene("GameIntro", BuildIntroScene);
   World::RegisterScene("SelectScene_multiple", [] { BuildPlaceholder("Choose a level"); });
   World::RegisterScene("Experiment", [] { BuildPlaceholder("Level"); });
 }

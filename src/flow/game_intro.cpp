@@ -1,0 +1,73 @@
+#include "flow/game_intro.h"
+
+#include "config/game_configurations.h"
+#include "engine/audio/sound_manager.h"
+#include "engine/core/time.h"
+#include "engine/render/render.h"
+#include "engine/resources/resources.h"
+#include "flow/game_state_manager.h"
+#include "flow/scale_util.h"
+#include "persistence/game_setting.h"
+#include "persistence/locale_manager.h"
+
+namespace tb {
+namespace {
+const std::vector<GameIntroItem>& Slides() {
+  static const std::vector<GameIntroItem> none;
+  const auto& cfg = GameConfigurations::Instance().game_config;
+  return cfg ? cfg->GameIntro : none;
+}
+}  // namespace
+
+void GameIntro::Start() {
+  language = LocaleManager::CurrentLanguage().value_or("English");
+  basePath += language + "/";
+  totalStep = static_cast<int>(Slides().size());
+  if (totalStep > 0) ShowSlide(Slides()[static_cast<std::size_t>(currentStep)]);
+  if (skipBtn) skipBtn->AddListener([this] { ForceFisnish(); });
+  intro_sound = GetComponent<AudioSource>();
+  if (!intro_sound) intro_sound = object()->AddComponent<AudioSource>();
+  intro_sound->clip = Resources::LoadAudioClip(kIntroSoundPath);
+  SoundManager::PlayLoopingSound(intro_sound.get());
+}
+
+void GameIntro::ShowSlide(const GameIntroItem& item) {
+  if (!intro_object) return;
+  auto* sr = intro_object->GetComponent<SpriteRenderer>();
+  if (!sr) sr = intro_object->AddComponent<SpriteRenderer>();
+  sr->sprite = Resources::LoadSprite(basePath + item.image);
+  ScaleObject();
+}
+
+void GameIntro::ScaleObject() {
+  if (!intro_object) return;
+  auto* sr = intro_object->GetComponent<SpriteRenderer>();
+  if (!sr || !sr->sprite) return;
+  const Vec2 size = sr->sprite->size();
+  intro_object->set_position({0, 0, 0});
+  intro_object->set_localScale(ScaleUtil::GetNewSpriteScale(size.x, size.y));
+}
+
+void GameIntro::Update() {
+  if (currentStep >= totalStep) {
+    GameSetting::Instance().m_isSkipTutorial = true;
+    GameSetting::Instance().SaveSetting();
+    GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
+    return;
+  }
+  currentItem = Slides()[static_cast<std::size_t>(currentStep)];
+  durationTime += Time::deltaTime();
+  if (currentItem.delay <= static_cast<int>(durationTime)) {
+    durationTime = 0;
+    currentStep += 1;
+  }
+  if (currentStep < totalStep) ShowSlide(currentItem);
+}
+
+void GameIntro::ForceFisnish() {
+  currentStep = totalStep;
+  GameSetting::Instance().m_isSkipTutorial = true;
+  GameSetting::Instance().SaveSetting();
+}
+
+}  // namespace tb
