@@ -68,8 +68,11 @@ TEST_F(GameIntroTest, SkipOnTheFirstSlideSavesAtOnceAndLeavesOnTheNextFrame) {
   EXPECT_NE(GameStateManager::Instance()->m_gameState(), SELECT_GAME_SCENE_AND_LEVEL);
   Step();
   EXPECT_EQ(GameStateManager::Instance()->m_gameState(), SELECT_GAME_SCENE_AND_LEVEL);
-  Step();
+  // Until the intro scene is replaced it writes the state again each frame, so the selection is
+  // requested anew; once the selection scene is in, the waiting state stands.
+  Step(3);
   EXPECT_EQ(GameStateManager::Instance()->m_gameState(), WAITNG_FOR_SELECTING_SCENE_AND_LEVEL);
+  EXPECT_EQ(World::FindObjectOfType<GameIntro>(), nullptr);
 }
 
 TEST_F(GameIntroTest, NoSlidesShowsNothingAndFinishesOnTheFirstStep) {
