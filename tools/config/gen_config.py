@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Writes the game configuration (assets/Json/Game_configuration.json) and the
+two rubber-line materials (assets/Material/LineMat*.json).
+
+All numbers of the game's content live here: scenes, enemies and their spawn
+slots, levels and their difficulty, guns, effects, intro slides.
+
+Units: positions in design world units (1920 x 1080 screen, camera 17.78 x 10
+centred on the origin, y up); times in seconds. Guns stand near y = -3.7
+(their template position), their aim paths rise from there; the score board
+takes the top centre, so enemy slots stay between about y = -0.5 and 3.3.
+
+Usage: gen_config.py ASSETS_DIR
+"""
+
+import json
+import os
+import sys
+
+GUN_DIR = "Sprites/Quillmark/Guns/"
+SND = "AudioClips/Quillmark/"
+DISPLAY = SND + "Enemies/Display/"
+DIE = SND + "Enemies/Die/"
+
+# Bullet_Speed is the impulse on a 0.3 mass bullet: speed = Bullet_Speed / 0.3 units/s.
+PLAYER_BULLET_SPEED = {"sling": 3.0, "bow": 3.6, "cannon": 2.7, "rocket": 3.3, "missile": 3.9}
+BOT_BULLET_SPEED = 2.4  # the bot aims at where an enemy is, so slower bullets miss moving ones more often
+
+
+def gun(gid, gtype, folder, scale, accessory, control, mix, bullets):
+    return {"Id": gid, "Type": gtype, "SpritePath": GUN_DIR + folder + "/", "Scale": {"X": scale, "Y": scale},
+            "Accessory": accessory, "ControlType": control,
+            "MixColors": [{"R": mix[0], "G": mix[1], "B": mix[2], "A": mix[3]}], "BulletIDs": bullets}
+
+
+JOYSTICK = "joystick_base,joystick_knob,joystick_arrows"
+GUNS = [
+    # Slings and bows use scale 1: their rubber anchors are fixed offsets from the body.
+    gun("sling", 1, "Sling", 1.0, "sling,holder", 0, (0, -0.35, -0.35, 0), ["pebble_gold", "pebble_pink"]),
+    gun("bow", 2, "Bow", 1.0, "bow,holder", 0, (0, -0.35, -0.35, 0), ["arrow_gold", "arrow_green"]),
+    gun("cannon", 3, "Cannon", 0.8, "cannon," + JOYSTICK, 1, (-0.4, -0.2, 0, 0), ["cannonball_orange", "cannonball_purple"]),
+    gun("rocket", 4, "Rocket", 0.8, "rocket," + JOYSTICK, 1, (0, -0.35, -0.35, 0), ["rocket_red", "rocket_blue"]),
+    gun("missile", 5, "Missile", 0.8, "missile," + JOYSTICK, 1, (0, -0.35, -0.35, 0), ["missile_green", "missile_yellow"]),
+]
+BULLETS = {g["Id"]: g["BulletIDs"] for g in GUNS}
+
+EFFECTS = {
+    # In COINS_ANIM order: player bonus, bot bonus, player reduce, bot reduce.
+    "CoinsEffects": [{"EffectName": "Coins/coin_gold_0", "Scale": 0.6},
+                     {"EffectName": "Coins/coin_silver_0", "Scale": 0.6},
+                     {"EffectName": "Coins/coin_minus_0", "Scale": 0.6},
+                     {"EffectName": "Coins/coin_minus_silver_0", "Scale": 0.6}],
+    # A random pick never takes the last entry, so the flowers (shown by the
+    # result screen by name) stand last and kills show the other three.
+    "FunEffects": [{"EffectName": "Funs/confetti_0", "Scale": 0.8},
+                   {"EffectName": "Funs/fireworks_0", "Scale": 0.8},
+                   {"EffectName": "Funs/rainbow_0", "Scale": 0.8},
+                   {"EffectName": "Funs/flower_falling_0", "Scale": 0.8}],
+    "GifEffects": [{"EffectName": "Gifs/gift_box_0", "Scale": 0.75},
+                   {"EffectName": "Gifs/happy_bd_cake_0", "Scale": 0.75},
+                   {"EffectName": "Gifs/lucky_clover_0", "Scale": 0.75},
+                   {"EffectName": "Gifs/mystery_egg_0", "Scale": 0.75}],
+}
+
+# Speed: world units per second ("line", "sin") or ping-pong rate ("zz"), times the
+# level's Enemy_Speed_Rate. "sin": Frequency in radians per second, Magnitude the
+# wave height. "fade": Magnitude is the alpha step and its time (alpha changes about
+# 1 per second). "scale": Magnitude is the scale step per frame.
+MOVE_TYPES = [
+    {"Id": "line", "Speed": 1.6, "Frequency": 0, "Magnitude": 0},
+    {"Id": "sin", "Speed": 1.2, "Frequency": 2.5, "Magnitude": 0.6},
+    {"Id": "zz", "Speed": 1.1, "Frequency": 0, "Magnitude": 0},
+    {"Id": "fade", "Speed": 1.0, "Frequency": 0, "Magnitude": 0.05},
+    {"Id": "scale", "Speed": 1.0, "Frequency": 0, "Magnitude": 0.006},
+]
+
+# Enemy categories: which spawn slots an enemy may take.
+FLYER, FLOATER, ZIGZAG = 1, 2, 3
+CATEGORY = {"line": FLYER, "sin": FLYER, "fade": FLOATER, "scale": FLOATER, "zz": ZIGZAG}
+
+# creature -> (scale, display sound, die sound)
+CREATURES = {
+    "bluebird": (0.75, "chirp", "poof"), "redbird": (0.75, "chirp", "poof"), "bee": (0.65, "buzz", "pop"),
+    "butterfly": (0.75, "flutter", "poof"), "butterfly_gold": (0.75, "flutter", "poof"),
+    "balloon_red": (0.75, "squeak", "pop"), "balloon_blue": (0.75, "squeak", "pop"),
+    "ladybug": (0.7, "buzz", "boing"), "cloud_puff": (0.75, "whoosh", "poof"), "cloud_mint": (0.75, "whoosh", "poof"),
+    "dragonfly": (0.7, "buzz", "pop"), "clownfish": (0.7, "bubbles", "splash"), "bluefish": (0.7, "bubbles", "splash"),
+    "jellyfish": (0.7, "bubbles", "splash"), "puffer": (0.7, "bubbles", "pop"), "octopus": (0.7, "bubbles", "splash"),
+    "bubble": (0.8, "bubbles", "pop"), "crab": (0.7, "click", "boing"), "bat": (0.7, "squeak", "poof"),
+    "ghost": (0.75, "wooo", "poof"), "owl": (0.7, "hoot", "poof"), "firefly": (0.7, "twinkle", "zap"),
+    "pumpkin": (0.7, "wooo", "boing"), "ufo_green": (0.7, "beep", "zap"), "ufo_pink": (0.7, "beep", "zap"),
+    "kite": (0.7, "whoosh", "pop"), "hot_air_balloon": (0.7, "whoosh", "pop"), "star_buddy": (0.7, "twinkle", "zap"),
+}
+
+
+def enemy(prefix, order, creature, move, display_time):
+    scale, display, die = CREATURES[creature]
+    return {"Id": f"{prefix}_{order:02d}_{creature}", "EnemyName": creature + "_0", "Scale": {"X": scale, "Y": scale},
+            "MoveType": move, "CategoryId": CATEGORY[move], "DisplayOrder": order, "DisplayTime": display_time,
+            "DisplaySoundPath": DISPLAY + display, "DieSoundPath": DIE + die}
+
+
+def slot(x, y, cats):
+    return {"Position": {"X": x, "Y": y, "Z": 0}, "EnemyCategoriesAvailable": list(cats)}
+
+
+def mid_slots(points):
+    """Slots for flyers: away from the side edges, since a "line" or "sin" enemy travels
+    5 units left, right, up or down from where it appears."""
+    return [slot(x, y, (FLYER, ZIGZAG)) for x, y in points]
+
+
+def float_slots(points):
+    """Slots for enemies that stay in place (fade, scale): upper area and the sides."""
+    return [slot(x, y, (FLOATER, ZIGZAG)) for x, y in points]
+
+
+def gun_entry(gid, tag):
+    """A gun of a two-gun level; such a level fires element 1 of the gun's BulletIDs."""
+    bot = tag == "Bot_gun"
+    return {"GunId": gid, "BulletId": BULLETS[gid][1],
+            "Bullet_Speed": BOT_BULLET_SPEED if bot else PLAYER_BULLET_SPEED[gid], "Gun_Tag": tag}
+
+
+def level(idx, guns, time_s, target, rate, locked=True):
+    if isinstance(guns, str):
+        entries = [{"GunId": guns, "BulletId": BULLETS[guns][0], "Bullet_Speed": PLAYER_BULLET_SPEED[guns],
+                    "Gun_Tag": "Player_gun"}]
+    else:
+        kind, a, b = guns
+        second = "Bot_gun" if kind == "bot" else "Player2_gun"
+        entries = [gun_entry(a, "Player_gun"), gun_entry(b, second)]
+    return {"Id": idx + 1, "IsLocked": locked, "LevelLimittedTime": time_s, "LeveTargetScore": target,
+            "GunInLevels": entries, "Enemy_Speed_Rate": rate}
+
+
+def levels(specs, first_open=False):
+    """specs: (guns, seconds, target, enemy speed rate); guns is a gun Id, or
+    ("p2", player gun, second player gun), or ("bot", player gun, bot gun).
+    Every level starts locked except, with first_open, the first one."""
+    return [level(i, g, t, s, r, locked=not (i == 0 and first_open)) for i, (g, t, s, r) in enumerate(specs)]
+
+
+def scene(sid, name, bg, music, display, enemies, slots, level_specs, obstacles=()):
+    return {"Id": sid, "Name": name, "NumberEnemiesDisplay": display, "Enemies": enemies,
+            "Obstacles": [{"Id": oid, "SpritePath": "Sprites/Quillmark/Obstacles/" + spr,
+                           "Position": {"X": x, "Y": y, "Z": 0}, "Scale": {"X": s, "Y": s}}
+                          for oid, spr, x, y, s in obstacles],
+            "Background": {"Id": sid + "_bg", "SpritePath": "Sprites/Quillmark/Background/" + bg, "VideoPath": "",
+                           "Scale": {"X": 1, "Y": 1}, "MusicPath": SND + "BackgroundMusics/" + music},
+            "EnemySpawnPositions": slots, "GameLevels": level_specs}
+
+
+def build():
+    meadow = scene(
+        "meadow", "Sunny Meadow", "background_level_01", "meadow_theme", 4,
+        [enemy("m", 1, "bluebird", "line", 8), enemy("m", 2, "balloon_red", "scale", 7),
+         enemy("m", 3, "butterfly", "sin", 8), enemy("m", 4, "cloud_puff", "fade", 7),
+         enemy("m", 5, "bee", "sin", 8), enemy("m", 6, "dragonfly", "zz", 7), enemy("m", 7, "ladybug", "line", 8)],
+        mid_slots([(-3.6, 1.2), (-1.2, 0.6), (1.3, 1.5), (3.7, 0.8), (0.0, 2.3)])
+        + float_slots([(-6.6, 2.6), (-3.3, 3.1), (3.3, 3.1), (6.6, 2.6), (6.8, 0.2)]),
+        levels([
+            # first-time player: one sling, slow enemies, 6 pops in 45 s
+            ("sling", 45, 6, 0.55),
+            ("sling", 50, 8, 0.65),
+            ("bow", 50, 9, 0.7),
+            (("p2", "sling", "sling"), 55, 12, 0.75),
+            ("cannon", 55, 11, 0.8),
+            (("bot", "sling", "cannon"), 60, 12, 0.8),
+            ("bow", 60, 14, 0.9),
+            (("bot", "rocket", "sling"), 60, 13, 0.95),
+        ], first_open=True))
+
+    reef = scene(
+        "reef", "Coral Reef", "background_level_02", "reef_theme", 4,
+        [enemy("r", 1, "clownfish", "line", 8), enemy("r", 2, "jellyfish", "zz", 7),
+         enemy("r", 3, "bluefish", "sin", 8), enemy("r", 4, "bubble", "fade", 6),
+         enemy("r", 5, "puffer", "scale", 7), enemy("r", 6, "octopus", "sin", 8), enemy("r", 7, "crab", "line", 8)],
+        mid_slots([(-3.8, 0.9), (-1.5, 1.8), (1.0, 0.5), (3.5, 1.6), (0.2, 2.6)])
+        + float_slots([(-6.7, 2.8), (-4.0, 3.2), (4.0, 3.2), (6.7, 2.8), (-6.9, 0.4), (6.9, 0.6)]),
+        levels([
+            ("sling", 50, 10, 0.8),
+            ("bow", 50, 11, 0.85),
+            ("cannon", 55, 12, 0.9),
+            (("bot", "sling", "missile"), 60, 13, 0.95),
+            (("p2", "cannon", "cannon"), 60, 16, 1.0),
+            ("rocket", 60, 15, 1.05),
+            (("bot", "bow", "rocket"), 60, 15, 1.1),
+        ]),
+        obstacles=[("reef_rock_left", "coral_rock", -2.8, -1.3, 0.8), ("reef_rock_right", "coral_rock", 2.9, -1.1, 0.7)])
+
+    woods = scene(
+        "woods", "Moonlit Woods", "background_level_03", "woods_theme", 5,
+        [enemy("w", 1, "bat", "zz", 7), enemy("w", 2, "owl", "line", 8), enemy("w", 3, "ghost", "fade", 7),
+         enemy("w", 4, "firefly", "sin", 8), enemy("w", 5, "pumpkin", "scale", 7),
+         enemy("w", 6, "star_buddy", "line", 7), enemy("w", 7, "ufo_green", "zz", 7)],
+        mid_slots([(-3.9, 1.4), (-2.0, 0.4), (0.0, 1.6), (2.1, 0.5), (3.8, 1.3), (0.0, -0.4)])
+        + float_slots([(-6.6, 2.7), (-3.4, 3.2), (0.0, 3.1), (3.4, 3.2), (6.6, 2.7), (-7.0, 0.6)]),
+        levels([
+            ("bow", 50, 11, 0.9),
+            ("missile", 55, 13, 0.95),
+            (("p2", "sling", "bow"), 55, 15, 1.0),
+            (("bot", "rocket", "cannon"), 60, 15, 1.05),
+            ("sling", 60, 16, 1.1),
+            (("p2", "missile", "rocket"), 60, 18, 1.2),
+            (("bot", "cannon", "missile"), 65, 17, 1.25),
+        ]),
+        obstacles=[("woods_mushroom", "mushroom", -7.3, -2.2, 0.8)])
+
+    sky = scene(
+        "sky", "Sunset Sky", "background_level_04", "sky_theme", 5,
+        [enemy("s", 1, "ufo_pink", "zz", 7), enemy("s", 2, "kite", "sin", 8), enemy("s", 3, "redbird", "line", 7),
+         enemy("s", 4, "hot_air_balloon", "scale", 7), enemy("s", 5, "cloud_mint", "fade", 6),
+         enemy("s", 6, "star_buddy", "line", 7), enemy("s", 7, "balloon_blue", "scale", 7),
+         enemy("s", 8, "butterfly_gold", "sin", 8)],
+        mid_slots([(-3.7, 1.0), (-1.4, 2.0), (1.2, 0.8), (3.6, 1.9), (0.0, -0.2)])
+        + float_slots([(-6.5, 2.9), (-3.6, 3.3), (0.0, 3.2), (3.6, 3.3), (6.5, 2.9), (-6.9, 0.5), (6.9, 0.4)]),
+        levels([
+            ("rocket", 50, 12, 1.0),
+            ("sling", 55, 14, 1.05),
+            (("p2", "bow", "sling"), 60, 17, 1.1),
+            (("bot", "missile", "sling"), 60, 15, 1.15),
+            ("cannon", 60, 17, 1.2),
+            (("bot", "bow", "rocket"), 65, 17, 1.3),
+            (("p2", "rocket", "missile"), 65, 21, 1.4),
+            (("bot", "missile", "cannon"), 70, 19, 1.5),
+        ]),
+        obstacles=[("sky_cloud_left", "cloud_block", -3.2, -0.9, 0.7), ("sky_cloud_right", "cloud_block", 3.2, -0.9, 0.7)])
+
+    intro = [{"image": f"intro_{i}", "delay": d, "hint_image": "", "hint_text": "", "hint_pos_x": 0, "hint_pos_y": 0}
+             for i, d in ((1, 4), (2, 5), (3, 5), (4, 5))]
+    return {"GameId": "Tarrowby", "GameIntro": intro, "Guns": GUNS, "Effects": EFFECTS,
+            "Game_Scenes": [meadow, reef, woods, sky], "EnemyMoveTypes": MOVE_TYPES}
+
+
+def main():
+    assets = sys.argv[1]
+    cfg = build()
+    os.makedirs(os.path.join(assets, "Json"), exist_ok=True)
+    with open(os.path.join(assets, "Json/Game_configuration.json"), "w") as fh:
+        json.dump(cfg, fh, indent=1)
+        fh.write("\n")
+    os.makedirs(os.path.join(assets, "Material"), exist_ok=True)
+    # Line colours (0..1): the sling's red-brown rubber and the bow's cream string.
+    for name, color in (("LineMat", [0.55, 0.22, 0.16, 1.0]), ("LineMat2", [0.98, 0.94, 0.82, 1.0])):
+        with open(os.path.join(assets, f"Material/{name}.json"), "w") as fh:
+            json.dump({"color": color}, fh)
+            fh.write("\n")
+    n_levels = sum(len(s["GameLevels"]) for s in cfg["Game_Scenes"])
+    print(f"config: {len(cfg['Game_Scenes'])} scenes, {n_levels} levels, {len(cfg['Guns'])} guns")
+
+
+if __name__ == "__main__":
+    main()
