@@ -1,9 +1,11 @@
 #include "app/wiring.h"
 
+#include "ads/ads_manager.h"
 #include "config/game_configurations.h"
 #include "engine/audio/sound_manager.h"
 #include "engine/resources/resources.h"
 #include "flow/game_state_manager.h"
+#include "flow/startup.h"
 #include "persistence/game_setting.h"
 #include "persistence/locale_manager.h"
 
@@ -29,6 +31,9 @@ class SoundLayerSink : public ISoundSettingsSink {
 }  // namespace
 
 void WireServices(const Options& /*options*/) {
+  Startup::SetLogoStartHook([] {
+    if (AdsManager* ads = AdsManager::Instance()) ads->InitAdSDK(false);
+  });
   static SoundLayerSink sink;
   GameSetting::SetSoundSink(&sink);
   LocaleManager::SetTextLoader([](const std::string& path) { return Resources::LoadText(path); });

@@ -2,6 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/ui.h"
 
 namespace tb {
 
@@ -40,6 +42,44 @@ void LocalAdsProvider::Show(const std::string& placement, std::function<void(Sho
   left_ = kAdSeconds;
   onFinish_ = std::move(onFinish);
   if (mode_ == LocalAdsMode::Fail || !HasContent(placement)) left_ = 0;  // fails on the next tick
+  if (mode_ == LocalAdsMode::Ready) BuildPanel();
+}
+
+void LocalAdsProvider::BuildPanel() {
+  SceneObject* root = SceneObject::Create("LocalAdPanel");
+  SceneObject::DontDestroyOnLoad(root);
+  root->AddComponent<Canvas>()->sortingOrder = 10000;  // above every screen of the game
+  SceneObject* shade = SceneObject::Create("Shade", root);
+  shade->AddComponent<UIRect>()->stretch = true;
+  shade->AddComponent<Image>()->color = {0.05f, 0.05f, 0.1f, 0.96f};
+  auto label = [&](const char* name, const std::string& text, Vec2 pos, int size) {
+    SceneObject* o = SceneObject::Create(name, shade);
+    auto* r = o->AddComponent<UIRect>();
+    r->anchoredPosition = pos;
+    r->size = {1400, size * 1.6f};
+    auto* t = o->AddComponent<Text>();
+    t->text = text;
+    t->fontSize = size;
+    return t;
+  };
+  label("Title", "Advertisement", {0, 220}, 72);
+  label("Placement", "placement: " + placement_, {0, 110}, 48);
+  countdown_ = label("Countdown", "", {0, -10}, 56);
+  SceneObject* skip = SceneObject::Create("SkipAd", shade);
+  auto* r = skip->AddComponent<UIRect>();
+  r->anchoredPosition = {0, -220};
+  r->size = {360, 140};
+  skip->AddComponent<Image>()->color = {0.95f, 0.55f, 0.1f, 1};
+  auto* t = skip->AddComponent<Text>();
+  t->text = "Skip";
+  t->fontSize = 60;
+  skip->AddComponent<Button>()->AddListener([this] { Skip(); });
+  panel_ = root;
+  UpdatePanel();
+}
+
+void LocalAdsProvider::UpdatePanel() {
+  if (countdown_) countdown_->text = std::to_string(static_cast<int>(left_ + 0.999f)) + " s";
 }
 
 void LocalAdsProvider::Tick(float dt) {
@@ -53,6 +93,7 @@ void LocalAdsProvider::Tick(float dt) {
     case LocalAdsMode::Ready: break;
   }
   left_ -= dt;
+  UpdatePanel();
   if (left_ <= 0) Finish(ShowResult::Finished);
 }
 
@@ -63,6 +104,8 @@ void LocalAdsProvider::Skip() {
 void LocalAdsProvider::Finish(ShowResult r) {
   auto cb = std::move(onFinish_);
   onFinish_ = nullptr;
+  if (panel_) SceneObject::Destroy(panel_.get());
+  panel_.reset();
   placement_.clear();
   left_ = 0;
   if (cb) cb(r);

@@ -7,7 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/scene/handle.h"
+
 namespace tb {
+
+class SceneObject;
+class Text;
 
 enum class ShowResult { Failed = 0, Skipped = 1, Finished = 2 };
 
@@ -55,7 +60,11 @@ class LocalAdsProvider : public IAdsService {
 
  private:
   void Finish(ShowResult r);
+  void BuildPanel();
+  void UpdatePanel();
   LocalAdsMode mode_;
+  Ref<SceneObject> panel_;  // the full-screen placeholder while an ad shows
+  Ref<Text> countdown_;
   bool initialized_ = false;
   std::string gameId_;
   std::string placement_;
