@@ -359,7 +359,7 @@ def die_boing():
 # ---------------------------------------------------------------- output
 def encode_ogg(wav_path, ogg_path):
     if shutil.which("oggenc"):
-        r = subprocess.run(["oggenc", "-Q", "-q", "2", "-o", ogg_path, wav_path])
+        r = subprocess.run(["oggenc", "-Q", "-q", "2", "--serial", "1", "-o", ogg_path, wav_path])
         return r.returncode == 0
     if shutil.which("sox"):
         r = subprocess.run(["sox", wav_path, "-C", "2", ogg_path], stderr=subprocess.DEVNULL)
