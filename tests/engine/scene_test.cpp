@@ -179,6 +179,31 @@ TEST_F(SceneTest, SceneLoadReplacesTheSceneOnALaterFrameWhileSurvivorsStay) {
   EXPECT_GE(Log::CountAtLeast(LogLevel::Error), 1);
 }
 
+TEST_F(SceneTest, AwakeInsideABuilderSeesTheReferencesTheBuilderSet) {
+  struct NeedsTarget : Component {
+    Ref<SceneObject> target;
+    bool sawTarget = false;
+    void Awake() override { sawTarget = static_cast<bool>(target); }
+  };
+  Template t([](SceneObject* parent) {
+    SceneObject* root = SceneObject::Create("root", parent);
+    auto* c = root->AddComponent<NeedsTarget>();
+    c->target = SceneObject::Create("target", root);
+    return root;
+  });
+  EXPECT_TRUE(t.Instantiate()->GetComponent<NeedsTarget>()->sawTarget);
+  World::RegisterScene("S", [] {
+    auto* c = SceneObject::Create("host")->AddComponent<NeedsTarget>();
+    c->target = SceneObject::Create("target");
+  });
+  World::LoadSceneAsync("S");
+  Step();
+  EXPECT_TRUE(World::FindObjectOfType<NeedsTarget>()->sawTarget);
+  // Outside a builder Awake runs at once.
+  auto* direct = SceneObject::Create("direct")->AddComponent<NeedsTarget>();
+  EXPECT_FALSE(direct->sawTarget);
+}
+
 TEST_F(SceneTest, TemplatesBuildAFreshTreeEachClone) {
   Template t([](SceneObject* parent) {
     SceneObject* root = SceneObject::Create("Gun", parent);

@@ -1,5 +1,6 @@
 // Base of all behaviour attached to a scene object. The engine calls the hooks:
-//   Awake        when the component is added (its object may still be inactive)
+//   Awake        when the component is added (its object may still be inactive); inside a scene
+//                builder or template factory, once that returns, so it sees the references set there
 //   Start        once, before the first Update, in the first frame the component is active
 //   Update       once per frame while the component is enabled and its object active in the hierarchy
 //   OnTriggerEnter2D  after the physics step, when this object's collider starts touching a trigger (or is one)

@@ -146,7 +146,12 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
-  World::Get().RegisterComponent(raw);
+  World& w = World::Get();
+  w.RegisterComponent(raw);
+  if (w.deferAwake_ > 0) {
+    w.pendingAwake_.emplace_back(raw);
+    return;
+  }
   Guarded(raw, "Awake", [&] { raw->Awake(); });
 }
 
@@ -258,7 +263,16 @@ SceneObject* Template::Instantiate(SceneObject* parent) const {
     Log::Error("Instantiate: empty template");
     return nullptr;
   }
-  return factory_(parent);
+  World::BeginDeferAwake();
+  SceneObject* o = nullptr;
+  try {
+    o = factory_(parent);
+  } catch (...) {
+    World::EndDeferAwake();
+    throw;
+  }
+  World::EndDeferAwake();
+  return o;
 }
 
 SceneObject* Template::Instantiate(Vec3 position, float rotation, SceneObject* parent) const {
@@ -312,6 +326,19 @@ void World::SetSceneLoadedHook(std::function<void(const std::string&)> hook) {
   Get().sceneLoadedHook_ = std::move(hook);
 }
 
+void World::BeginDeferAwake() { ++Get().deferAwake_; }
+
+void World::EndDeferAwake() {
+  World& w = Get();
+  if (--w.deferAwake_ > 0) return;
+  w.deferAwake_ = 0;
+  // Awake may create more components; those wake at once (deferral is over).
+  auto pending = std::move(w.pendingAwake_);
+  w.pendingAwake_.clear();
+  for (auto& ref : pending)
+    if (Component* c = ref.get(); c && !c->destroyed_) Guarded(c, "Awake", [&] { c->Awake(); });
+}
+
 void World::ApplyPendingSceneLoad() {
   World& w = Get();
   if (!w.pending_) return;
@@ -326,7 +353,13 @@ void World::ApplyPendingSceneLoad() {
     if (!o->parent_ && !o->dontDestroy_ && !o->destroyed_) w.QueueDestroy(o);
   FlushDestroyed();
   w.currentScene_ = name;
-  it->second();
+  BeginDeferAwake();
+  try {
+    it->second();
+  } catch (const std::exception& e) {
+    Log::Error("building scene '" + name + "' failed: " + e.what());
+  }
+  EndDeferAwake();
   if (w.sceneLoadedHook_) w.sceneLoadedHook_(name);
 }
 

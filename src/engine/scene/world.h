@@ -59,6 +59,11 @@ class World {
   static void DispatchQuit();
   static void FlushDestroyed();
 
+  // While a scene builder or a template factory runs, Awake of new components waits until it
+  // returns, so Awake sees the references the builder set (as a scene file would have them).
+  static void BeginDeferAwake();
+  static void EndDeferAwake();
+
   // Destroys every object, persistent ones too, and forgets registered scenes (tests and shutdown).
   static void Clear(bool forgetScenes);
 
@@ -103,6 +108,8 @@ class World {
   std::vector<SceneObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
   std::uint64_t nextSerial_ = 1;
+  int deferAwake_ = 0;
+  std::vector<Ref<Component>> pendingAwake_;
 
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   RoutineEntry* current_ = nullptr;  // entry being resumed

@@ -44,7 +44,7 @@ void Button::Press() {
   if (!CanPress()) return;
   // Listeners may add or remove listeners or destroy the scene; run a copy.
   auto listeners = listeners_;
-  for (auto& l : listeners) l();
+  for (auto& l : listeners) l.second();
 }
 
 void Slider::set_value(float v) {

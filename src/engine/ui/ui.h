@@ -69,7 +69,14 @@ class Button : public Component {
  public:
   using Listener = std::function<void()>;
   bool interactable = true;
-  void AddListener(Listener l) { listeners_.push_back(std::move(l)); }
+  // Returns an id for RemoveListener.
+  int AddListener(Listener l) {
+    listeners_.push_back({nextId_, std::move(l)});
+    return nextId_++;
+  }
+  void RemoveListener(int id) {
+    std::erase_if(listeners_, [id](const auto& e) { return e.first == id; });
+  }
   void RemoveAllListeners() { listeners_.clear(); }
   // Pointer-down and pointer-up listeners (held controls such as an attack button).
   void AddPointerDownListener(Listener l) { down_.push_back(std::move(l)); }
@@ -82,7 +89,9 @@ class Button : public Component {
 
  private:
   friend class Ui;
-  std::vector<Listener> listeners_, down_, up_;
+  std::vector<std::pair<int, Listener>> listeners_;
+  std::vector<Listener> down_, up_;
+  int nextId_ = 1;
   int pressedFinger_ = -1;
 };
 
