@@ -215,7 +215,7 @@ def puffer(t):
 
 
 def octopus(t):
-    sp = Sprite(150, 150)
+    sp = Sprite(150, 162)
     for i, x in enumerate((30, 52, 75, 98, 120)):
         sw_ = 10 * math.sin(TAU * t + i)
         sp.add(path(f"M{x} 84 Q{f(x + sw_)} 116 {f(x - sw_ * 0.6)} 138 Q{f(x + 10)} 142 {f(x + 8)} 132",
