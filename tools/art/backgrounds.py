@@ -175,6 +175,11 @@ def logo_screen():
         sp.add(poly([(960, 470), (960 + 1600 * math.cos(a - 0.09), 470 + 1600 * math.sin(a - 0.09)),
                      (960 + 1600 * math.cos(a + 0.09), 470 + 1600 * math.sin(a + 0.09))], WHITE, None, 0, 0.12))
     sp.add(fluffy_cloud(330, 820, 1.3), fluffy_cloud(1600, 840, 1.4), fluffy_cloud(1500, 200, 0.8))
+    import creatures
+    import intro
+    for name, x, y, k in (("bluebird", 180, 120, 1.5), ("balloon_red", 1700, 480, 1.3), ("bee", 330, 560, 1.2),
+                          ("star_buddy", 1380, 90, 1.2)):
+        sp.add(intro.embed(creatures.sticker(creatures.CREATURES[name][0])(0), x, y, k))
     sp.add(text(960, 540, "TARROWBY", 220, YELLOW, stroke=INK, sw=26))
     sp.add(text(960, 540, "TARROWBY", 220, YELLOW))
     sp.add(text(960, 660, "aim · pull · pop!", 64, WHITE, stroke=INK, sw=12))

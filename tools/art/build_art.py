@@ -92,7 +92,9 @@ def main():
         os.makedirs(os.path.dirname(svg_path), exist_ok=True)
         with open(svg_path, "w") as fh:
             fh.write(spr.svg())
-        jobs.append((svg_path, os.path.join(a.assets, p + ".png"), spr.w, spr.h, quant))
+        # Full-screen pictures keep every colour: palette reduction bands their gradients.
+        lossless = any(k in p for k in ("/Background/", "/Logo/", "/GameIntro/"))
+        jobs.append((svg_path, os.path.join(a.assets, p + ".png"), spr.w, spr.h, quant and not lossless))
     with ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as ex:
         list(ex.map(render, jobs))
 
