@@ -32,7 +32,7 @@ SceneObject* MakeLabel(SceneObject* parent, const char* name, const std::string&
 void BuildLogoScene() {
   SceneObject* logo = SceneObject::Create("Logo");
   auto* sr = logo->AddComponent<SpriteRenderer>();
-  sr->sprite = Resources::LoadSprite("Sprites/Quillmark/Logo/logo");
+  sr->sprite = Resources::LoadSprite("Sprites/Quillmark/Logo/logo_screen");
   logo->AddComponent<GameLogo>();
   if (!sr->sprite) {
     SceneObject* canvas = MakeCanvas("LogoCanvas");
@@ -54,7 +54,7 @@ void BuildIntroScene() {
   r->anchoredPosition = {-40, 40};
   r->size = {220, 120};
   auto* img = skip->AddComponent<Image>();
-  img->sprite = Resources::LoadSprite("Sprites/Quillmark/UI/btn_skip");
+  img->sprite = Resources::LoadSprite("Sprites/Quillmark/UI/Buttons/btn_skip");
   if (!img->sprite) img->color = {0.15f, 0.55f, 0.95f, 0.9f};
   auto* skipText = skip->AddComponent<Text>();
   skipText->text = img->sprite ? "" : ">>";

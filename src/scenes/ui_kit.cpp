@@ -1,0 +1,66 @@
+#include "scenes/ui_kit.h"
+
+#include "engine/resources/resources.h"
+
+namespace tb::ui {
+
+SceneObject* Canvas(const std::string& name, int sortingOrder) {
+  SceneObject* o = SceneObject::Create(name);
+  o->AddComponent<tb::Canvas>()->sortingOrder = sortingOrder;
+  return o;
+}
+
+SceneObject* Rect(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size, Vec2 anchor, Vec2 pivot) {
+  SceneObject* o = SceneObject::Create(name, parent);
+  auto* r = o->AddComponent<UIRect>();
+  r->anchoredPosition = pos;
+  r->size = size;
+  r->anchor = anchor;
+  r->pivot = pivot;
+  return o;
+}
+
+Image* AddImage(SceneObject* o, const std::string& sprite, Rgba fallback) {
+  auto* img = o->AddComponent<Image>();
+  if (!sprite.empty()) img->sprite = Resources::LoadSprite(sprite);
+  if (!img->sprite) img->color = fallback;
+  return img;
+}
+
+Text* Label(SceneObject* parent, const std::string& name, const std::string& text, Vec2 pos, Vec2 size, int fontSize,
+            Rgba color) {
+  SceneObject* o = Rect(parent, name, pos, size);
+  auto* t = o->AddComponent<Text>();
+  t->text = text;
+  t->fontSize = fontSize;
+  t->color = color;
+  return t;
+}
+
+Button* MakeButton(SceneObject* parent, const std::string& name, const std::string& sprite, Vec2 pos, Vec2 size,
+                   const std::string& caption, int fontSize) {
+  SceneObject* o = Rect(parent, name, pos, size);
+  AddImage(o, sprite, {0.2f, 0.55f, 0.9f, 1});
+  auto* b = o->AddComponent<Button>();
+  SceneObject* label = Rect(o, "Text", {0, 0}, size);
+  auto* t = label->AddComponent<Text>();
+  t->text = caption;
+  t->fontSize = fontSize;
+  return b;
+}
+
+SceneObject* Shade(SceneObject* parent, const std::string& name, float alpha) {
+  SceneObject* o = SceneObject::Create(name, parent);
+  o->AddComponent<UIRect>()->stretch = true;
+  o->AddComponent<Image>()->color = {0, 0, 0, alpha};
+  return o;
+}
+
+Slider* MakeSlider(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size) {
+  SceneObject* o = Rect(parent, name, pos, size);
+  AddImage(o, "Sprites/Quillmark/UI/Bars/slider_bg", {0.3f, 0.3f, 0.35f, 1});
+  auto* s = o->AddComponent<Slider>();
+  return s;
+}
+
+}  // namespace tb::ui

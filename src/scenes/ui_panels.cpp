@@ -1,0 +1,86 @@
+#include "scenes/ui_panels.h"
+
+#include "engine/resources/resources.h"
+#include "scenes/ui_kit.h"
+
+namespace tb::panels {
+namespace {
+constexpr const char* kPanel = "Sprites/Quillmark/UI/MessageBox/panel";
+constexpr Rgba kPanelColor{0.12f, 0.16f, 0.3f, 0.97f};
+constexpr Rgba kDark{0.1f, 0.12f, 0.22f, 1};
+}  // namespace
+
+MessageBox* BuildMessageBox(SceneObject* canvas) {
+  SceneObject* root = ui::Shade(canvas, "MessageBox", 0.55f);
+  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {900, 520});
+  ui::AddImage(panel, kPanel, kPanelColor);
+  auto* box = root->AddComponent<MessageBox>();
+  box->m_txtMessage = ui::Label(panel, "Message", "", {0, 90}, {800, 260}, 44, kDark);
+  box->m_yesButton = ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-170, -160},
+                                    {300, 110}, "", 42);
+  box->m_noButton = ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {170, -160},
+                                   {300, 110}, "", 42);
+  box->m_okOnlyButton = ui::MakeButton(panel, "OkButton", "Sprites/Quillmark/UI/MessageBox/button_ok", {0, -160},
+                                       {300, 110}, "", 42);
+  box->m_txtYes = box->m_yesButton->object()->GetComponentInChildren<Text>();
+  box->m_txtNo = box->m_noButton->object()->GetComponentInChildren<Text>();
+  box->m_txtOkOnly = box->m_okOnlyButton->object()->GetComponentInChildren<Text>();
+  root->SetActive(false);
+  return box;
+}
+
+GameSettingController* BuildSettingsPanel(SceneObject* canvas) {
+  SceneObject* root = ui::Shade(canvas, "SettingsPanel", 0.55f);
+  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {900, 720});
+  ui::AddImage(panel, "Sprites/Quillmark/UI/Panels/panel_settings", kPanelColor);
+  auto* s = root->AddComponent<GameSettingController>();
+  s->m_gameSetting = ui::MakeButton(panel, "Caption", "", {0, 280}, {600, 100}, "", 60);
+  s->m_gameSetting->object()->GetComponent<Image>()->color = {0, 0, 0, 0};
+  s->m_gameSetting->interactable = false;
+  s->m_btnMusic = ui::MakeButton(panel, "MusicButton", "Sprites/Quillmark/UI/MessageBox/music_on", {-300, 130},
+                                 {128, 128});
+  s->m_musicSlider = ui::MakeSlider(panel, "MusicSlider", {80, 130}, {520, 96});
+  s->m_btnSound = ui::MakeButton(panel, "SoundButton", "Sprites/Quillmark/UI/MessageBox/sound_on", {-300, -40},
+                                 {128, 128});
+  s->m_soundSlider = ui::MakeSlider(panel, "SoundSlider", {80, -40}, {520, 96});
+  s->m_btnClose = ui::MakeButton(panel, "CloseButton", "Sprites/Quillmark/UI/Buttons/btn_close", {390, 300},
+                                 {110, 110});
+  root->SetActive(false);
+  return s;
+}
+
+InGameMenu* BuildPauseMenu(SceneObject* canvas, GameSettingController* settings) {
+  SceneObject* root = ui::Shade(canvas, "PauseMenu", 0.55f);
+  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {720, 780});
+  ui::AddImage(panel, "Sprites/Quillmark/UI/Panels/panel_pause", kPanelColor);
+  auto* m = root->AddComponent<InGameMenu>();
+  const char* green = "Sprites/Quillmark/UI/Buttons/btn_green";
+  m->m_btnContinue = ui::MakeButton(panel, "ContinueButton", green, {0, 210}, {460, 120});
+  m->m_btnRestart = ui::MakeButton(panel, "RestartButton", "Sprites/Quillmark/UI/Buttons/btn_blue", {0, 60},
+                                   {460, 120});
+  m->m_btnSetting = ui::MakeButton(panel, "SettingButton", "Sprites/Quillmark/UI/Buttons/btn_purple", {0, -90},
+                                   {460, 120});
+  m->m_btnBackToHome = ui::MakeButton(panel, "BackButton", "Sprites/Quillmark/UI/Buttons/btn_orange", {0, -240},
+                                      {460, 120});
+  m->m_btnClose = ui::MakeButton(panel, "CloseButton", "Sprites/Quillmark/UI/Buttons/btn_close", {330, 360},
+                                 {110, 110});
+  m->m_settingController = settings;
+  m->m_gameOnject = root;
+  root->SetActive(false);
+  return m;
+}
+
+ExitScreen* BuildExitScreen(SceneObject* canvas) {
+  SceneObject* root = ui::Shade(canvas, "ExitScreen", 0.55f);
+  auto* e = root->AddComponent<ExitScreen>();
+  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {900, 520});
+  ui::AddImage(panel, kPanel, kPanelColor);
+  e->m_yesButton = ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-170, -160},
+                                  {300, 110});
+  e->m_noButton = ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {170, -160},
+                                 {300, 110});
+  root->SetActive(false);
+  return e;
+}
+
+}  // namespace tb::panels

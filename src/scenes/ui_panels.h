@@ -1,0 +1,17 @@
+// The shared panels of the game's screens: the message box, the pause menu with its settings
+// panel, and the exit screen. Each is built inactive under `canvas` and returned ready to use.
+#pragma once
+
+#include "engine/scene/scene_object.h"
+#include "screens/game_setting_controller.h"
+#include "screens/in_game_menu.h"
+#include "screens/message_box.h"
+
+namespace tb::panels {
+
+MessageBox* BuildMessageBox(SceneObject* canvas);
+GameSettingController* BuildSettingsPanel(SceneObject* canvas);
+InGameMenu* BuildPauseMenu(SceneObject* canvas, GameSettingController* settings);
+ExitScreen* BuildExitScreen(SceneObject* canvas);
+
+}  // namespace tb::panels

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/sound_manager.h"
+#include "engine/scene/world.h"
+#include "engine/platform/prefs.h"
+#include "flow/game_state_manager.h"
+#include "persistence/game_setting.h"
+#include "persistence/locale_manager.h"
+#include "scenes/ui_kit.h"
+#include "scenes/ui_panels.h"
+#include "support/config_support.h"
+#include "support/fresh_run.h"
+#include "support/ui_support.h"
+
+namespace tb {
+namespace {
+
+class PanelsTest : public test::FreshRun {
+ protected:
+  void SetUp() override {
+    FreshRun::SetUp();
+    WireServices(Options{});
+    LocaleManager::Init();
+    gsm = GameStateManager::Instance();
+    World::BeginDeferAwake();  // as a scene builder would
+    canvas = ui::Canvas("Canvas");
+    box = panels::BuildMessageBox(canvas);
+    settings = panels::BuildSettingsPanel(canvas);
+    menu = panels::BuildPauseMenu(canvas, settings);
+    World::EndDeferAwake();
+    Step();
+  }
+  void StartAudio() {
+    auto clip = std::make_shared<AudioClip>();
+    clip->length = 100;
+    SceneObject* o = SceneObject::Create("audio");
+    sound = o->AddComponent<AudioSource>();
+    sound->clip = clip;
+    music = o->AddComponent<AudioSource>();
+    music->clip = clip;
+    SoundManager::PlayLoopingSound(sound);
+    SoundManager::PlayLoopingMusic(music);
+  }
+  std::string IconOf(const Ref<Button>& b) {
+    auto* img = b->GetComponent<Image>();
+    return img->sprite ? img->sprite->path : "";
+  }
+  GameStateManager* gsm = nullptr;
+  SceneObject* canvas = nullptr;
+  MessageBox* box = nullptr;
+  GameSettingController* settings = nullptr;
+  InGameMenu* menu = nullptr;
+  AudioSource* sound = nullptr;
+  AudioSource* music = nullptr;
+};
+
+TEST_F(PanelsTest, ASecondInitReplacesTheActionsAndAPressHidesTheBox) {
+  std::vector<std::string> ran;
+  box->Init("first", [&] { ran.push_back("yes1"); }, [&] { ran.push_back("no1"); }, "Yes", "No");
+  box->Init("second", [&] { ran.push_back("yes2"); }, [&] { ran.push_back("no2"); }, "Sure", "Nope");
+  box->Show();
+  Step();
+  EXPECT_EQ(box->m_txtMessage->text, "second");
+  EXPECT_EQ(box->m_txtYes->text, "Sure");
+  EXPECT_FALSE(box->m_okOnlyButton->object()->activeInHierarchy());
+  test::Tap(box->m_yesButton.get());
+  EXPECT_EQ(ran, (std::vector<std::string>{"yes2"}));
+  EXPECT_FALSE(box->isShown());
+}
+
+TEST_F(PanelsTest, TheBackKeyPressesNoOrTheSingleButton) {
+  std::vector<std::string> ran;
+  box->Init("one", [&] { ran.push_back("ok"); }, "OK");
+  box->Show();
+  EXPECT_TRUE(box->m_okOnlyButton->object()->activeInHierarchy());
+  EXPECT_FALSE(box->m_yesButton->object()->activeInHierarchy());
+  EXPECT_FALSE(box->m_txtNo->object()->activeInHierarchy());
+  box->HandleBackKey();
+  EXPECT_EQ(ran, (std::vector<std::string>{"ok"}));
+  EXPECT_FALSE(box->isShown());
+
+  box->Init("two", [&] { ran.push_back("yes"); }, [&] { ran.push_back("no"); }, "Y", "N");
+  box->Show();
+  box->HandleBackKey();
+  EXPECT_EQ(ran, (std::vector<std::string>{"ok", "no"}));
+  EXPECT_FALSE(box->isShown());
+}
+
+TEST_F(PanelsTest, ContinueResumesWhileCloseReturnsToPlayWithAudioStillPaused) {
+  StartAudio();
+  gsm->set_m_gameState(GAME_PLAY);
+  menu->Show();
+  Step();
+  EXPECT_EQ(gsm->m_gameState(), GAME_PAUSED);
+  EXPECT_EQ(menu->m_btnContinue->object()->GetComponentInChildren<Text>()->text,
+            LocaleManager::GetLocalizedString("TEXT_MENU_CONTINUE"));
+  menu->Show();  // already paused: the first remembered state stays
+  test::Tap(menu->m_btnContinue.get());
+  EXPECT_EQ(gsm->m_gameState(), GAME_PLAY);
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_TRUE(sound->isPlaying());
+  EXPECT_FALSE(menu->object()->activeSelf());
+
+  menu->Show();
+  Step();
+  test::Tap(menu->m_btnClose.get());
+  EXPECT_EQ(gsm->m_gameState(), GAME_PLAY);
+  EXPECT_TRUE(music->isPaused());
+  EXPECT_TRUE(sound->isPaused());
+}
+
+TEST_F(PanelsTest, MenuButtonsWriteTheirStates) {
+  struct Case {
+    Ref<Button> InGameMenu::*button;
+    GAME_STATE expected;
+  };
+  for (Case c : {Case{&InGameMenu::m_btnRestart, RESET_GAME_PLAY},
+                 Case{&InGameMenu::m_btnBackToHome, SELECT_GAME_SCENE_AND_LEVEL}}) {
+    gsm->set_m_gameState(GAME_PLAY);
+    menu->Show();
+    Step();
+    (menu->*c.button)->Press();
+    EXPECT_EQ(gsm->m_gameState(), c.expected);
+    EXPECT_FALSE(menu->object()->activeSelf());
+  }
+}
+
+TEST_F(PanelsTest, SettingsOpenFromTheMenuAndTheBackKeyClosesOnlyThePanel) {
+  gsm->set_m_gameState(READY_TO_PLAY);
+  menu->Show();
+  Step();
+  test::Tap(menu->m_btnSetting.get());
+  EXPECT_TRUE(settings->object()->activeSelf());
+  EXPECT_FALSE(menu->object()->activeSelf());
+  EXPECT_EQ(gsm->m_gameState(), GAME_PAUSED);
+  menu->HandleBackKey();
+  EXPECT_FALSE(settings->object()->activeSelf());
+  EXPECT_EQ(gsm->m_gameState(), GAME_PLAY) << "closing the panel always returns to play";
+}
+
+TEST_F(PanelsTest, MusicSwitchPausesAtOnceAndWritesTheStore) {
+  StartAudio();
+  settings->Show();
+  Step();
+  test::Tap(settings->m_btnMusic.get());
+  EXPECT_EQ(IconOf(settings->m_btnMusic), "Sprites/Quillmark/UI/MessageBox/music_off");
+  EXPECT_TRUE(music->isPaused());
+  EXPECT_EQ(Prefs::GetInt("music_enable", -1), 0);
+  EXPECT_FALSE(SoundManager::MusicEnable());
+  test::Tap(settings->m_btnMusic.get());
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_EQ(Prefs::GetInt("music_enable", -1), 1);
+}
+
+TEST_F(PanelsTest, SoundSwitchStopsLoopingSoundsAndWaitsForCloseToWrite) {
+  StartAudio();
+  settings->Show();
+  Step();
+  test::Tap(settings->m_btnSound.get());
+  EXPECT_EQ(IconOf(settings->m_btnSound), "Sprites/Quillmark/UI/MessageBox/sound_off");
+  EXPECT_FALSE(sound->isPlaying());
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_FALSE(Prefs::HasKey("sound_enable"));
+  test::Tap(settings->m_btnClose.get());
+  EXPECT_EQ(Prefs::GetInt("sound_enable", -1), 0);
+}
+
+TEST_F(PanelsTest, VolumeSlidersApplyAtOnceAndAreStoredOnClose) {
+  StartAudio();
+  settings->Show();
+  Step();
+  EXPECT_FLOAT_EQ(settings->m_musicSlider->value(), 0.5f) << "first activation shows the stored volume";
+  test::SlideTo(settings->m_musicSlider.get(), 0.2f);
+  EXPECT_NEAR(SoundManager::musicVolume(), 0.2f, 0.01f);
+  EXPECT_NEAR(music->volume, 0.2f, 0.01f);
+  EXPECT_NEAR(GameSetting::Instance().m_musicVolume, 0.2f, 0.01f);
+  EXPECT_FALSE(Prefs::HasKey("music_volumn"));
+  settings->Hide();
+  EXPECT_NEAR(Prefs::GetFloat("music_volumn", -1), 0.2f, 0.01f);
+}
+
+}  // namespace
+}  // namespace tb
