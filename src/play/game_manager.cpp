@@ -1,0 +1,551 @@
+#include "play/game_manager.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+#include "config/game_configurations.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_manager.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/reset.h"
+#include "engine/core/time.h"
+#include "engine/core/trace.h"
+#include "engine/platform/input.h"
+#include "engine/platform/platform.h"
+#include "engine/render/render.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/world.h"
+#include "engine/ui/ui.h"
+#include "flow/game_loader.h"
+#include "flow/game_state_manager.h"
+#include "flow/scale_util.h"
+#include "persistence/game_setting.h"
+#include "persistence/locale_manager.h"
+#include "persistence/save_manager.h"
+#include "play/game_obstacle.h"
+#include "play/gun_placement.h"
+#include "scoring/score_board.h"
+#include "screens/game_setting_controller.h"
+#include "screens/in_game_menu.h"
+#include "screens/message_box.h"
+#include "screens/settings_hooks.h"
+#include "targets/game_enemy.h"
+
+namespace tb {
+
+int GameManager::curScene = 0;
+std::vector<std::string> GameManager::listOfEnemiesKilled;
+std::vector<bool> GameManager::isPositionDisplayArr;
+int GameManager::m_levelFailedCount = 0;
+
+namespace {
+
+constexpr const char* kEnemyTagName = "EnemyObject";
+constexpr float kReadyCountdown = 3.5f;  // seconds of "3", "2", "1", "0" before play
+constexpr float kCheatLimit = 10.f;      // seconds of play per level with USE_CHEAT
+constexpr const char* kNoNetworkMessage = "Please check your Internet connection and try again!";
+
+Ref<GameManager> s_instance;
+std::unique_ptr<GameManager> s_bare;  // the stand-in made when no controller is registered
+bool s_cheatDefault = false;
+
+const bool kRegistered = RegisterOnce([] {
+  GameManager::curScene = 0;
+  GameManager::listOfEnemiesKilled.clear();
+  GameManager::isPositionDisplayArr.clear();
+  GameManager::m_levelFailedCount = 0;
+  s_instance.reset();
+  s_bare.reset();
+  s_cheatDefault = false;
+});
+
+GameStateManager& Flow() {
+  GameStateManager* gsm = GameStateManager::Instance();
+  if (!gsm) throw std::runtime_error("flow state machine is gone");
+  return *gsm;
+}
+
+GAME_STATE State() {
+  GameStateManager* gsm = GameStateManager::Instance();
+  return gsm ? gsm->m_gameState() : GAME_LOGO;
+}
+
+const GameConfiguration* Config() { return GameConfigurations::Instance().game_config.get(); }
+
+// The spawn positions of the scene being played; absent without a configuration or scene.
+const std::vector<EnemySpawnPosition>* CurrentSlots() {
+  const GameConfiguration* cfg = Config();
+  if (!cfg || GameManager::curScene < 0 || static_cast<std::size_t>(GameManager::curScene) >= cfg->Game_Scenes.size())
+    return nullptr;
+  return &cfg->Game_Scenes[static_cast<std::size_t>(GameManager::curScene)].EnemySpawnPositions;
+}
+
+Position Converted(const Position& p) {
+  const Vec3 v = ScaleUtil::GetNewPosition(Vec3(p.X, p.Y, p.Z));
+  return Position{v.x, v.y, v.z};
+}
+
+bool ActiveObject(const Component* c) { return c && c->object() && c->object()->activeInHierarchy(); }
+
+int TruncToInt(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0f) return std::numeric_limits<int>::max();
+  if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+// Number of live, active enemies: counted without building a list, since it runs every play frame.
+int CountEnemies() {
+  int n = 0;
+  for (const SceneObject* o : World::objects())
+    if (!o->destroyed() && o->CompareTag(kEnemyTagName) && o->activeInHierarchy()) ++n;
+  return n;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ instance
+
+GameManager* GameManager::Register(GameManager* gm) {
+  (void)kRegistered;
+  s_instance = gm;
+  return gm;
+}
+
+GameManager* GameManager::Instance() {
+  if (GameManager* gm = s_instance.get()) return gm;
+  s_bare = std::make_unique<GameManager>();
+  return s_bare.get();
+}
+
+void GameManager::SetCheatDefault(bool on) { s_cheatDefault = on; }
+bool GameManager::CheatDefault() { return s_cheatDefault; }
+
+GameManager::GameManager() : USE_CHEAT(s_cheatDefault) { Register(this); }
+
+GameManager::~GameManager() = default;
+
+// ------------------------------------------------------------------ level set-up
+
+void GameManager::Start() { Init(); }
+
+void GameManager::Init() {
+  m_initDone = false;
+  GameLoader* loader = GameLoader::Instance();
+  const GameConfiguration* cfg = Config();
+  if (!cfg) throw std::runtime_error("GameManager::Init: no configuration loaded");
+
+  // 1. The selection.
+  curScene = loader->m_selectedSceneIdx;
+  m_currentGameId = cfg->GameId;
+  if (curScene < 0 || static_cast<std::size_t>(curScene) >= cfg->Game_Scenes.size())
+    throw std::out_of_range("GameManager::Init: scene index " + std::to_string(curScene) + " is outside Game_Scenes");
+  m_currentScene = &cfg->Game_Scenes[static_cast<std::size_t>(curScene)];
+  const int levelIdx = loader->m_selectedLevel;
+  if (levelIdx < 0 || static_cast<std::size_t>(levelIdx) >= m_currentScene->GameLevels.size())
+    throw std::out_of_range("GameManager::Init: level index " + std::to_string(levelIdx) + " is outside GameLevels of scene " +
+                            std::to_string(curScene));
+  m_currentLevel = &m_currentScene->GameLevels[static_cast<std::size_t>(levelIdx)];
+  m_enemySpeedRate = m_currentLevel->Enemy_Speed_Rate;
+
+  // 2. Every enemy available, every slot free.
+  listOfEnemiesKilled.clear();
+  isPositionDisplayArr.assign(m_currentScene->EnemySpawnPositions.size(), false);
+
+  // 3. The menu button.
+  if (m_menuButton) {
+    Ref<GameManager> self(this);
+    m_menuButton->AddListener([self] {
+      if (self) self->ShowIngameMenu();
+    });
+  }
+
+  // 4. Stored settings, pushed to the sound layer.
+  GameSetting::Instance().LoadSetting();
+
+  // 5. Background and obstacles.
+  SetBackground(curScene);
+  SpawnObstacles(curScene);
+
+  // 6. Music.
+  PlayMusic();
+
+  // 7. Guns.
+  SpawnGuns();
+
+  // 8. Score board.
+  if (m_scorePanel) {
+    m_scorePanel->Init(m_isPlayWithBot ? 2 : 1, m_currentLevel->LevelLimittedTime, m_currentLevel->LeveTargetScore);
+    m_scorePanel->OnlanguageChanged();
+    m_scorePanel->Show();
+    Ref<ScoreBoard> board = m_scorePanel;
+    SettingsHooks::SetLanguageChangedHook([board] {
+      if (board) board->OnlanguageChanged();
+    });
+  }
+
+  // 9. Star total and warm-up loads.
+  UpdateStarAmount();
+  LoadAllResources();
+
+  // 10. The timer.
+  m_playingTime = 0.f;
+  m_allowExtraTime = true;
+  m_levelLimitTime = m_currentLevel->LevelLimittedTime;
+
+  // 11. The countdown.
+  Flow().set_m_gameState(READY_TO_PLAY);
+  m_readyRemainingTime = kReadyCountdown;
+  SetReadyTextVisible(true);
+  m_initDone = true;
+}
+
+void GameManager::SetBackground(int sceneIdx) {
+  const GameConfiguration* cfg = Config();
+  if (!cfg || sceneIdx < 0 || static_cast<std::size_t>(sceneIdx) >= cfg->Game_Scenes.size())
+    throw std::out_of_range("SetBackground: no scene " + std::to_string(sceneIdx));
+  const Background& bg = cfg->Game_Scenes[static_cast<std::size_t>(sceneIdx)].Background;
+  SceneObject* o = object();
+  if (!o) return;
+  auto sprite = Resources::LoadSprite(bg.SpritePath);
+  if (auto* sr = GetComponent<SpriteRenderer>()) sr->sprite = sprite;
+  if (sprite && sprite->width > 0 && sprite->height > 0) {
+    const Vec2 size = sprite->size();
+    o->set_localScale(ScaleUtil::GetNewSpriteScale(size.x, size.y));
+  }
+  if (!bg.VideoPath.empty()) {
+    if (auto* video = GetComponent<VideoPlayer>()) {
+      video->SetClip(Resources::LoadVideoClip(bg.VideoPath));
+      video->SetFrame(0);
+      video->Play();
+    }
+  }
+}
+
+void GameManager::PlayMusic() {
+  backgroundAudioSource = GetComponent<AudioSource>();
+  if (!backgroundAudioSource) return;
+  backgroundAudioSource->clip = Resources::LoadAudioClip(m_currentScene->Background.MusicPath);
+  SoundManager::PlayLoopingMusic(backgroundAudioSource.get());
+}
+
+void GameManager::SpawnGuns() {
+  const GameConfiguration* cfg = Config();
+  const auto& entries = m_currentLevel->GunInLevels;
+  for (const GunInLevel& g : entries) {
+    const Gun* rec = nullptr;
+    for (const Gun& candidate : cfg->Guns)
+      if (candidate.Id == g.GunId) {
+        rec = &candidate;
+        break;
+      }
+    if (!rec) continue;  // an unknown GunId builds no gun, silently
+    const GunPlacement place = PlaceGun(entries.size(), g.Gun_Tag);
+    if (place.playWithBot) m_isPlayWithBot = true;
+    if (rec->BulletIDs.size() <= place.bulletIndex)
+      throw std::out_of_range("gun '" + rec->Id + "' has no BulletIDs[" + std::to_string(place.bulletIndex) + "]");
+    if (rec->MixColors.empty()) throw std::out_of_range("gun '" + rec->Id + "' has no MixColors");
+    InitGunClone(gun, *rec, g, place);
+  }
+}
+
+void GameManager::LoadAllResources() {
+  static const std::string kEnemyAnim = "Animation/Quillmark/Enemies/";
+  static const std::string kEffectAnim = "Animation/Quillmark/Effects/";
+  for (const Enemy& e : m_currentScene->Enemies) {
+    if (!e.EnemyName.empty()) Resources::LoadAsync(kEnemyAnim + e.EnemyName);
+    if (!e.DisplaySoundPath.empty()) Resources::LoadAsync(kEnemyAnim + e.DisplaySoundPath);
+    if (!e.DieSoundPath.empty()) Resources::LoadAsync(kEnemyAnim + e.DieSoundPath);
+  }
+  const Effects& fx = Config()->Effects;
+  for (const auto& c : fx.CoinsEffects)
+    if (!c.EffectName.empty()) Resources::LoadAsync(kEffectAnim + c.EffectName);
+  for (const auto& f : fx.FunEffects)
+    if (!f.EffectName.empty()) Resources::LoadAsync(kEffectAnim + f.EffectName);
+  for (const auto& g : fx.GifEffects)
+    if (!g.EffectName.empty()) Resources::LoadAsync(kEffectAnim + g.EffectName);
+}
+
+void GameManager::UpdateStarAmount() {
+  if (!mGameStarAmount) return;
+  auto game = SaveManager::Instance().GetGame(m_currentGameId);
+  mGameStarAmount->text = game ? std::to_string(game->starEarned) : "0";
+}
+
+void GameManager::SetReadyTextVisible(bool visible) {
+  if (m_readyText && m_readyText->object()) m_readyText->object()->SetActive(visible);
+  if (m_readyTiming && m_readyTiming->object()) m_readyTiming->object()->SetActive(visible);
+  if (m_readyText) m_readyText->text = LocaleManager::GetLocalizedString("TEXT_MENU_GAME_READY");
+}
+
+// ------------------------------------------------------------------ per frame
+
+void GameManager::Update() {
+  if (!m_initDone) return;  // the level was not built; nothing to count or spawn
+  if (!HasInternetConnection()) {
+    ShowNoInternetConnectionPopup();
+    return;
+  }
+  SetMenuIconEnable();
+  HandleBackKey();
+
+  GameStateManager& flow = Flow();
+  const float dt = Time::deltaTime();
+  if (flow.m_gameState() == READY_TO_PLAY) {
+    m_readyRemainingTime -= dt;
+    if (m_readyTiming) m_readyTiming->text = std::to_string(TruncToInt(m_readyRemainingTime));
+    if (m_readyRemainingTime <= 0.f) {
+      flow.set_m_gameState(GAME_PLAY);
+      SetReadyTextVisible(false);
+    }
+  }
+  if (flow.m_gameState() == GAME_PLAY) {
+    m_playingTime += dt;
+    if (IsTimeOut()) {
+      OnLevelFinish();
+    } else {
+      if (m_scorePanel) m_scorePanel->SetTimerBar(static_cast<float>(m_levelLimitTime) - m_playingTime);
+      SpawnEnemies(curScene);
+    }
+  }
+}
+
+float GameManager::PlayLimit() const { return USE_CHEAT ? kCheatLimit : static_cast<float>(m_levelLimitTime); }
+
+bool GameManager::IsTimeOut() const { return m_playingTime >= PlayLimit(); }
+
+float GameManager::GetRemainPlayTime() const {
+  const float remain = static_cast<float>(m_levelLimitTime) - m_playingTime;
+  return remain > 0.f ? remain : 0.f;
+}
+
+int GameManager::GetBotScoreNeed() const {
+  if (!m_currentLevel || !m_scorePanel) return 0;
+  return m_currentLevel->LeveTargetScore - m_scorePanel->m_currentBotScore;
+}
+
+void GameManager::SetMenuIconEnable() {
+  if (m_menuButton) m_menuButton->interactable = State() == GAME_PLAY;
+}
+
+void GameManager::HandleBackKey() {
+  if (!Platform::IsAndroidLike() || !Input::GetKeyDown(Key::Back)) return;
+  if (ActiveObject(m_ingameMenu.get())) {
+    m_ingameMenu->HandleBackKey();
+    return;
+  }
+  if (auto* settings = World::FindObjectOfType<GameSettingController>(); ActiveObject(settings)) {
+    settings->Hide();
+    return;
+  }
+  if (ActiveObject(m_messageBox.get())) {
+    m_messageBox->HandleBackKey();
+    return;
+  }
+  if (ResultScreenActive()) {
+    ResultScreenBackKey();
+    return;
+  }
+  if (State() == GAME_PLAY) {
+    ShowIngameMenu();
+    return;
+  }
+  Flow().set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
+}
+
+void GameManager::ShowIngameMenu() {
+  if (ResultScreenActive()) HideResultScreen();
+  if (m_ingameMenu) m_ingameMenu->Show();
+}
+
+void GameManager::OnApplicationFocus(bool hasFocus) {
+  if (hasFocus)
+    Flow().ResumeGame();
+  else
+    Flow().PauseGame();
+}
+
+bool GameManager::HasInternetConnection() { return Network::IsReachable(); }
+
+void GameManager::ShowNoInternetConnectionPopup() {
+  if (m_messageBox) {
+    Ref<GameManager> self(this);
+    m_messageBox->Init(
+        kNoNetworkMessage,
+        [self] {
+          if (self) self->ExitGame();
+        },
+        [self] {
+          if (self) self->RetryConnect();
+        },
+        "Exit Game", "Retry");
+    m_messageBox->Show();
+  }
+  Flow().PauseGame();
+}
+
+void GameManager::RetryConnect() {
+  if (!HasInternetConnection()) return;  // the next frame shows the box again
+  if (m_messageBox) m_messageBox->Hide();
+  Flow().ResumeGame();
+}
+
+void GameManager::ExitGame() { Platform::RequestQuit(); }
+
+// The result panel is built by the scoring screens; until it is linked in, the level has none.
+bool GameManager::ResultScreenActive() const { return false; }
+void GameManager::HideResultScreen() {}
+void GameManager::ResultScreenBackKey() {}
+
+// ------------------------------------------------------------------ spawning
+
+void GameManager::SpawnEnemies(int sceneIdx) {
+  const GameConfiguration* cfg = Config();
+  if (!cfg || sceneIdx < 0 || static_cast<std::size_t>(sceneIdx) >= cfg->Game_Scenes.size()) return;
+  const GameScene& scene = cfg->Game_Scenes[static_cast<std::size_t>(sceneIdx)];
+  const std::vector<Enemy>& E = scene.Enemies;
+  const int n = static_cast<int>(E.size());
+
+  // A new pass once the killed list is as long as the enemy list.
+  if (static_cast<int>(listOfEnemiesKilled.size()) == n) {
+    listOfEnemiesKilled.clear();
+    LastEnemySpawnIndex = -1;
+  }
+  const int killed = static_cast<int>(listOfEnemiesKilled.size());
+  const int present = CountEnemies();
+  if (present + killed == n) return;                   // every enemy present or killed
+  if (present == scene.NumberEnemiesDisplay) return;   // playfield full
+  const int count = std::min(scene.NumberEnemiesDisplay - present, n - killed);
+  if (count < 1) return;
+
+  int i = LastEnemySpawnIndex + 1;
+  if (i >= n) i = 0;
+  // One full pass at most: with repeated Ids, fewer than `count` enemies may be out of the killed
+  // list, and the walk must not go round for ever looking for them.
+  int spawned = 0;
+  for (int visited = 0; visited < n && spawned < count; ++visited) {
+    const Enemy& e = E[static_cast<std::size_t>(i)];
+    bool isKilled = false;
+    for (const std::string& id : listOfEnemiesKilled)
+      if (id == e.Id) {
+        isKilled = true;
+        break;
+      }
+    if (!isKilled) {
+      SpawnEnemy(e);
+      LastEnemySpawnIndex = i;
+      ++spawned;
+    }
+    i = i + 1 < n ? i + 1 : 0;
+  }
+}
+
+void GameManager::SpawnEnemy(const Enemy& _enemy) {
+  const Position pos = CalculateEnemyPosition(_enemy);
+  const int slot = m_lastClaimedSlot;
+  SceneObject* clone = enemy.Instantiate();
+  if (!clone) throw std::runtime_error("SpawnEnemy: the enemy template made nothing");
+  auto* ge = clone->GetComponent<GameEnemy>();
+  if (!ge) {
+    SceneObject::Destroy(clone);
+    if (slot >= 0) ReleasePositionSlot(slot);
+    throw std::runtime_error("SpawnEnemy: the enemy template has no GameEnemy");
+  }
+  ge->InitEnemy(_enemy.Id, Vec3(pos.X, pos.Y, pos.Z), Vec3(_enemy.Scale.X, _enemy.Scale.Y, 1.f), _enemy.DisplayTime,
+                _enemy.EnemyName, _enemy.MoveType, _enemy.DisplaySoundPath, _enemy.DieSoundPath, _enemy.CategoryId);
+  ge->m_claimedSlot = slot;
+  const EnemyMoveType* mt = nullptr;
+  for (const EnemyMoveType& m : Config()->EnemyMoveTypes)
+    if (m.Id == _enemy.MoveType) {
+      mt = &m;
+      break;
+    }
+  if (mt)
+    ge->ConfigMoveType(m_enemySpeedRate, mt->Speed, mt->Frequency, mt->Magnitude);
+  else
+    ge->ConfigMoveType(m_enemySpeedRate, 0.f, 0.f, 0.f);  // stands still
+  if (Trace::enabled()) Trace::Emit("spawn", {{"id", _enemy.Id}, {"x", pos.X}, {"y", pos.Y}});
+}
+
+Position GameManager::CalculateEnemyPosition(const Enemy& e) {
+  m_lastClaimedSlot = -1;
+  Position result{0.f, 0.f, 0.f};
+  const auto* slots = CurrentSlots();
+  if (!slots) return result;
+  std::vector<Position> candidates;
+  for (const EnemySpawnPosition& s : *slots)
+    for (int cat : s.EnemyCategoriesAvailable)
+      if (cat == e.CategoryId) {
+        candidates.push_back(Converted(s.Position));
+        break;
+      }
+  if (candidates.empty()) return result;
+  const int count = static_cast<int>(candidates.size());
+  std::vector<int> tried;
+  tried.reserve(candidates.size());
+  for (;;) {
+    const int j = Random::Range(0, count);
+    bool seen = false;
+    for (int t : tried)
+      if (t == j) {
+        seen = true;
+        break;
+      }
+    if (seen) {
+      if (static_cast<int>(tried.size()) == count) return result;  // every candidate tried
+      continue;
+    }
+    tried.push_back(j);
+    const int idx = GetIndexFromPostion(candidates[static_cast<std::size_t>(j)]);
+    if (IsPositionValid(candidates[static_cast<std::size_t>(j)])) {
+      m_lastClaimedSlot = idx;
+      return candidates[static_cast<std::size_t>(j)];
+    }
+  }
+}
+
+int GameManager::GetIndexFromPostion(const Position& pos) {
+  const auto* slots = CurrentSlots();
+  if (!slots) return -1;
+  for (std::size_t i = 0; i < slots->size(); ++i) {
+    const Position c = Converted((*slots)[i].Position);
+    if (c.X == pos.X && c.Y == pos.Y && c.Z == pos.Z) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool GameManager::IsPositionValid(const Position& pos) {
+  const int i = GetIndexFromPostion(pos);
+  if (i < 0 || static_cast<std::size_t>(i) >= isPositionDisplayArr.size()) return false;
+  if (isPositionDisplayArr[static_cast<std::size_t>(i)]) return false;
+  isPositionDisplayArr[static_cast<std::size_t>(i)] = true;
+  return true;
+}
+
+void GameManager::UpdatePositionStatus(Vec3 pos) {
+  const int i = GetIndexFromPostion(Position{pos.x, pos.y, pos.z});
+  if (i < 0 || static_cast<std::size_t>(i) >= isPositionDisplayArr.size()) return;
+  isPositionDisplayArr[static_cast<std::size_t>(i)] = !isPositionDisplayArr[static_cast<std::size_t>(i)];
+}
+
+void GameManager::ReleasePositionSlot(int slotIdx) {
+  if (slotIdx < 0 || static_cast<std::size_t>(slotIdx) >= isPositionDisplayArr.size()) return;
+  isPositionDisplayArr[static_cast<std::size_t>(slotIdx)] = false;
+}
+
+void GameManager::SpawnObstacles(int lvl) {
+  const GameConfiguration* cfg = Config();
+  if (!cfg || lvl < 0 || static_cast<std::size_t>(lvl) >= cfg->Game_Scenes.size())
+    throw std::out_of_range("SpawnObstacles: no scene " + std::to_string(lvl));
+  for (const Obstacle& o : cfg->Game_Scenes[static_cast<std::size_t>(lvl)].Obstacles) {
+    SceneObject* clone = obstacle.Instantiate();
+    auto* go = clone ? clone->GetComponent<GameObstacle>() : nullptr;
+    if (!go) throw std::runtime_error("SpawnObstacles: the obstacle template has no GameObstacle");
+    go->InitObstacle(o.Id, Vec3(o.Position.X, o.Position.Y, o.Position.Z), Vec3(o.Scale.X, o.Scale.Y, 1.f), o.SpritePath);
+  }
+}
+
+}  // namespace tb

@@ -1,0 +1,147 @@
+// The controller of one level: builds the selected level (background, music, obstacles, guns, score
+// board, star total), runs the ready countdown and the level timer, keeps the playfield stocked with
+// enemies on position slots, and owns the play scene's back key, focus and lost-network handling.
+// One per load of the play scene; reach it through Instance(). Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ads/ads_manager.h"
+#include "config/game_configuration.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/scene_object.h"
+
+namespace tb {
+
+class AudioSource;
+class Button;
+class GameSettingController;
+class InGameMenu;
+class MessageBox;
+class ResultScreen;
+class ScoreBoard;
+class Text;
+
+class GameManager : public Component {
+ public:
+  // The one registered controller. Without a live one, a bare controller with the defaults below,
+  // attached to no scene object, is made and registered (it builds nothing and never steps).
+  static GameManager* Instance();
+  // The value USE_CHEAT takes in every controller made from now on (the --cheat option).
+  static void SetCheatDefault(bool on);
+  static bool CheatDefault();
+
+  GameManager();  // registers itself as the instance
+  ~GameManager() override;
+
+  // ---- Set with the scene. Panels may be absent; every use checks.
+  bool USE_CHEAT = false;  // every level lasts 10 s of play; the time bar still shows the configured limit
+  Ref<InGameMenu> m_ingameMenu;
+  Ref<ResultScreen> m_resultScreen;
+  Ref<MessageBox> m_messageBox;  // network message and continue offers
+  Ref<Button> m_menuButton;
+  Ref<ScoreBoard> m_scorePanel;
+  Ref<Text> m_readyText;    // caption of the countdown
+  Ref<Text> m_readyTiming;  // the countdown digits
+  float m_readyRemainingTime = 0.f;  // seconds left in the ready countdown
+  Template enemy;     // a GameEnemy object tagged "EnemyObject"
+  Template obstacle;  // a GameObstacle object
+  Template gun;       // a GunManager object tagged "Gun"
+  Template mGif;      // a GifObject, for the star that flies to the star icon
+
+  // ---- Run-wide: kept across scene loads.
+  static int curScene;  // index in Game_Scenes of the scene being (or last) played
+  static std::vector<std::string> listOfEnemiesKilled;  // Ids killed in the current pass, kill order, repeats allowed
+  static std::vector<bool> isPositionDisplayArr;  // one occupied flag per EnemySpawnPositions entry of curScene
+
+  int LastEnemySpawnIndex = -1;  // index in the scene's Enemies of the last enemy spawned, -1 before the first
+  Ref<AudioSource> backgroundAudioSource;  // this object's source, playing the level music
+  float m_enemySpeedRate = 1.f;  // multiplied into every enemy's speed
+
+  float m_playingTime = 0.f;  // seconds played since the timer last started
+  int m_levelLimitTime = 0;   // seconds allowed since the timer last started
+  bool m_allowExtraTime = false;  // a continue offer may still be made in this level
+  static int m_levelFailedCount;  // failures counted towards the next advertisement
+  bool m_shouldShowResultScreen = false;  // the running advertisement came from the failure count
+  bool m_isLevelCompleted = false;  // result of the last end of level
+  bool m_isPlayWithBot = false;     // a bot gunner competes in this level
+
+  Ref<SceneObject> mGameStarIcon;  // the star icon of the play screen (UI)
+  Ref<Text> mGameStarAmount;       // the game's saved star total
+
+  // Into the configuration, which lives for the run; absent until Init has picked the level.
+  const GameScene* m_currentScene = nullptr;
+  const GameLevel* m_currentLevel = nullptr;
+  std::string m_currentGameId;
+
+  // ---- Level controller.
+  void Init();
+  void LoadAllResources();
+  void SetBackground(int sceneIdx);
+  void UpdateStarAmount();
+  void SetReadyTextVisible(bool visible);
+  void ShowIngameMenu();
+  void HandleBackKey();
+  void SetMenuIconEnable();
+  void ShowNoInternetConnectionPopup();
+  void RetryConnect();
+  void ExitGame();
+  static bool HasInternetConnection();
+  float GetRemainPlayTime() const;  // never negative
+  int GetCurScene() const { return curScene; }
+
+  // ---- Spawning and position slots.
+  void SpawnEnemies(int sceneIdx);
+  void SpawnEnemy(const Enemy& _enemy);
+  // Picks and claims a free slot of the enemy's category; (0, 0, 0) without claiming when none is free.
+  Position CalculateEnemyPosition(const Enemy& e);
+  // Slot index of a converted position (exact comparison, first match), or -1.
+  static int GetIndexFromPostion(const Position& pos);
+  // Claims the slot at `pos` when it exists and is free.
+  bool IsPositionValid(const Position& pos);
+  // Inverts the occupied flag of the slot at `pos` (an enemy that claimed it has left).
+  static void UpdatePositionStatus(Vec3 pos);
+  // Frees slot `slotIdx` (no-op for -1 or out of range): for an enemy that remembers what it claimed.
+  static void ReleasePositionSlot(int slotIdx);
+  void SpawnObstacles(int lvl);
+
+  // ---- End of level, in level_end.cpp. The timer calls OnLevelFinish once the play time reaches
+  // the limit. The offers, the failure count, the result screen and saving are declared here and
+  // defined there as they are built; until then OnLevelFinish only moves the flow to LEVEL_FINISH.
+  void OnLevelFinish();
+  void CheckFailedCount();
+  void OnPlayerAcceptedSpendStar();
+  void OnPlayerCancelSpendStar();
+  void OnPlayerAcceptedViewAds();
+  void OnPlayerCanceledViewAds();
+  void OnViewAdsResult(VIEW_ADS_RESULT result);
+  void OnLevelContinue();
+  void ShowResultScreen();
+  void SaveGame();
+  bool IsTimeOut() const;  // m_playingTime reached the limit (10 s with USE_CHEAT)
+  int GetBotScoreNeed() const;  // the level's target minus the bot's score; 0 without a level or board
+  float PlayLimit() const;  // the limit IsTimeOut tests, seconds
+
+  // ---- Engine hooks.
+  void Start() override;
+  void Update() override;
+  void OnApplicationFocus(bool hasFocus) override;
+
+  // The slot claimed by the last CalculateEnemyPosition, -1 when it placed the enemy at the origin.
+  int lastClaimedSlot() const { return m_lastClaimedSlot; }
+
+ private:
+  static GameManager* Register(GameManager* gm);
+  bool ResultScreenActive() const;
+  void HideResultScreen();
+  void ResultScreenBackKey();
+  void SpawnGuns();
+  void PlayMusic();
+
+  int m_lastClaimedSlot = -1;
+  bool m_initDone = false;
+};
+
+}  // namespace tb
