@@ -32,7 +32,7 @@ class Prefs {
   // Replaces what is in memory (unflushed changes included) by the file in DataFolder::Path().
   // A missing file gives an empty store. A file that cannot be read as a store is renamed to
   // "prefs.json.bad" (replacing an older one), the store starts empty, and an error naming the file
-  // is logged. Every other operation calls this on first use.
+  // is logged. Every read and write calls this on first use.
   static void Load();
 
   // The file the store was loaded from and is flushed to (empty before the first use).
