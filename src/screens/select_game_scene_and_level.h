@@ -1,0 +1,76 @@
+// The selection screen: shows one configured scene at a time (picture and name) with a three-column
+// grid of its levels, locked or open with their best stars, and starts the chosen level. Lives on the
+// canvas of the selection scene, which must hold a child "SelecScenceAndLevel" (with "Background" and
+// "SceneName") and set the widget references and the two button templates before Awake runs.
+#pragma once
+
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/ui.h"
+
+namespace tb {
+
+class MessageBox;
+
+class SelectGameSceneAndLevel : public Component {
+ public:
+  // Fixed texts of the two dialogs (shown as they are, in every language).
+  static constexpr const char* kExitMessage = "DO YOU WANT TO EXIT GAME?";
+  static constexpr const char* kExitYes = "YES";
+  static constexpr const char* kExitNo = "CANCEL";
+  static constexpr const char* kNoInternetMessage = "Please check your Internet connection and try again!";
+  static constexpr const char* kNoInternetYes = "Exit Game";
+  static constexpr const char* kNoInternetNo = "Retry";
+
+  // Tags of the two button templates; every clone keeps its template's tag.
+  static constexpr const char* kLevelButtonTag = "LevelButton";
+  static constexpr const char* kLockedButtonTag = "UnlockLevelButton";
+
+  static constexpr int m_defaultScreenWidth = 1920;   // design width
+  static constexpr int m_defaultScreenHeight = 1080;  // design height
+
+  // ---- Set with the scene.
+  Ref<Button> m_btnPrev;
+  Ref<Button> m_btnNext;
+  Ref<Button> m_btnHint;
+  Ref<MessageBox> m_exitPopup;       // the exit question
+  Ref<MessageBox> m_internetDialog;  // the no-Internet message
+  // Button of a locked level: no press action.
+  Template m_lockLevelButton;
+  // Button of an open level: a Button on its root, a child "LevelName" with a Text and a child
+  // "FullStarNumberIcon" with an Image whose fill amount shows the best stars / 3.
+  Template m_levelButton;
+  Ref<SceneObject> m_loadingObject;  // loading indicator, hidden until a level is chosen
+  Ref<Image> m_fullTimeImage;        // the spinning part of the loading indicator
+
+  // ---- Set up in Awake.
+  int m_numOfScene = 0;                // configured scenes
+  int m_currentDisplayScenceIdx = 0;   // 0-based index of the scene shown
+  Ref<SceneObject> m_SelectSceneLevelObject;  // parent of the background, the name and the level buttons
+  float m_scaleX = 1.f;  // canvas width / 1920
+  float m_scaleY = 1.f;  // canvas height / 1080
+
+  void Awake() override;
+  void Update() override;
+
+  void HandleBackKey();
+  void UpdateNavigationButtonStatus();
+  void OnNextSceneButtonClicked();
+  void OnPreviousSceneButtonClicked();
+  void UpdateSceneInfo();
+  void UpdateLevelInfo();
+  // A level marked locked in the configuration stays locked until the save file holds a record for it.
+  bool IsLevelLocked(int sceneIdx, int levelIdx) const;
+  void OnLevelButtonClick(int selectedIndex);
+  void SetActive(bool isActive);
+  void ShowHint();
+  void RetryConnect();
+  void ExitGame();
+  void ClosePopup();
+
+  // The canvas size in its own units (design pixels of the visible area; 1920x1080 at 16:9).
+  static Vec2 CanvasSize();
+};
+
+}  // namespace tb
