@@ -8,6 +8,7 @@
 #include "flow/startup.h"
 #include "persistence/game_setting.h"
 #include "persistence/locale_manager.h"
+#include "play/game_manager.h"
 
 namespace tb {
 namespace {
@@ -30,7 +31,8 @@ class SoundLayerSink : public ISoundSettingsSink {
 
 }  // namespace
 
-void WireServices(const Options& /*options*/) {
+void WireServices(const Options& options) {
+  GameManager::SetCheatDefault(options.cheat);
   Startup::SetLogoStartHook([] {
     if (AdsManager* ads = AdsManager::Instance()) ads->InitAdSDK(false);
   });

@@ -248,6 +248,10 @@ void GameManager::SpawnGuns() {
     if (rec->BulletIDs.size() <= place.bulletIndex)
       throw std::out_of_range("gun '" + rec->Id + "' has no BulletIDs[" + std::to_string(place.bulletIndex) + "]");
     if (rec->MixColors.empty()) throw std::out_of_range("gun '" + rec->Id + "' has no MixColors");
+    if (!gun) {
+      Log::Warning("GameManager: the play scene has no gun template; gun '" + g.Gun_Tag + "' not built");
+      continue;
+    }
     InitGunClone(gun, *rec, g, place);
   }
 }
@@ -257,8 +261,9 @@ void GameManager::LoadAllResources() {
   static const std::string kEffectAnim = "Animation/Quillmark/Effects/";
   for (const Enemy& e : m_currentScene->Enemies) {
     if (!e.EnemyName.empty()) Resources::LoadAsync(kEnemyAnim + e.EnemyName);
-    if (!e.DisplaySoundPath.empty()) Resources::LoadAsync(kEnemyAnim + e.DisplaySoundPath);
-    if (!e.DieSoundPath.empty()) Resources::LoadAsync(kEnemyAnim + e.DieSoundPath);
+    // Sound paths are resource paths from the root, as the enemy itself loads them.
+    if (!e.DisplaySoundPath.empty()) Resources::LoadAsync(e.DisplaySoundPath);
+    if (!e.DieSoundPath.empty()) Resources::LoadAsync(e.DieSoundPath);
   }
   const Effects& fx = Config()->Effects;
   for (const auto& c : fx.CoinsEffects)

@@ -8,6 +8,8 @@
 #include "engine/ui/ui.h"
 #include "flow/game_intro.h"
 #include "flow/game_logo.h"
+#include "scenes/play_scene.h"
+#include "scenes/selection_standin.h"
 
 namespace tb {
 namespace {
@@ -68,19 +70,13 @@ void BuildIntroScene() {
   intro->skipBtn = skip->AddComponent<Button>();
 }
 
-// Stand-ins until the screens exist: a caption so a window shows where the flow is.
-void BuildPlaceholder(const char* caption) {
-  SceneObject* canvas = MakeCanvas("Canvas");
-  MakeLabel(canvas, "Caption", caption, {0, 0}, 80);
-}
-
 }  // namespace
 
 void RegisterAllScenes() {
   World::RegisterScene(kLogoSceneName, BuildLogoScene);
   World::RegisterScene("GameIntro", BuildIntroScene);
-  World::RegisterScene("SelectScene_multiple", [] { BuildPlaceholder("Choose a level"); });
-  World::RegisterScene("Experiment", [] { BuildPlaceholder("Level"); });
+  World::RegisterScene("SelectScene_multiple", BuildSelectionStandIn);
+  World::RegisterScene("Experiment", BuildPlayScene);
 }
 
 }  // namespace tb
