@@ -1,6 +1,7 @@
 #include "persistence/nrbf_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
@@ -106,8 +107,8 @@ struct MemberLayout {
 
 struct Layout {
   ClassSpec spec;
-  std::string name;
-  std::vector<MemberLayout> members;  // in stream order
+  std::array<MemberLayout, 3> members{};  // in stream order; every class has at most 3
+  std::size_t count = 0;
 };
 
 // One object record of the stream, before references are resolved.
@@ -166,6 +167,11 @@ class StreamReader {
     if (m_size > kNrbfMaxStreamBytes)
       Fail("stream of " + std::to_string(m_size) + " bytes exceeds the limit of " +
            std::to_string(kNrbfMaxStreamBytes));
+    // A level record with its reference takes about 25 bytes; sized so a typical file needs no rehash.
+    const std::size_t guess = m_size / 24 + 16;
+    m_objects.reserve(guess);
+    m_index.reserve(guess);
+    m_references.reserve(guess);
     ReadHeader();
     while (true) {
       const std::size_t start = m_pos;
@@ -271,11 +277,11 @@ class StreamReader {
   }
 
   void Register(Object obj) {
-    if (m_index.count(obj.id)) {
+    const auto [it, fresh] = m_index.try_emplace(obj.id, m_objects.size());
+    if (!fresh) {
       FailAt(obj.offset, "object id " + std::to_string(obj.id) + " is defined twice (first at " +
-                             Hex(m_objects[m_index[obj.id]].offset) + ")");
+                             Hex(m_objects[it->second].offset) + ")");
     }
-    m_index.emplace(obj.id, m_objects.size());
     m_objects.push_back(std::move(obj));
   }
 
@@ -307,7 +313,7 @@ class StreamReader {
         const auto it = m_layouts.find(metadataId);
         if (it == m_layouts.end())
           FailAt(start, "metadata id " + std::to_string(metadataId) + " names no earlier class record");
-        const Layout& layout = m_layoutStore[it->second];
+        const Layout layout = m_layoutStore[it->second];
         m_ctx.Identify(id, layout.spec.kind);
         ReadClassValues(layout, type, id, start, depth);
         break;
@@ -325,35 +331,38 @@ class StreamReader {
     const std::int32_t id = Int("object id");
     m_ctx.Identify(id);
     const std::size_t nameAt = m_pos;
-    Layout layout{ClassSpec{}, String("class name"), {}};
-    const auto spec = ClassByName(layout.name);
-    if (!spec) FailAt(nameAt, "class '" + layout.name + "' is not one of the save classes");
+    const std::string name = String("class name");
+    const auto spec = ClassByName(name);
+    if (!spec) FailAt(nameAt, "class '" + name + "' is not one of the save classes");
+    Layout layout;
     layout.spec = *spec;
     m_ctx.Identify(id, spec->kind);
     const std::size_t countAt = m_pos;
     const std::int32_t count = Int("member count");
     if (count < 0 || static_cast<std::size_t>(count) != spec->count)
-      FailAt(countAt, "class " + layout.name + " has " + std::to_string(count) + " members, expected " +
+      FailAt(countAt, "class " + name + " has " + std::to_string(count) + " members, expected " +
                           std::to_string(spec->count));
     for (std::int32_t i = 0; i < count; ++i) {
       const std::size_t at = m_pos;
-      const std::string name = String("member name");
+      const std::string member = String("member name");
       const FieldSpec* field = nullptr;
       for (std::size_t k = 0; k < spec->count; ++k)
-        if (name == spec->fields[k].name) field = &spec->fields[k];
-      if (!field) FailAt(at, "class " + layout.name + " has no member '" + name + "'");
-      for (const auto& m : layout.members)
-        if (m.field == field) FailAt(at, "member '" + name + "' appears twice");
-      layout.members.push_back({field, 0});
+        if (member == spec->fields[k].name) field = &spec->fields[k];
+      if (!field) FailAt(at, "class " + name + " has no member '" + member + "'");
+      for (std::size_t k = 0; k < layout.count; ++k)
+        if (layout.members[k].field == field) FailAt(at, "member '" + member + "' appears twice");
+      layout.members[layout.count++] = {field, 0};
     }
-    for (auto& m : layout.members) {
+    for (std::size_t k = 0; k < layout.count; ++k) {
+      MemberLayout& m = layout.members[k];
       const std::size_t at = m_pos;
       m.binaryType = Byte("member type");
       if (!TypeFits(m.field->type, m.binaryType))
         FailAt(at, "member '" + std::string(m.field->name) + "' has type code " + std::to_string(m.binaryType) +
                        ", which cannot hold its value");
     }
-    for (auto& m : layout.members) {
+    for (std::size_t k = 0; k < layout.count; ++k) {
+      const MemberLayout& m = layout.members[k];
       switch (m.binaryType) {
         case nrbf::kTypePrimitive: {
           const std::size_t at = m_pos;
@@ -381,8 +390,8 @@ class StreamReader {
       CheckLibrary(Int("library id"), at);
     }
     m_layouts[id] = m_layoutStore.size();
-    m_layoutStore.push_back(std::move(layout));
-    ReadClassValues(m_layoutStore.back(), type, id, start, depth);
+    m_layoutStore.push_back(layout);
+    ReadClassValues(layout, type, id, start, depth);
     return id;
   }
 
@@ -397,12 +406,11 @@ class StreamReader {
     return false;
   }
 
-  void ReadClassValues(const Layout& layout, std::uint8_t type, std::int32_t id, std::size_t start, int depth) {
-    // Copied: inline records below may grow m_layoutStore.
-    const ClassSpec spec = layout.spec;
-    const std::vector<MemberLayout> members = layout.members;
-    Object obj(spec.kind, type, id, start);
-    for (const auto& m : members) {
+  // `layout` is a copy: inline records read below may grow m_layoutStore.
+  void ReadClassValues(const Layout layout, std::uint8_t type, std::int32_t id, std::size_t start, int depth) {
+    Object obj(layout.spec.kind, type, id, start);
+    for (std::size_t k = 0; k < layout.count; ++k) {
+      const MemberLayout& m = layout.members[k];
       const FieldSpec& f = *m.field;
       if (m.binaryType == nrbf::kTypePrimitive) {
         obj.ints[f.slot] = Int(f.name);
@@ -534,19 +542,26 @@ class StreamReader {
     throw Failure{obj.offset, Describe(obj), std::move(message)};
   }
 
-  // The object `ref` names, which must be of `kind`. `from` and `what` say who refers, for messages.
-  const Object& Target(const Ref& ref, Kind kind, const Object& from, const std::string& what) {
-    const Object& obj = m_objects[m_index.at(ref.id)];
-    if (obj.kind != kind)
-      FailIn(from, what + " refers to id " + std::to_string(ref.id) + ", a " + nrbf::KindName(obj.kind) +
+  // Index in m_objects of the object `ref` names, which must be of `kind`. `from` and the member name
+  // (or, for an array, the slot) say who refers, for messages.
+  std::size_t TargetIndex(const Ref& ref, Kind kind, const Object& from, const char* member, std::int32_t slot = -1) {
+    const std::size_t index = m_index.at(ref.id);
+    const Object& obj = m_objects[index];
+    if (obj.kind != kind) {
+      const std::string who = slot >= 0 ? "slot " + std::to_string(slot) : std::string("member '") + member + "'";
+      FailIn(from, who + " refers to id " + std::to_string(ref.id) + ", a " + nrbf::KindName(obj.kind) +
                        ", expected a " + nrbf::KindName(kind));
-    return obj;
+    }
+    return index;
+  }
+  const Object& Target(const Ref& ref, Kind kind, const Object& from, const char* member) {
+    return m_objects[TargetIndex(ref, kind, from, member)];
   }
 
   std::string StringOf(const Object& from, int slot, const char* member) {
     const Ref& ref = from.refs[slot];
     if (!ref.present) return {};  // a null id reads as the empty id
-    return Target(ref, Kind::kString, from, std::string("member '") + member + "'").text;
+    return Target(ref, Kind::kString, from, member).text;
   }
 
   // The entries of the list that member `slot` of `from` refers to, each resolved by `element`.
@@ -555,7 +570,7 @@ class StreamReader {
     std::vector<std::shared_ptr<T>> out;
     const Ref& listRef = from.refs[slot];
     if (!listRef.present) return out;  // a null list reads as an empty one
-    const Object& list = Target(listRef, listKind, from, std::string("member '") + member + "'");
+    const Object& list = Target(listRef, listKind, from, member);
     const std::int32_t size = list.ints[0];
     const Ref& itemsRef = list.refs[0];
     if (!itemsRef.present) {
@@ -563,7 +578,7 @@ class StreamReader {
       return out;
     }
     const Kind arrayKind = static_cast<Kind>(static_cast<int>(listKind) + 3);
-    const Object& array = Target(itemsRef, arrayKind, list, "member '_items'");
+    const Object& array = Target(itemsRef, arrayKind, list, "_items");
     if (size < 0 || size > array.length)
       FailIn(list, "_size " + std::to_string(size) + " is outside 0.." + std::to_string(array.length) +
                        ", the capacity of array id " + std::to_string(array.id));
@@ -584,13 +599,12 @@ class StreamReader {
 
   // Each record becomes one shared C++ object, so an object reached twice stays one object.
   template <typename T, typename Build>
-  std::shared_ptr<T> Memo(std::unordered_map<std::int32_t, std::shared_ptr<T>>& memo, const Ref& ref, Kind kind,
-                          const Object& array, std::int32_t index, Build build) {
-    if (auto it = memo.find(ref.id); it != memo.end()) return it->second;
-    const Object& obj = Target(ref, kind, array, "slot " + std::to_string(index));
+  std::shared_ptr<T> Memo(const Ref& ref, Kind kind, const Object& array, std::int32_t slot, Build build) {
+    const std::size_t index = TargetIndex(ref, kind, array, nullptr, slot);
+    if (m_built[index]) return std::static_pointer_cast<T>(m_built[index]);
     auto made = std::make_shared<T>();
-    build(obj, *made);
-    memo.emplace(ref.id, made);
+    build(m_objects[index], *made);
+    m_built[index] = made;
     return made;
   }
 
@@ -598,25 +612,26 @@ class StreamReader {
     const auto root = m_index.find(m_rootId);
     if (root == m_index.end())
       throw Failure{1, "SerializedStreamHeader at 0x0", "root id " + std::to_string(m_rootId) + " names no record"};
+    m_built.resize(m_objects.size());
     const Object& top = m_objects[root->second];
     if (top.kind != Kind::kGameSave)
       FailIn(top, std::string("the root object is a ") + nrbf::KindName(top.kind) + ", expected a GameSave");
 
     const auto level = [&](const Ref& ref, const Object& array, std::int32_t index) {
-      return Memo(m_levels, ref, Kind::kSavedLevel, array, index, [](const Object& obj, SavedLevel& lv) {
+      return Memo<SavedLevel>(ref, Kind::kSavedLevel, array, index, [](const Object& obj, SavedLevel& lv) {
         lv.id = obj.ints[0];
         lv.highestScore = obj.ints[1];
         lv.highestStartNumber = obj.ints[2];
       });
     };
     const auto scene = [&](const Ref& ref, const Object& array, std::int32_t index) {
-      return Memo(m_scenes, ref, Kind::kSavedScene, array, index, [&](const Object& obj, SavedScene& sc) {
+      return Memo<SavedScene>(ref, Kind::kSavedScene, array, index, [&](const Object& obj, SavedScene& sc) {
         sc.id = StringOf(obj, 0, "id");
         sc.savedLevels = ListOf<SavedLevel>(obj, 1, Kind::kListOfLevels, "savedLevels", level);
       });
     };
     const auto game = [&](const Ref& ref, const Object& array, std::int32_t index) {
-      return Memo(m_games, ref, Kind::kSavedGame, array, index, [&](const Object& obj, SavedGame& g) {
+      return Memo<SavedGame>(ref, Kind::kSavedGame, array, index, [&](const Object& obj, SavedGame& g) {
         g.id = StringOf(obj, 0, "id");
         g.starEarned = obj.ints[0];
         g.savedScenes = ListOf<SavedScene>(obj, 1, Kind::kListOfScenes, "savedScenes", scene);
@@ -640,9 +655,7 @@ class StreamReader {
   std::vector<Object> m_objects;
   std::unordered_map<std::int32_t, std::size_t> m_index;        // object id -> m_objects
   std::vector<std::pair<std::int32_t, std::size_t>> m_references;  // (id, offset) of every MemberReference
-  std::unordered_map<std::int32_t, std::shared_ptr<SavedGame>> m_games;
-  std::unordered_map<std::int32_t, std::shared_ptr<SavedScene>> m_scenes;
-  std::unordered_map<std::int32_t, std::shared_ptr<SavedLevel>> m_levels;
+  std::vector<std::shared_ptr<void>> m_built;  // the tree object made from each of m_objects, once
 };
 
 }  // namespace

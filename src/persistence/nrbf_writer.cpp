@@ -35,6 +35,15 @@ class StreamWriter {
   explicit StreamWriter(const NrbfWriteOptions& options) : m_library(nrbf::ToValidUtf8(options.libraryName)) {}
 
   std::vector<std::uint8_t> Write(const GameSave& save) {
+    std::size_t objects = 1;
+    for (const auto& g : save.savedGames) {
+      if (!g) continue;
+      objects += 4 + 3 * g->savedScenes.size();
+      for (const auto& s : g->savedScenes)
+        if (s) objects += s->savedLevels.size();
+    }
+    m_ids.reserve(objects);
+    m_out.reserve(objects * 24 + 1024);
     bool isNew;
     const std::int32_t rootId = RequestId(Key{&save, kTagRecord}, isNew);
     Byte(nrbf::kSerializedStreamHeader);
