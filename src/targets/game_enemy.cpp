@@ -118,7 +118,7 @@ void GameEnemy::Start() {
   SetColliderSizeBySpriteRect();
 
   EnemySound = GetComponent<AudioSource>();
-  if (AudioSource* s = EnemySound.get()) {
+  if (AudioSource* s = EnemySound.get(); s && !dispaySoundPath.empty()) {  // empty: a silent enemy
     s->clip = Resources::LoadAudioClip(dispaySoundPath);
     if (s->clip) SoundManager::PlayLoopingSound(s);
   }
