@@ -1,11 +1,226 @@
-// The end of a level: what happens once the play time has reached the limit.
+// The end of a level: rating, the continue offers (stars or an ad, at most once per play), the
+// failure count that shows an ad every second failure, the result screen, and saving progress.
+#include <cmath>
+
+#include "config/game_configurations.h"
+#include "engine/core/trace.h"
+#include "engine/render/render.h"
+#include "engine/scene/world.h"
+#include "engine/ui/ui.h"
+#include "flow/game_loader.h"
 #include "flow/game_state_manager.h"
+#include "persistence/locale_manager.h"
+#include "persistence/save_manager.h"
 #include "play/game_manager.h"
+#include "scoring/result_screen.h"
+#include "scoring/score_board.h"
+#include "scoring/star_manager.h"
+#include "screens/message_box.h"
+#include "targets/game_enemy.h"
+#include "targets/gif_object.h"
 
 namespace tb {
+namespace {
+
+int PlayerScore(const Ref<ScoreBoard>& b) { return b ? b->m_currentScore : 0; }
+int BotScore(const Ref<ScoreBoard>& b) { return b ? b->m_currentBotScore : 0; }
+
+std::string Replace(std::string text, const char* symbol, long value) {
+  return LocaleManager::ReplaceSymbolByValue(text, symbol, std::to_string(value));
+}
+
+bool AdsCanShow() {
+  AdsManager* ads = AdsManager::Instance();
+  return ads && ads->CanShowAds();
+}
+
+void TraceOffer(const char* kind) {
+  if (Trace::enabled()) Trace::Emit("offer", {{"kind", kind}});
+}
+
+}  // namespace
 
 void GameManager::OnLevelFinish() {
-  if (GameStateManager* flow = GameStateManager::Instance()) flow->set_m_gameState(LEVEL_FINISH);
+  GameStateManager::Instance()->set_m_gameState(LEVEL_FINISH);
+  if (!HasInternetConnection()) {
+    ShowResultScreen();
+    return;
+  }
+  StarManager& stars = StarManager::Instance();
+  const int player = PlayerScore(m_scorePanel);
+  const int target = m_currentLevel ? m_currentLevel->LeveTargetScore : 0;
+  if (m_isPlayWithBot) {
+    m_isLevelCompleted = player > BotScore(m_scorePanel);
+    stars.updateStarInfo(player, BotScore(m_scorePanel));
+  } else {
+    stars.updateStarInfo(player, target, m_levelLimitTime);
+    m_isLevelCompleted = player >= target;
+  }
+  if (!m_allowExtraTime) {
+    CheckFailedCount();
+    return;
+  }
+  const StarInfo info = stars.GetStarInfo();
+  if (stars.AllowExchangeStarTocontinue()) {
+    if (stars.HasEnoughStar(m_currentGameId, info.starToSpend)) {
+      std::string msg = LocaleManager::GetLocalizedString("TEXT_EXCHANGE_STAR_TO_CONTINUE");
+      msg = Replace(msg, "%star", info.starToSpend);
+      msg = Replace(msg, "%time", info.timeToEarn);
+      if (m_messageBox) {
+        m_messageBox->Init(msg, [this] { OnPlayerAcceptedSpendStar(); }, [this] { OnPlayerCancelSpendStar(); },
+                           LocaleManager::GetLocalizedString("TEXT_MENU_USE_STAR"),
+                           LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
+        m_messageBox->Show();
+      }
+      TraceOffer("star");
+      return;
+    }
+    if (!AdsCanShow()) {
+      CheckFailedCount();
+      return;
+    }
+  } else if (!stars.AllowViewAdsToContinue() || !AdsCanShow()) {
+    CheckFailedCount();
+    return;
+  }
+  std::string msg;
+  if (m_isLevelCompleted) {
+    msg = LocaleManager::GetLocalizedString("TEXT_VIEW_ADS_TO_REACH_STAR");
+    msg = Replace(msg, "%score", info.pointNeed);
+    // Halves go to the even neighbour (2.5 shows as 2), the default rounding mode.
+    msg = Replace(msg, "%star", static_cast<long>(std::nearbyint(info.starEarned)));
+    msg = Replace(msg, "%time", info.timeToEarn);
+  } else {
+    msg = LocaleManager::GetLocalizedString("TEXT_VIEW_ADS_TO_CONTINUE");
+    msg = Replace(msg, "%score", info.pointNeed);
+    msg = Replace(msg, "%time", info.timeToEarn);
+  }
+  if (m_messageBox) {
+    m_messageBox->Init(msg, [this] { OnPlayerAcceptedViewAds(); }, [this] { OnPlayerCanceledViewAds(); },
+                       LocaleManager::GetLocalizedString("TEXT_MENU_VIEW_ADS"),
+                       LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
+    m_messageBox->Show();
+  }
+  TraceOffer("ads");
+}
+
+void GameManager::OnPlayerAcceptedSpendStar() {
+  OnLevelContinue();
+  StarManager::Instance().SpendStar(m_currentGameId, StarManager::Instance().GetStarInfo().starToSpend);
+  UpdateStarAmount();
+  m_allowExtraTime = false;
+}
+
+void GameManager::OnPlayerAcceptedViewAds() {
+  if (AdsManager* ads = AdsManager::Instance()) ads->ShowAd([this](VIEW_ADS_RESULT r) { OnViewAdsResult(r); });
+  m_allowExtraTime = false;
+}
+
+void GameManager::OnPlayerCancelSpendStar() { CheckFailedCount(); }
+void GameManager::OnPlayerCanceledViewAds() { CheckFailedCount(); }
+
+void GameManager::OnViewAdsResult(VIEW_ADS_RESULT result) {
+  if (m_shouldShowResultScreen) {
+    ShowResultScreen();
+    m_shouldShowResultScreen = false;
+    return;
+  }
+  if (result == FAILED) {
+    ShowResultScreen();
+  } else {
+    OnLevelContinue();
+  }
+}
+
+void GameManager::OnLevelContinue() {
+  m_levelLimitTime = StarManager::Instance().GetStarInfo().timeToEarn;
+  GameStateManager::Instance()->set_m_gameState(READY_TO_PLAY);
+  m_readyRemainingTime = 3.0f;
+  SetReadyTextVisible(true);
+  m_allowExtraTime = false;
+  m_playingTime = 0;
+  // Enemies that left when the level finished did not give their slots back; free them so the
+  // continued play spawns on real slots. Slots of enemies still present stay claimed.
+  std::fill(isPositionDisplayArr.begin(), isPositionDisplayArr.end(), false);
+  for (GameEnemy* e : World::FindObjectsOfType<GameEnemy>())
+    if (!e->object()->destroyed() && e->m_claimedSlot >= 0 &&
+        e->m_claimedSlot < static_cast<int>(isPositionDisplayArr.size()))
+      isPositionDisplayArr[static_cast<std::size_t>(e->m_claimedSlot)] = true;
+}
+
+void GameManager::CheckFailedCount() {
+  if (!m_isLevelCompleted) m_levelFailedCount += 1;
+  if (m_levelFailedCount < 2 || !HasInternetConnection() || !AdsCanShow()) {
+    ShowResultScreen();
+    return;
+  }
+  m_levelFailedCount = 0;
+  m_shouldShowResultScreen = true;
+  if (AdsManager* ads = AdsManager::Instance()) ads->ShowAd([this](VIEW_ADS_RESULT r) { OnViewAdsResult(r); });
+}
+
+void GameManager::ShowResultScreen() {
+  const int player = PlayerScore(m_scorePanel);
+  const int compare = m_isPlayWithBot ? BotScore(m_scorePanel) : (m_currentLevel ? m_currentLevel->LeveTargetScore : 0);
+  if (m_resultScreen) {
+    m_resultScreen->Init(player, compare);
+    m_resultScreen->Show();
+  }
+  if (Trace::enabled())
+    Trace::Emit("result", {{"score", player}, {"target", compare}, {"stars", ResultScreen::RateStars(player, compare)}});
+  m_shouldShowResultScreen = false;
+  if (m_isLevelCompleted) SaveGame();
+  if (m_isLevelCompleted && StarManager::Instance().GetStarInfo().starEarned > 0 && mGif) {
+    Vec3 end{};
+    if (mGameStarIcon) {
+      Vec2 c = Ui::RectOf(mGameStarIcon.get()).center();
+      end = Camera::ScreenToWorldPoint({c.x, c.y, 0});
+      end.z = 0;
+    }
+    if (SceneObject* o = mGif.Instantiate())
+      if (auto* gif = o->GetComponent<GifObject>()) gif->InitGifObject(true, GIF_TYPE::STAR, {0, 0, 0}, end, {1, 1, 1});
+  }
+}
+
+void GameManager::SaveGame() {
+  if (!m_currentScene || !m_currentLevel) return;
+  SaveManager& save = SaveManager::Instance();
+  const StarInfo info = StarManager::Instance().GetStarInfo();
+  const std::string& sceneId = m_currentScene->Id;
+  const int levelId = m_currentLevel->Id;
+  auto previous = save.GetLevel(m_currentGameId, sceneId, levelId);
+  const int p = previous ? previous->highestStartNumber : 0;
+
+  auto record = std::make_shared<SavedLevel>();
+  record->id = levelId;
+  record->highestScore = PlayerScore(m_scorePanel);
+  record->highestStartNumber = static_cast<int>(info.starEarned);
+  save.AddLevel(m_currentGameId, sceneId, record);
+
+  const int levelCount = static_cast<int>(m_currentScene->GameLevels.size());
+  if (levelId < levelCount) {
+    auto next = std::make_shared<SavedLevel>();
+    next->id = levelId + 1;
+    save.AddLevel(m_currentGameId, sceneId, next);
+  }
+  const auto& cfg = GameConfigurations::Instance().game_config;
+  const int sceneIdx = GameLoader::Instance()->m_selectedSceneIdx;
+  const int sceneCount = cfg ? static_cast<int>(cfg->Game_Scenes.size()) : 0;
+  if (sceneIdx < sceneCount - 1 &&
+      (save.FindLevel(m_currentGameId, sceneId, sceneIdx + 2) >= 0 || levelId == levelCount)) {
+    auto first = std::make_shared<SavedLevel>();
+    first->id = 1;
+    save.AddLevel(m_currentGameId, cfg->Game_Scenes[static_cast<std::size_t>(sceneIdx + 1)].Id, first);
+  }
+  auto game = save.GetGame(m_currentGameId);
+  if (game) {
+    if (info.starEarned > static_cast<float>(p)) game->starEarned += static_cast<int>(info.starEarned) - p;
+    save.AddGame(game);
+    if (mGameStarAmount) mGameStarAmount->text = std::to_string(game->starEarned);
+  }
+  save.SaveToFile();
+  if (Trace::enabled()) Trace::Emit("save");
+  UpdateStarAmount();
 }
 
 }  // namespace tb

@@ -1,5 +1,6 @@
 #include "scenes/ui_panels.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/resources/resources.h"
 #include "scenes/ui_kit.h"
 
@@ -81,6 +82,28 @@ ExitScreen* BuildExitScreen(SceneObject* canvas) {
                                  {300, 110});
   root->SetActive(false);
   return e;
+}
+
+ResultScreen* BuildResultScreen(SceneObject* canvas, Template flowers) {
+  SceneObject* root = ui::Shade(canvas, "ResultScreen", 0.5f);
+  root->AddComponent<AudioSource>();
+  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {1000, 780});
+  ui::AddImage(panel, "Sprites/Quillmark/UI/Panels/panel_result", kPanelColor);
+  auto* r = root->AddComponent<ResultScreen>();
+  r->m_resultTxt = ui::Label(panel, "Result", "", {0, 300}, {900, 110}, 72, {1, 0.85f, 0.2f, 1});
+  SceneObject* stars = ui::Rect(panel, "Stars", {0, 160}, {420, 150});
+  r->m_starIcon = ui::AddImage(stars, "Sprites/Quillmark/UI/MessageBox/zero_star");
+  r->m_scoreTxt = ui::Label(panel, "Score", "", {0, 30}, {900, 80}, 50);
+  r->m_commentTxt = ui::Label(panel, "Comment", "", {0, -60}, {900, 80}, 44, {0.8f, 0.9f, 1, 1});
+  r->m_mainMenuBtn = ui::MakeButton(panel, "MainMenuButton", "Sprites/Quillmark/UI/Buttons/btn_orange", {-220, -250},
+                                    {380, 120}, "", 44);
+  r->m_replayBtn = ui::MakeButton(panel, "ReplayButton", "Sprites/Quillmark/UI/Buttons/btn_green", {220, -250},
+                                  {380, 120}, "", 44);
+  r->m_mainMenuText = r->m_mainMenuBtn->object()->GetComponentInChildren<Text>();
+  r->m_replayText = r->m_replayBtn->object()->GetComponentInChildren<Text>();
+  r->mGif = std::move(flowers);
+  root->SetActive(false);
+  return r;
 }
 
 }  // namespace tb::panels

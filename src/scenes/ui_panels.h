@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/scene/scene_object.h"
+#include "scoring/result_screen.h"
 #include "screens/game_setting_controller.h"
 #include "screens/in_game_menu.h"
 #include "screens/message_box.h"
@@ -13,5 +14,7 @@ MessageBox* BuildMessageBox(SceneObject* canvas);
 GameSettingController* BuildSettingsPanel(SceneObject* canvas);
 InGameMenu* BuildPauseMenu(SceneObject* canvas, GameSettingController* settings);
 ExitScreen* BuildExitScreen(SceneObject* canvas);
+// The result panel; `flowers` is the bonus-object template cloned for its falling flowers.
+ResultScreen* BuildResultScreen(SceneObject* canvas, Template flowers);
 
 }  // namespace tb::panels

@@ -1,0 +1,44 @@
+// The panel shown when a level is over for good: completed or failed, the score against the target,
+// zero to three stars with a comment, a sound and falling flowers, and two buttons (main menu; next
+// level or replay). The level end calls Init, then Show.
+#pragma once
+
+#include <string>
+
+#include "engine/audio/audio_source.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/ui.h"
+
+namespace tb {
+
+class ResultScreen : public Component {
+ public:
+  Ref<Text> m_resultTxt;
+  Ref<Image> m_starIcon;
+  Ref<Text> m_scoreTxt;
+  Ref<Text> m_commentTxt;
+  Ref<Button> m_replayBtn;
+  Ref<Button> m_mainMenuBtn;
+  Ref<Text> m_replayText;
+  Ref<Text> m_mainMenuText;
+  const std::string m_UISpritePath = "Sprites/Quillmark/UI/";
+  bool mIsLevelcompleted = false;
+  Ref<AudioSource> mSound;
+  Template mGif;  // cloned for the flowers effect
+
+  // Stars of a score against a target: 3 at 175 %, 2 at 150 %, 1 at 100 %, else (and NaN) 0.
+  static int RateStars(int score, int targetScore);
+
+  void Init(int score, int targetScore);
+  void Show();
+  void Hide();
+  bool IsHaveNextLevel() const;
+  void RestartGame();
+  void SwitchToNextLevel();
+  void BackToMainMenu();
+  void HandleBackKey();
+};
+
+}  // namespace tb
