@@ -16,6 +16,11 @@ struct ContactPair {
   Ref<Collider2D> a, b;
 };
 
+// True when `self` sweeps for triggers and `other` is a trigger of another body.
+bool IsSweepingAgainst(const Collider2D& self, const b2Fixture& other) {
+  return self.sweeping() && other.IsSensor() && self.body() != other.GetBody();
+}
+
 class Listener : public b2ContactListener {
  public:
   std::vector<ContactPair>* pairs = nullptr;
@@ -25,8 +30,29 @@ class Listener : public b2ContactListener {
     if (!fa->IsSensor() && !fb->IsSensor()) return;
     auto* ca = reinterpret_cast<Collider2D*>(fa->GetUserData().pointer);
     auto* cb = reinterpret_cast<Collider2D*>(fb->GetUserData().pointer);
+    // A sweeping box meets triggers through the sweep after the step, which also sees what the
+    // step skipped; reporting it here as well would deliver the contact twice.
+    if (ca && cb && (IsSweepingAgainst(*ca, *fb) || IsSweepingAgainst(*cb, *fa))) return;
     if (ca && cb) pairs->push_back({ca, cb});
   }
+};
+
+// A sweeping box's pose before the step.
+struct SweepStart {
+  Collider2D* collider;
+  b2Vec2 position;
+};
+
+// A sweeping box and a trigger that overlapped at the end of the last step (their contact goes on).
+struct SweepTouch {
+  TrackedId sweeper, trigger;
+  bool operator==(const SweepTouch&) const = default;
+};
+
+struct SweepHit {
+  Collider2D* trigger;
+  float fraction;  // 0..1 of the step's path where the boxes first touch
+  bool overlapsAtEnd;
 };
 
 struct State {
@@ -34,6 +60,11 @@ struct State {
   Listener listener;
   std::vector<Collider2D*> colliders;
   std::vector<ContactPair> pairs;
+  // Sweep bookkeeping; kept between steps so the steady frame allocates nothing.
+  std::vector<SweepStart> sweepStarts;
+  std::vector<SweepTouch> sweepTouching, sweepTouchingNext;
+  std::vector<SweepHit> sweepHits;
+  std::vector<b2Fixture*> sweepCandidates;
   float accumulator = 0;
   b2Vec2 gravity{0.f, -9.81f};
   b2World& World() {
@@ -63,6 +94,59 @@ Vec2 ScaledSize(const Collider2D& c) {
   Vec3 s = c.object()->lossyScale();
   Vec2 size = c.LocalSize();
   return {std::max(0.001f, std::fabs(size.x * s.x)), std::max(0.001f, std::fabs(size.y * s.y))};
+}
+
+// Collects the fixtures whose boxes the broad phase finds in an area.
+class CandidateQuery : public b2QueryCallback {
+ public:
+  explicit CandidateQuery(std::vector<b2Fixture*>& out) : out_(out) {}
+  bool ReportFixture(b2Fixture* fixture) override {
+    out_.push_back(fixture);
+    return true;
+  }
+
+ private:
+  std::vector<b2Fixture*>& out_;
+};
+
+void Project(const b2PolygonShape& shape, const b2Transform& xf, b2Vec2 axis, float& lo, float& hi) {
+  lo = hi = b2Dot(axis, b2Mul(xf, shape.m_vertices[0]));
+  for (int32 i = 1; i < shape.m_count; ++i) {
+    const float v = b2Dot(axis, b2Mul(xf, shape.m_vertices[i]));
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+}
+
+// Box B moves by `move` from `xfB` while box A stands at `xfA`. Finds the part [enter, exit] of the
+// move (0..1) during which they overlap (touching counts), by separating axes: for a translation
+// the face normals of both boxes are all the axes there are, so the test is exact.
+bool SweptOverlap(const b2PolygonShape& a, const b2Transform& xfA, const b2PolygonShape& b, const b2Transform& xfB,
+                  b2Vec2 move, float& enter, float& exit) {
+  enter = 0.f;
+  exit = 1.f;
+  for (int pass = 0; pass < 2; ++pass) {
+    const b2PolygonShape& owner = pass == 0 ? a : b;
+    const b2Transform& xf = pass == 0 ? xfA : xfB;
+    for (int32 i = 0; i < owner.m_count; ++i) {
+      const b2Vec2 axis = b2Mul(xf.q, owner.m_normals[i]);
+      float aLo, aHi, bLo, bHi;
+      Project(a, xfA, axis, aLo, aHi);
+      Project(b, xfB, axis, bLo, bHi);
+      const float v = b2Dot(axis, move);
+      if (std::fabs(v) < 1e-9f) {
+        if (bLo > aHi || bHi < aLo) return false;  // apart on this axis for the whole move
+        continue;
+      }
+      float t1 = (aLo - bHi) / v;
+      float t2 = (aHi - bLo) / v;
+      if (t1 > t2) std::swap(t1, t2);
+      enter = std::max(enter, t1);
+      exit = std::min(exit, t2);
+      if (enter > exit) return false;
+    }
+  }
+  return true;
 }
 
 void RebuildFixture(Collider2D& c, b2Body* body, Vec2 size) {
@@ -185,6 +269,7 @@ void Physics::StepOnce(float dt) {
     if (!wanted) {
       if (c->body_) world.DestroyBody(c->body_);
       c->body_ = nullptr;
+      c->sweeping_ = false;
       continue;
     }
     auto* rb = c->GetComponent<Rigidbody2D>();
@@ -255,6 +340,8 @@ void Physics::StepOnce(float dt) {
         rb->pendingAngularImpulse_ = 0;
       }
     }
+    c->sweeping_ = rb && rb->enabled() && rb->sweepTriggers && !c->isTrigger && b->GetType() == b2_dynamicBody;
+    if (c->sweeping_) st.sweepStarts.push_back({c, b->GetPosition()});
   }
   // 2. Step; contacts are only recorded here.
   world.Step(dt, 8, 3);
@@ -276,7 +363,9 @@ void Physics::StepOnce(float dt) {
     c->syncedPos_ = c->object()->position();
     c->syncedRot_ = c->object()->rotation();
   }
-  // 4. Deliver trigger contacts to every component of both objects.
+  // 4. Sweeping boxes meet the triggers along their whole path of this step.
+  SweepTriggers();
+  // 5. Deliver trigger contacts to every component of both objects.
   std::vector<ContactPair> pairs;
   pairs.swap(st.pairs);
   for (auto& p : pairs) {
@@ -302,6 +391,53 @@ void Physics::StepOnce(float dt) {
   }
 }
 
+void Physics::SweepTriggers() {
+  State& st = S();
+  st.sweepTouchingNext.clear();
+  for (const SweepStart& start : st.sweepStarts) {
+    Collider2D* c = start.collider;
+    b2Body* body = c->body_;
+    b2Fixture* own = body ? body->GetFixtureList() : nullptr;
+    if (!own || own->GetType() != b2Shape::e_polygon) continue;
+    const auto& box = *static_cast<const b2PolygonShape*>(own->GetShape());
+    const b2Transform xfEnd = body->GetTransform();
+    const b2Transform xfStart(start.position, xfEnd.q);
+    const b2Vec2 move = xfEnd.p - start.position;
+
+    b2AABB from, to, swept;
+    box.ComputeAABB(&from, xfStart, 0);
+    box.ComputeAABB(&to, xfEnd, 0);
+    swept.Combine(from, to);
+    st.sweepCandidates.clear();
+    CandidateQuery query(st.sweepCandidates);
+    st.world->QueryAABB(&query, swept);
+
+    st.sweepHits.clear();
+    for (b2Fixture* f : st.sweepCandidates) {
+      if (!IsSweepingAgainst(*c, *f) || f->GetType() != b2Shape::e_polygon) continue;
+      auto* trigger = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+      if (!trigger) continue;
+      float enter = 0, exit = 0;
+      const auto& other = *static_cast<const b2PolygonShape*>(f->GetShape());
+      if (!SweptOverlap(other, f->GetBody()->GetTransform(), box, xfStart, move, enter, exit)) continue;
+      st.sweepHits.push_back({trigger, enter, exit >= 1.f});
+    }
+    // Along the path, nearest first: a bullet used up by the first trigger never reaches the next.
+    std::sort(st.sweepHits.begin(), st.sweepHits.end(), [](const SweepHit& x, const SweepHit& y) {
+      if (x.fraction != y.fraction) return x.fraction < y.fraction;
+      return x.trigger->object()->creationSerial() < y.trigger->object()->creationSerial();
+    });
+    for (const SweepHit& hit : st.sweepHits) {
+      const SweepTouch key{c->trackedId(), hit.trigger->trackedId()};
+      const bool going = std::find(st.sweepTouching.begin(), st.sweepTouching.end(), key) != st.sweepTouching.end();
+      if (!going) st.pairs.push_back({c, hit.trigger});  // a contact that begins this step
+      if (hit.overlapsAtEnd) st.sweepTouchingNext.push_back(key);
+    }
+  }
+  st.sweepTouching.swap(st.sweepTouchingNext);
+  st.sweepStarts.clear();
+}
+
 void Physics::Simulate(float frameTime) {
   State& st = S();
   st.accumulator += std::max(0.f, frameTime);
@@ -321,6 +457,9 @@ void Physics::Reset() {
   for (Collider2D* c : st.colliders) c->body_ = nullptr;
   st.world.reset();
   st.pairs.clear();
+  st.sweepStarts.clear();
+  st.sweepTouching.clear();
+  st.sweepTouchingNext.clear();
   st.accumulator = 0;
   st.gravity = {0.f, -9.81f};
 }

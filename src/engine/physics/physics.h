@@ -28,6 +28,8 @@ class Collider2D : public Component {
   b2Body* body() const { return body_; }
   // World-space axis-aligned bounds of the box, from the object's current pose.
   void WorldBounds(Vec2& min, Vec2& max) const;
+  // A solid box whose body sweeps for triggers (Rigidbody2D::sweepTriggers), as of the last step.
+  bool sweeping() const { return sweeping_; }
 
  private:
   friend class Physics;
@@ -36,6 +38,7 @@ class Collider2D : public Component {
   float syncedRot_ = 0;
   Vec2 syncedSize_{};
   bool syncedTrigger_ = false;
+  bool sweeping_ = false;  // a solid box on a body with Rigidbody2D::sweepTriggers, as of the last step
 };
 
 class BoxCollider2D : public Collider2D {
@@ -52,6 +55,10 @@ class Rigidbody2D : public Component {
   float angularDrag = 0.05f;
   float drag = 0.f;
   bool freezeRotation = false;
+  // Trigger contacts along the whole path of each step, for small fast bodies (bullets): the body's
+  // solid box is swept from its pose before the step to its pose after it against every trigger, and
+  // each contact that begins is delivered once, even when the box passes a trigger within one step.
+  bool sweepTriggers = false;
 
   Vec2 velocity() const;
   void set_velocity(Vec2 v);
@@ -86,6 +93,10 @@ class Physics {
   static void StepOnce(float dt = kFixedStep);
   static int bodyCount();
   static void Reset();
+
+ private:
+  // After a step: trigger contacts along the paths of sweeping boxes (Rigidbody2D::sweepTriggers).
+  static void SweepTriggers();
 };
 
 }  // namespace tb
