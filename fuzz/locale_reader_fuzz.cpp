@@ -1,6 +1,6 @@
 // libFuzzer target for the language-table reader (text -> key/value table).
 // Sources it needs: src/persistence/locale_text.cpp (nothing else; no files are read).
-// Build and run from the repository root:
+// Built and run by scripts/run-fuzz (target "locale"); by hand, from the repository root:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
 //     fuzz/locale_reader_fuzz.cpp src/persistence/locale_text.cpp -o locale_reader_fuzz
 //   ./locale_reader_fuzz -max_total_time=60 assets/localization
