@@ -1,54 +1,53 @@
 #include "targets/target_links.h"
 
 #include "engine/core/log.h"
-#include "engine/core/reset.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/ui.h"
+#include "guns/gun_manager.h"
+#include "play/game_manager.h"
+#include "scoring/score_board.h"
 
 namespace tb::links {
 namespace {
 
-Overrides& O() {
-  static Overrides o;
-  static const bool registered = RegisterOnce([] { o = Overrides{}; });
-  (void)registered;
-  return o;
+ScoreBoard* Board() {
+  ScoreBoard* board = World::FindObjectOfType<ScoreBoard>();
+  if (!board) Log::Warning("no score board in the scene; score change dropped");
+  return board;
 }
 
 }  // namespace
 
-void SetOverrides(Overrides o) { O() = std::move(o); }
+void RecordKill(const std::string& enemyId) { GameManager::listOfEnemiesKilled.push_back(enemyId); }
 
-void RecordKill(const std::string& enemyId) {
-  if (O().recordKill) O().recordKill(enemyId);
-}
-
-void ReleasePositionSlot(int slotIdx) {
-  if (slotIdx < 0) return;
-  if (O().releaseSlot) O().releaseSlot(slotIdx);
-}
+void ReleasePositionSlot(int slotIdx) { GameManager::ReleasePositionSlot(slotIdx); }
 
 void PlayHitEffect(const std::string& gunTag, Vec3 at) {
-  if (O().hitEffect) O().hitEffect(gunTag, at);
+  SceneObject* gunObject = World::FindWithTag(gunTag);
+  GunManager* gun = gunObject ? gunObject->GetComponent<GunManager>() : nullptr;
+  if (!gun) {
+    Log::Warning("no gun tagged " + gunTag + " for the hit effect");
+    return;
+  }
+  if (gun->effect) gun->effect.Instantiate(at, 0.f);
+  gun->PlayHittingSound();
 }
 
 void IncreaseScore(bool forPlayer, int amount) {
-  if (O().increaseScore) {
-    O().increaseScore(forPlayer, amount);
-    return;
-  }
-  Log::Warning("no score board in the scene; score change dropped");
+  if (ScoreBoard* board = Board()) board->IncreaseScore(forPlayer, amount);
 }
 
 void DecreaseScore(bool forPlayer) {
-  if (O().decreaseScore) {
-    O().decreaseScore(forPlayer);
-    return;
-  }
-  Log::Warning("no score board in the scene; score change dropped");
+  if (ScoreBoard* board = Board()) board->DecreaseScore(forPlayer);
 }
 
 std::optional<Vec2> CoinIconScreenPoint(bool forPlayer) {
-  if (O().coinIcon) return O().coinIcon(forPlayer);
-  return std::nullopt;
+  ScoreBoard* board = World::FindObjectOfType<ScoreBoard>();
+  if (!board) return std::nullopt;
+  Image* icon = (forPlayer ? board->m_playerCoinsIcon : board->m_botCoinsIcon).get();
+  if (!icon) return std::nullopt;
+  return Ui::RectOf(icon->object()).center();
 }
 
 }  // namespace tb::links

@@ -3,7 +3,6 @@
 // Internal to targets/; each call checks that its counterpart exists and logs when it does not.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,21 +15,10 @@ void RecordKill(const std::string& enemyId);
 void ReleasePositionSlot(int slotIdx);
 // Clones the gun's hit effect at `at` and plays its hit sound; `gunTag` e.g. "Player_gun".
 void PlayHitEffect(const std::string& gunTag, Vec3 at);
-// +1 per kill or bonus; -1 for a reduction.
+// A score change on the level's score board: a kill or bonus adds, a reduction takes one away.
 void IncreaseScore(bool forPlayer, int amount);
 void DecreaseScore(bool forPlayer);
 // Screen pixels of the player's (or the bot's) coin icon; absent without a board or icon.
 std::optional<Vec2> CoinIconScreenPoint(bool forPlayer);
-
-// Stand-ins for counterparts not linked in yet; tests install them, the game never does.
-struct Overrides {
-  std::function<void(const std::string&)> recordKill;
-  std::function<void(int)> releaseSlot;
-  std::function<void(const std::string&, Vec3)> hitEffect;
-  std::function<void(bool, int)> increaseScore;
-  std::function<void(bool)> decreaseScore;
-  std::function<std::optional<Vec2>(bool)> coinIcon;
-};
-void SetOverrides(Overrides o);
 
 }  // namespace tb::links

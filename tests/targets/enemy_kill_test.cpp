@@ -1,6 +1,11 @@
 // Enemy hits and kills: credit by bullet tag, the coin to the killer's icon, the second object's
 // draw, the killed list and slots, and kills outside GAME_PLAY.
+#include <algorithm>
+#include <fstream>
+#include <set>
+
 #include "engine/core/random.h"
+#include "engine/core/trace.h"
 #include "targets_fixture.h"
 
 namespace tb::test {
@@ -38,11 +43,15 @@ TEST_P(EnemyCreditTest, BulletKillsAtOnceAndCreditsItsShooter) {
 
   EXPECT_FALSE(enemy);
   EXPECT_FALSE(bullet) << "the bullet is used up";
-  EXPECT_EQ(kills, std::vector<std::string>{"e1"});
-  EXPECT_EQ(releasedSlots, std::vector<int>{3});
-  EXPECT_EQ(hitGuns, std::vector<std::string>{c.gunTag});
-  ASSERT_EQ(scoreChanges.size(), 1u);
-  EXPECT_EQ(scoreChanges[0], std::make_pair(c.forPlayer, 1));
+  EXPECT_EQ(Kills(), std::vector<std::string>{"e1"});
+  EXPECT_EQ(FreedSlots(), std::vector<int>{3});
+  const auto effects = HitEffects();
+  ASSERT_EQ(effects.size(), 1u);
+  EXPECT_EQ(effects[0].first, std::string("hit by ") + c.gunTag);
+  EXPECT_EQ(effects[0].second, Vec3(2, 1, 0));
+  EXPECT_EQ(std::count(oneShots.begin(), oneShots.end(), "AudioClips/Quillmark/Guns/gun_hit"), 1);
+  EXPECT_EQ(Scores(), c.forPlayer ? std::make_pair(1, 0) : std::make_pair(0, 1));
+  EXPECT_EQ(board->m_currentScoreText->text, c.forPlayer ? "1" : "0");
 
   auto coins = GifsOf(GIF_TYPE::COINS);
   ASSERT_EQ(coins.size(), 1u);
@@ -56,12 +65,36 @@ INSTANTIATE_TEST_SUITE_P(ByBulletTag, EnemyCreditTest,
                                            CreditCase{"Player2_gun_bullet", "Player2_gun", true},
                                            CreditCase{"Bot_gun_bullet", "Bot_gun", false}));
 
+TEST_F(EnemyKillTest, EveryKillIsTracedWithItsKiller) {
+  const std::string file = (dataDir() / "trace.jsonl").string();
+  ASSERT_TRUE(Trace::Open(file));
+  GameEnemy* a = StandingEnemy({0, 0, 0});
+  a->enemyId = "owl";
+  a->DestroyEnemy(true);
+  GameEnemy* b = StandingEnemy({0, 0, 0});
+  b->enemyId = "bee";
+  SetState(LEVEL_FINISH);
+  b->DestroyEnemy(false);  // a kill all the same, though it scores nothing
+  Trace::Close();
+  std::ifstream in(file);
+  std::vector<nlohmann::json> killEvents;
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line);
+    if (j["ev"] == "kill") killEvents.push_back(j);
+  }
+  ASSERT_EQ(killEvents.size(), 2u);
+  EXPECT_EQ(killEvents[0]["id"], "owl");
+  EXPECT_EQ(killEvents[0]["by"], "player");
+  EXPECT_EQ(killEvents[1]["id"], "bee");
+  EXPECT_EQ(killEvents[1]["by"], "bot");
+}
+
 TEST_F(EnemyKillTest, TriggerBulletKillsToo) {
   Ref<SceneObject> enemy = StandingEnemy({0, 0, 0})->object();
   MakeBullet("Player_gun_bullet", {0, 0, 0}, /*trigger=*/true);
   UntilPhysicsStepped();
   EXPECT_FALSE(enemy);
-  EXPECT_EQ(scoreChanges.size(), 1u);
+  EXPECT_EQ(Scores(), std::make_pair(1, 0));
 }
 
 TEST_F(EnemyKillTest, OtherObjectsTouchingAnEnemyChangeNothing) {
@@ -72,8 +105,8 @@ TEST_F(EnemyKillTest, OtherObjectsTouchingAnEnemyChangeNothing) {
   EXPECT_TRUE(enemy);
   EXPECT_TRUE(gun);
   EXPECT_TRUE(stranger);
-  EXPECT_TRUE(kills.empty());
-  EXPECT_TRUE(scoreChanges.empty());
+  EXPECT_TRUE(Kills().empty());
+  EXPECT_EQ(Scores(), std::make_pair(0, 0));
 }
 
 TEST_F(EnemyKillTest, OneBulletKillsOneOfTwoOverlappingEnemies) {
@@ -82,8 +115,8 @@ TEST_F(EnemyKillTest, OneBulletKillsOneOfTwoOverlappingEnemies) {
   MakeBullet("Player_gun_bullet", {0.05f, 0, 0});
   UntilPhysicsStepped();
   EXPECT_EQ(!a + !b, 1);
-  EXPECT_EQ(kills.size(), 1u);
-  EXPECT_EQ(scoreChanges.size(), 1u);
+  EXPECT_EQ(Kills().size(), 1u);
+  EXPECT_EQ(Scores(), std::make_pair(1, 0));
 }
 
 TEST_F(EnemyKillTest, TwoBulletsInOneStepScoreOneKill) {
@@ -92,25 +125,25 @@ TEST_F(EnemyKillTest, TwoBulletsInOneStepScoreOneKill) {
   MakeBullet("Bot_gun_bullet", {0, 0.1f, 0});
   UntilPhysicsStepped();
   EXPECT_FALSE(enemy);
-  EXPECT_EQ(kills.size(), 1u);
-  EXPECT_EQ(scoreChanges.size(), 1u);
-  EXPECT_EQ(releasedSlots.size(), 1u);
+  EXPECT_EQ(Kills().size(), 1u);
+  EXPECT_EQ(Scores().first + Scores().second, 1);
+  EXPECT_EQ(FreedSlots(), std::vector<int>{1});
 }
 
 TEST_F(EnemyKillTest, KillOutsideGamePlayRemovesTheEnemyButScoresAndDropsNothing) {
   for (GAME_STATE s : {LEVEL_FINISH, GAME_PAUSED, READY_TO_PLAY}) {
     SCOPED_TRACE(GameStateName(s));
-    kills.clear();
-    releasedSlots.clear();
+    GameManager::listOfEnemiesKilled.clear();
+    GameManager::isPositionDisplayArr.assign(kSlots, true);
     GameEnemy* e = StandingEnemy({0, 0, 0}, 4);
     Ref<SceneObject> enemy = e->object();
     SetState(s);
     e->DestroyEnemy(true);
     Frames(1);
     EXPECT_FALSE(enemy);
-    EXPECT_EQ(kills, std::vector<std::string>{"e1"});
-    EXPECT_EQ(releasedSlots, std::vector<int>{4});
-    EXPECT_TRUE(scoreChanges.empty());
+    EXPECT_EQ(Kills(), std::vector<std::string>{"e1"});
+    EXPECT_EQ(FreedSlots(), std::vector<int>{4});
+    EXPECT_EQ(Scores(), std::make_pair(0, 0));
     EXPECT_TRUE(Gifs().empty());
     SetState(GAME_PLAY);
   }
@@ -122,8 +155,8 @@ TEST_F(EnemyKillTest, BulletDuringAPauseKillsWithoutScore) {
   MakeBullet("Player_gun_bullet", {0, 0, 0});
   UntilPhysicsStepped();
   EXPECT_FALSE(enemy);
-  EXPECT_EQ(kills.size(), 1u);
-  EXPECT_TRUE(scoreChanges.empty());
+  EXPECT_EQ(Kills().size(), 1u);
+  EXPECT_EQ(Scores(), std::make_pair(0, 0));
   EXPECT_TRUE(Gifs().empty());
 }
 
@@ -133,21 +166,21 @@ TEST_F(EnemyKillTest, HiddenEnemyCannotBeKilled) {
   e->DestroyEnemy(true);
   Frames(1);
   EXPECT_TRUE(Ref<SceneObject>(e->object()));
-  EXPECT_TRUE(kills.empty());
-  EXPECT_TRUE(releasedSlots.empty());
+  EXPECT_TRUE(Kills().empty());
+  EXPECT_TRUE(FreedSlots().empty());
 }
 
 TEST_F(EnemyKillTest, KillOfAnEnemyWithoutASlotFreesNoSlot) {
   StandingEnemy({0, 0, 0}, -1);
   MakeBullet("Player_gun_bullet", {0, 0, 0});
   UntilPhysicsStepped();
-  EXPECT_EQ(kills.size(), 1u);
-  EXPECT_TRUE(releasedSlots.empty());
+  EXPECT_EQ(Kills().size(), 1u);
+  EXPECT_TRUE(FreedSlots().empty()) << "an enemy at the origin without a slot must not free slot 0";
 }
 
 TEST_F(EnemyKillTest, EveryKillAddsTheIdOnceMore) {
   for (int i = 0; i < 3; ++i) StandingEnemy({0, 0, 0})->DestroyEnemy(i != 1);
-  EXPECT_EQ(kills, (std::vector<std::string>{"e1", "e1", "e1"}));
+  EXPECT_EQ(Kills(), (std::vector<std::string>{"e1", "e1", "e1"}));
 }
 
 // The extra object follows the draw r in 1..9: r = 4, 8 a fun effect; r = 3, 6, 9 a lucky gift;

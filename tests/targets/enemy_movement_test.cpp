@@ -320,11 +320,11 @@ TEST_F(EnemyMovementTest, LeavesOnTheFirstFrameAfterItsDisplayTimeCountingOnlyPl
   Frames(92);  // 192 play frames = exactly 3 s: not more than the display time yet
   ASSERT_TRUE(obj);
   EXPECT_FLOAT_EQ(e->lifeTime, 3.f);
-  EXPECT_TRUE(releasedSlots.empty());
+  EXPECT_TRUE(FreedSlots().empty());
   Frames(1);
   EXPECT_FALSE(obj);
-  EXPECT_EQ(releasedSlots, std::vector<int>{2});
-  EXPECT_TRUE(kills.empty());
+  EXPECT_EQ(FreedSlots(), std::vector<int>{2});
+  EXPECT_TRUE(Kills().empty());
 }
 
 TEST_F(EnemyMovementTest, EnemyPlacedWithoutASlotGivesNoSlotBackWhenItLeaves) {
@@ -333,7 +333,7 @@ TEST_F(EnemyMovementTest, EnemyPlacedWithoutASlotGivesNoSlotBackWhenItLeaves) {
   Ref<SceneObject> obj = e->object();
   Frames(70);
   EXPECT_FALSE(obj);
-  EXPECT_TRUE(releasedSlots.empty());
+  EXPECT_TRUE(FreedSlots().empty()) << "an enemy at the origin without a slot must not free slot 0";
 }
 
 TEST_F(EnemyMovementTest, LevelFinishRemovesEveryEnemyOnItsNextFrameWithoutFreeingSlots) {
@@ -347,7 +347,7 @@ TEST_F(EnemyMovementTest, LevelFinishRemovesEveryEnemyOnItsNextFrameWithoutFreei
   SetState(LEVEL_FINISH);
   Frames(1);
   for (auto& o : objs) EXPECT_FALSE(o);
-  EXPECT_TRUE(releasedSlots.empty());
+  EXPECT_TRUE(FreedSlots().empty());
 }
 
 TEST_F(EnemyMovementTest, NothingMovesOrAgesOutsideGamePlay) {

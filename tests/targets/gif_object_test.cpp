@@ -110,7 +110,7 @@ TEST_F(GifObjectTest, GiftNotShotWithinFiveSecondsVanishesWithoutScore) {
   EXPECT_EQ(gift->position(), Vec3(1, 1, 0)) << "a waiting gift stays put";
   Frames(1);
   EXPECT_FALSE(gift);
-  EXPECT_TRUE(scoreChanges.empty());
+  EXPECT_EQ(Scores(), std::make_pair(0, 0));
 }
 
 struct ShotCase {
@@ -144,11 +144,11 @@ TEST_P(GiftShotTest, ShotGiftFliesToTheShootersIconAndScoresForThemOnArrival) {
   } else {
     EXPECT_TRUE(oneShots.empty()) << "the bot's hits are silent";
   }
-  EXPECT_TRUE(scoreChanges.empty()) << "nothing until it arrives";
+  EXPECT_EQ(Scores(), std::make_pair(0, 0)) << "nothing until it arrives";
 
   ASSERT_GT(FramesUntilGone(gift), 0);
-  ASSERT_EQ(scoreChanges.size(), 1u);
-  EXPECT_EQ(scoreChanges[0], std::make_pair(c.shooterIsPlayer, c.bonus ? 1 : -1));
+  const int d = c.bonus ? 1 : -1;
+  EXPECT_EQ(Scores(), c.shooterIsPlayer ? std::make_pair(d, 0) : std::make_pair(0, d));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,7 +171,7 @@ TEST_F(GifObjectTest, SecondBulletPassesThroughAGiftAlreadyShot) {
   EXPECT_TRUE(g->mIsForPlayer);
   EXPECT_EQ(g->mTargetPos, target);
   ASSERT_GT(FramesUntilGone(g->object()), 0);
-  EXPECT_EQ(scoreChanges, (std::vector<std::pair<bool, int>>{{true, 1}}));
+  EXPECT_EQ(Scores(), std::make_pair(1, 0));
 }
 
 TEST_F(GifObjectTest, GiftArrivingAfterTheLevelFinishedChangesNoScore) {
@@ -179,7 +179,7 @@ TEST_F(GifObjectTest, GiftArrivingAfterTheLevelFinishedChangesNoScore) {
   Shoot(g, "Player_gun_bullet", true);
   SetState(LEVEL_FINISH);
   ASSERT_GT(FramesUntilGone(g->object()), 0);
-  EXPECT_TRUE(scoreChanges.empty());
+  EXPECT_EQ(Scores(), std::make_pair(0, 0));
 }
 
 TEST_F(GifObjectTest, OnlyBulletsShootAGiftAndCoinsIgnoreBullets) {

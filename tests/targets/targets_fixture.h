@@ -1,6 +1,7 @@
 // Fixture for the target tests: a fresh run with a small configuration (four coin effects, three
 // gifts, two fun effects), the flow in GAME_PLAY, a fixed frame of 1/64 s (exact in binary, so
-// journey ends fall on whole frames), and recorders for what targets tell the rest of the level.
+// journey ends fall on whole frames), every position slot taken, a versus score board, the three
+// guns' tags with their hit effects, and a recorder of sounds played once.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,14 +16,17 @@
 #include "engine/render/render.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "engine/ui/ui.h"
 #include "flow/game_state_manager.h"
+#include "guns/gun_manager.h"
+#include "play/game_manager.h"
+#include "scoring/score_board.h"
 #include "scenes/enemy_template.h"
 #include "scenes/gif_template.h"
 #include "support/config_support.h"
 #include "support/fresh_run.h"
 #include "targets/game_enemy.h"
 #include "targets/gif_object.h"
-#include "targets/target_links.h"
 
 namespace tb::test {
 
@@ -69,33 +73,81 @@ class RecordingAudio : public IAudioDevice {
 class TargetsTest : public FreshRun {
  protected:
   static constexpr double kFrame = 1.0 / 64.0;
+  static constexpr int kSlots = 6;
 
-  // What the targets reported.
-  std::vector<std::string> kills;
-  std::vector<int> releasedSlots;
-  std::vector<std::string> hitGuns;
-  std::vector<std::pair<bool, int>> scoreChanges;  // (forPlayer, +amount or -1)
-  std::vector<std::string> oneShots;
-  // Screen pixels of the two coin icons.
-  Vec2 playerIcon{1800, 1000};
-  Vec2 botIcon{120, 1000};
+  std::vector<std::string> oneShots;  // clip paths of sounds played once
+  ScoreBoard* board = nullptr;        // layout 2: both coin icons
+  Vec2 playerIcon, botIcon;           // screen pixels of the icons' centres
 
   void SetUp() override {
     FreshRun::SetUp();
     InstallConfig(kTargetsConfig);
     SetState(GAME_PLAY);
-    links::Overrides o;
-    o.recordKill = [this](const std::string& id) { kills.push_back(id); };
-    o.releaseSlot = [this](int slot) { releasedSlots.push_back(slot); };
-    o.hitEffect = [this](const std::string& gun, Vec3) { hitGuns.push_back(gun); };
-    o.increaseScore = [this](bool p, int n) { scoreChanges.emplace_back(p, n); };
-    o.decreaseScore = [this](bool p) { scoreChanges.emplace_back(p, -1); };
-    o.coinIcon = [this](bool p) -> std::optional<Vec2> { return p ? playerIcon : botIcon; };
-    links::SetOverrides(std::move(o));
+    GameManager::isPositionDisplayArr.assign(kSlots, true);  // every slot taken
     auto audio = std::make_unique<RecordingAudio>();
     audio->played = &oneShots;
     Audio::SetDevice(std::move(audio));
+    BuildBoard();
+    for (const char* tag : {"Player_gun", "Player2_gun", "Bot_gun"}) MakeGun(tag);
   }
+
+  // A score board as the play scene has it, reduced to what the targets use.
+  void BuildBoard() {
+    SceneObject* canvas = SceneObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    SceneObject* o = SceneObject::Create("ScoreBoard", canvas);
+    o->AddComponent<UIRect>()->size = {1160, 140};
+    board = o->AddComponent<ScoreBoard>();
+    SceneObject* panel = SceneObject::Create("ScoreBoard_2", o);
+    panel->AddComponent<UIRect>()->size = {1160, 140};
+    panel->SetActive(false);
+    board->m_scoreBoard_2 = panel;
+    for (const char* name : {"PlayerScore", "BotScore", "RemainTime"})
+      SceneObject::Create(name, panel)->AddComponent<Text>();
+    auto icon = [&](const char* name, Vec2 anchor) {
+      SceneObject* i = SceneObject::Create(name, panel);
+      auto* r = i->AddComponent<UIRect>();
+      r->anchor = anchor;
+      r->size = {96, 96};
+      i->AddComponent<Image>();
+      return Ui::RectOf(i).center();
+    };
+    playerIcon = icon("player_coins", {0, 1});
+    botIcon = icon("bot_coins", {1, 1});
+    board->Init(2, 60, 10);
+  }
+
+  // A gun as far as a kill uses it: its tag, its hit effect (an object named after the gun, tagged
+  // "HitEffect") and its hit sound. Not built or stepped.
+  static void MakeGun(const std::string& tag) {
+    SceneObject* o = SceneObject::Create(tag);
+    o->set_tag(tag);
+    o->AddComponent<AudioSource>();
+    auto* gun = o->AddComponent<GunManager>();
+    gun->set_enabled(false);
+    gun->effect = Template([tag](SceneObject* parent) {
+      SceneObject* fx = SceneObject::Create("hit by " + tag, parent);
+      fx->set_tag("HitEffect");
+      return fx;
+    });
+  }
+
+  static std::vector<std::string> Kills() { return GameManager::listOfEnemiesKilled; }
+  static std::vector<int> FreedSlots() {
+    std::vector<int> out;
+    for (int i = 0; i < kSlots; ++i)
+      if (!GameManager::isPositionDisplayArr[static_cast<std::size_t>(i)]) out.push_back(i);
+    return out;
+  }
+  // Names and positions of the hit effects present.
+  static std::vector<std::pair<std::string, Vec3>> HitEffects() {
+    std::vector<std::pair<std::string, Vec3>> out;
+    for (SceneObject* o : World::FindObjectsWithTag("HitEffect"))
+      if (!o->destroyed()) out.emplace_back(o->name(), o->position());
+    return out;
+  }
+  // (player, bot) points on the board.
+  std::pair<int, int> Scores() const { return {board->GetPlayerScore(), board->GetBotScore()}; }
 
   static void SetState(GAME_STATE s) { GameStateManager::Instance()->set_m_gameState(s); }
 
