@@ -9,7 +9,7 @@
 #include "flow/game_intro.h"
 #include "flow/game_logo.h"
 #include "scenes/play_scene.h"
-#include "scenes/selection_standin.h"
+#include "scenes/select_scene.h"
 
 namespace tb {
 namespace {
@@ -75,7 +75,7 @@ void BuildIntroScene() {
 void RegisterAllScenes() {
   World::RegisterScene(kLogoSceneName, BuildLogoScene);
   World::RegisterScene("GameIntro", BuildIntroScene);
-  World::RegisterScene("SelectScene_multiple", BuildSelectionStandIn);
+  World::RegisterScene("SelectScene_multiple", [] { BuildSelectScene(); });
   World::RegisterScene("Experiment", BuildPlayScene);
 }
 

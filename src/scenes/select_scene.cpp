@@ -1,0 +1,98 @@
+#include "scenes/select_scene.h"
+
+#include "engine/scene/scene_object.h"
+#include "engine/ui/ui.h"
+#include "scenes/ui_kit.h"
+#include "scenes/ui_panels.h"
+#include "screens/select_game_scene_and_level.h"
+
+namespace tb {
+namespace {
+
+constexpr const char* kLevelSelect = "Sprites/Quillmark/UI/LevelSelect/";
+constexpr const char* kButtons = "Sprites/Quillmark/UI/Buttons/";
+
+// A level button is a 180 x 180 face standing on its grid point (pivot at the bottom centre), so
+// the top row stays below the scene name and a fourth row on the bottom edge stays on screen.
+constexpr Vec2 kLevelButtonSize{180, 180};
+constexpr Vec2 kLevelButtonPivot{0.5f, 0.f};
+constexpr Vec2 kStarsSize{150, 53};  // the 180 x 64 star strip, shrunk to fit the face
+constexpr Rgba kNumberColor{0.1f, 0.08f, 0.2f, 1};
+
+SceneObject* LevelButtonRoot(SceneObject* parent, const char* tag, const std::string& sprite) {
+  SceneObject* root = ui::Rect(parent, tag, {0, 0}, kLevelButtonSize, {0, 0}, kLevelButtonPivot);
+  root->set_tag(tag);
+  ui::AddImage(root, sprite, {0.25f, 0.75f, 0.7f, 1});
+  root->AddComponent<Button>();
+  return root;
+}
+
+SceneObject* OpenLevelButton(SceneObject* parent) {
+  SceneObject* root = LevelButtonRoot(parent, SelectGameSceneAndLevel::kLevelButtonTag,
+                                      std::string(kLevelSelect) + "level_open");
+  // Number in the upper part of the face, the star strip in the lower part.
+  ui::Label(root, "LevelName", "", {0, 28}, {160, 96}, 80, kNumberColor);
+  SceneObject* empty = ui::Rect(root, "EmptyStars", {0, -48}, kStarsSize);
+  ui::AddImage(empty, std::string(kLevelSelect) + "level_stars_empty", {0.3f, 0.3f, 0.35f, 1})->raycastTarget = false;
+  SceneObject* full = ui::Rect(root, "FullStarNumberIcon", {0, -48}, kStarsSize);
+  Image* fill = ui::AddImage(full, std::string(kLevelSelect) + "level_stars_full", {1, 0.82f, 0.2f, 1});
+  fill->raycastTarget = false;
+  fill->set_fillAmount(0.f);  // no stars until a record says otherwise
+  return root;
+}
+
+SceneObject* LockedLevelButton(SceneObject* parent) {
+  return LevelButtonRoot(parent, SelectGameSceneAndLevel::kLockedButtonTag, std::string(kLevelSelect) + "level_locked");
+}
+
+SceneObject* LoadingIndicator(SceneObject* canvas, Image*& ring) {
+  SceneObject* root = ui::Shade(canvas, "Loading", 0.45f);
+  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {520, 300});
+  ui::AddImage(panel, "Sprites/Quillmark/UI/Panels/panel_loading", {0.12f, 0.16f, 0.3f, 0.97f});
+  SceneObject* spinner = ui::Rect(panel, "Ring", {0, 0}, {160, 160});
+  ring = ui::AddImage(spinner, "Sprites/Quillmark/UI/loading_ring", {1, 1, 1, 0.9f});
+  root->SetActive(false);
+  return root;
+}
+
+}  // namespace
+
+SelectGameSceneAndLevel* BuildSelectScene() {
+  const Vec2 canvasSize = SelectGameSceneAndLevel::CanvasSize();
+  SceneObject* canvas = ui::Canvas("SelectCanvas");
+
+  // Scene picture, name and (added by the screen) the level grid; stretched over the canvas so the
+  // screen's positions count from its bottom-left corner.
+  SceneObject* content = SceneObject::Create("SelecScenceAndLevel", canvas);
+  content->AddComponent<UIRect>()->stretch = true;
+  // The picture is sized for the canvas width at 16:9; the screen stretches it to the canvas height.
+  SceneObject* bg = ui::Rect(content, "Background", {0, 0}, {canvasSize.x, canvasSize.x / 1.7777778f});
+  ui::AddImage(bg, "", {0.2f, 0.45f, 0.35f, 1})->raycastTarget = false;
+  // The name on a soft plate so it reads over any picture; the screen sets its height.
+  Text* name = ui::Label(content, "SceneName", "", {0, 0}, {900, 90}, 64);
+  name->object()->GetComponent<UIRect>()->anchor = {0.5f, 0.f};
+  ui::AddImage(name->object(), "", {0.05f, 0.05f, 0.15f, 0.45f})->raycastTarget = false;
+
+  auto* screen = canvas->AddComponent<SelectGameSceneAndLevel>();
+  screen->m_btnPrev = ui::MakeButton(canvas, "PrevButton", std::string(kButtons) + "btn_prev", {110, 0}, {140, 140});
+  screen->m_btnPrev->object()->GetComponent<UIRect>()->anchor = {0.f, 0.5f};
+  screen->m_btnNext = ui::MakeButton(canvas, "NextButton", std::string(kButtons) + "btn_next", {-110, 0}, {140, 140});
+  screen->m_btnNext->object()->GetComponent<UIRect>()->anchor = {1.f, 0.5f};
+  screen->m_btnHint = ui::MakeButton(canvas, "HintButton", std::string(kButtons) + "btn_hint", {-100, -100}, {120, 120});
+  screen->m_btnHint->object()->GetComponent<UIRect>()->anchor = {1.f, 1.f};
+
+  screen->m_levelButton = Template(OpenLevelButton);
+  screen->m_lockLevelButton = Template(LockedLevelButton);
+
+  // Drawn over the grid in this order: loading, exit question, no-Internet message on top.
+  Image* ring = nullptr;
+  screen->m_loadingObject = LoadingIndicator(canvas, ring);
+  screen->m_fullTimeImage = ring;
+  screen->m_exitPopup = panels::BuildMessageBox(canvas);
+  screen->m_exitPopup->object()->set_name("ExitPopup");
+  screen->m_internetDialog = panels::BuildMessageBox(canvas);
+  screen->m_internetDialog->object()->set_name("InternetDialog");
+  return screen;
+}
+
+}  // namespace tb
