@@ -210,7 +210,7 @@ void GameManager::SetBackground(int sceneIdx) {
   const Background& bg = cfg->Game_Scenes[static_cast<std::size_t>(sceneIdx)].Background;
   SceneObject* o = object();
   if (!o) return;
-  auto sprite = Resources::LoadSprite(bg.SpritePath);
+  auto sprite = bg.SpritePath.empty() ? nullptr : Resources::LoadSprite(bg.SpritePath);
   if (auto* sr = GetComponent<SpriteRenderer>()) sr->sprite = sprite;
   if (sprite && sprite->width > 0 && sprite->height > 0) {
     const Vec2 size = sprite->size();
@@ -228,7 +228,8 @@ void GameManager::SetBackground(int sceneIdx) {
 void GameManager::PlayMusic() {
   backgroundAudioSource = GetComponent<AudioSource>();
   if (!backgroundAudioSource) return;
-  backgroundAudioSource->clip = Resources::LoadAudioClip(m_currentScene->Background.MusicPath);
+  const std::string& path = m_currentScene->Background.MusicPath;
+  backgroundAudioSource->clip = path.empty() ? nullptr : Resources::LoadAudioClip(path);
   SoundManager::PlayLoopingMusic(backgroundAudioSource.get());
 }
 

@@ -1,0 +1,198 @@
+// Keeping the playfield stocked: the round-robin walk over the scene's enemies, the killed list
+// and its passes, and the position slots enemies claim and give back.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "config/game_configurations.h"
+#include "flow/scale_util.h"
+#include "play/play_fixture.h"
+
+namespace tb::test {
+namespace {
+
+using SpawningTest = PlayTest;
+using Ids = std::vector<std::string>;
+
+Position SlotPosition(int scene, int slot) {
+  const Position& p = GameConfigurations::Instance().game_config->Game_Scenes[scene].EnemySpawnPositions[slot].Position;
+  const Vec3 v = ScaleUtil::GetNewPosition({p.X, p.Y, p.Z});
+  return {v.x, v.y, v.z};
+}
+
+TEST_F(SpawningTest, FirstPlayFrameFillsThePlayfieldInListOrder) {
+  GameManager* gm = StartLevel(kFive, 0);
+  Frames(kCountdownFrames - 2);
+  EXPECT_TRUE(Enemies().empty()) << "nothing spawns during the countdown";
+  Frames(1);
+  EXPECT_EQ(EnemyIds(), (Ids{"e0", "e1", "e2"}));
+  EXPECT_EQ(gm->LastEnemySpawnIndex, 2);
+  Frames(20);
+  EXPECT_EQ(EnemyIds(), (Ids{"e0", "e1", "e2"})) << "a full playfield takes no more";
+}
+
+TEST_F(SpawningTest, EachEnemyClaimsAFreeSlotOfItsCategoryAndStandsOnIt) {
+  StartPlaying(kFive, 0);
+  std::set<int> slots;
+  for (GameEnemy* e : Enemies()) {
+    ASSERT_GE(e->m_claimedSlot, 0);
+    slots.insert(e->m_claimedSlot);
+    const Position p = SlotPosition(kFive, e->m_claimedSlot);
+    EXPECT_EQ(e->startPosition, Vec3(p.X, p.Y, p.Z));
+    EXPECT_TRUE(GameManager::isPositionDisplayArr[e->m_claimedSlot]);
+  }
+  EXPECT_EQ(slots.size(), 3u);
+  EXPECT_EQ(Occupied(), 3);
+}
+
+TEST_F(SpawningTest, AnEnemyThatLeftIsReplacedByTheNextInTheList) {
+  GameManager* gm = StartPlaying(kFive, 0);
+  const int freed = EnemyWithId("e1")->m_claimedSlot;
+  Leave(EnemyWithId("e1"));
+  Frames(1);  // destroyed at the end of that frame
+  EXPECT_FALSE(GameManager::isPositionDisplayArr[freed]) << "until the refill claims it again";
+  Frames(1);
+  EXPECT_EQ(EnemyIds(), (Ids{"e0", "e2", "e3"}));
+  EXPECT_EQ(gm->LastEnemySpawnIndex, 3);
+  EXPECT_EQ(Occupied(), 3);
+}
+
+TEST_F(SpawningTest, APresentEnemyIsSpawnedAgainWhenTheWalkWrapsRound) {
+  GameManager* gm = StartPlaying(kThree, 0);
+  ASSERT_EQ(EnemyIds(), (Ids{"t0", "t1", "t2"}));
+  Leave(EnemyWithId("t2"));
+  Frames(2);
+  EXPECT_EQ(EnemyIds(), (Ids{"t0", "t1", "t0"}));
+  EXPECT_EQ(gm->LastEnemySpawnIndex, 0);
+  // The second t0 stands on a slot of its own.
+  const auto e = Enemies();
+  EXPECT_NE(e[0]->m_claimedSlot, e[2]->m_claimedSlot);
+}
+
+TEST_F(SpawningTest, KillingEveryIdStartsANewPassAtTheFirstEnemy) {
+  GameManager* gm = StartPlaying(kFive, 0);
+  for (const char* id : {"e0", "e1", "e2"}) Kill(EnemyWithId(id));
+  Frames(2);
+  // Two enemies are left unkilled in this pass: only they come.
+  EXPECT_EQ(EnemyIds(), (Ids{"e3", "e4"}));
+  EXPECT_EQ(GameManager::listOfEnemiesKilled, (Ids{"e0", "e1", "e2"}));
+  for (const char* id : {"e3", "e4"}) Kill(EnemyWithId(id));
+  Frames(2);
+  EXPECT_TRUE(GameManager::listOfEnemiesKilled.empty());
+  EXPECT_EQ(EnemyIds(), (Ids{"e0", "e1", "e2"}));
+  EXPECT_EQ(gm->LastEnemySpawnIndex, 2);
+  EXPECT_EQ(Occupied(), 3);
+}
+
+TEST_F(SpawningTest, NothingSpawnsWhenEveryEnemyIsPresentOrKilledEvenWithRoomLeft) {
+  StartPlaying(kRoomy, 0);  // 3 enemies, room for 5
+  EXPECT_EQ(EnemyIds(), (Ids{"r0", "r1", "r2"}));
+  Kill(EnemyWithId("r1"));
+  Frames(10);
+  EXPECT_EQ(EnemyIds(), (Ids{"r0", "r2"}));
+  EXPECT_EQ(Occupied(), 2);
+}
+
+TEST_F(SpawningTest, AnEnemyWithoutASlotOfItsCategoryStandsAtTheOriginAndFreesNothing) {
+  StartPlaying(kOrigin, 0);
+  GameEnemy* onSlot = EnemyWithId("cat1");
+  GameEnemy* stray = EnemyWithId("cat2");
+  ASSERT_NE(onSlot, nullptr);
+  ASSERT_NE(stray, nullptr);
+  EXPECT_EQ(onSlot->m_claimedSlot, 0);
+  EXPECT_EQ(onSlot->startPosition, Vec3(0, 0, 0));  // slot 0 is the origin itself
+  EXPECT_EQ(stray->m_claimedSlot, -1);
+  EXPECT_EQ(stray->startPosition, Vec3(0, 0, 0));
+  ASSERT_TRUE(GameManager::isPositionDisplayArr[0]);
+
+  // The stray one leaves: slot 0 stays taken by the enemy that claimed it (a flip by position
+  // would have freed it under the enemy still standing there).
+  Leave(stray);
+  Frames(2);
+  EXPECT_TRUE(GameManager::isPositionDisplayArr[0]);
+}
+
+TEST_F(SpawningTest, AFullCategoryPlacesTheEnemyAtTheOriginUnclaimed) {
+  GameManager* gm = StartPlaying(kFive, 0);
+  for (std::size_t i = 0; i < GameManager::isPositionDisplayArr.size(); ++i) GameManager::isPositionDisplayArr[i] = true;
+  const Enemy& e4 = GameConfigurations::Instance().game_config->Game_Scenes[kFive].Enemies[4];
+  const Position p = gm->CalculateEnemyPosition(e4);
+  EXPECT_EQ(p.X, 0.f);
+  EXPECT_EQ(p.Y, 0.f);
+  EXPECT_EQ(p.Z, 0.f);
+  EXPECT_EQ(gm->lastClaimedSlot(), -1);
+}
+
+TEST_F(SpawningTest, IsPositionValidClaimsOnlyAFreeExistingSlot) {
+  GameManager* gm = StartLevel(kOrigin, 0);
+  EXPECT_FALSE(gm->IsPositionValid(Position{9.f, 9.f, 0.f}));
+  EXPECT_EQ(Occupied(), 0);
+  const Position slot1 = SlotPosition(kOrigin, 1);
+  EXPECT_TRUE(gm->IsPositionValid(slot1));
+  EXPECT_TRUE(GameManager::isPositionDisplayArr[1]);
+  EXPECT_FALSE(gm->IsPositionValid(slot1));
+  // Slot 2 has the same position: the lookup always finds slot 1, so slot 2 is never claimed.
+  EXPECT_EQ(GameManager::GetIndexFromPostion(SlotPosition(kOrigin, 2)), 1);
+  EXPECT_FALSE(gm->IsPositionValid(SlotPosition(kOrigin, 2)));
+  EXPECT_FALSE(GameManager::isPositionDisplayArr[2]);
+}
+
+TEST_F(SpawningTest, UpdatePositionStatusInvertsTheSlotAtAPosition) {
+  StartLevel(kOrigin, 0);
+  const Position slot1 = SlotPosition(kOrigin, 1);
+  GameManager::UpdatePositionStatus({slot1.X, slot1.Y, slot1.Z});
+  EXPECT_TRUE(GameManager::isPositionDisplayArr[1]);
+  GameManager::UpdatePositionStatus({slot1.X, slot1.Y, slot1.Z});
+  EXPECT_FALSE(GameManager::isPositionDisplayArr[1]);
+  GameManager::UpdatePositionStatus({7.f, 7.f, 0.f});  // no slot there
+  EXPECT_EQ(Occupied(), 0);
+  GameManager::ReleasePositionSlot(-1);
+  GameManager::ReleasePositionSlot(99);
+  EXPECT_EQ(Occupied(), 0);
+}
+
+TEST_F(SpawningTest, RepeatedIdsEndTheWalkAfterOnePass) {
+  GameManager* gm = StartLevel(kRepeats, 0);
+  // "a" and "b" killed: the list is shorter than the enemy list, yet no enemy is left to spawn.
+  GameManager::listOfEnemiesKilled = {"a", "b"};
+  gm->SpawnEnemies(kRepeats);
+  EXPECT_TRUE(Enemies().empty());
+  EXPECT_EQ(GameManager::listOfEnemiesKilled, (Ids{"a", "b"}));
+}
+
+TEST_F(SpawningTest, EnemiesGetTheLevelSpeedRateAndStandStillWithoutAMoveTypeRecord) {
+  GameManager* gm = StartPlaying(kFive, 0);  // speed rate 1.5
+  for (GameEnemy* e : Enemies()) {
+    EXPECT_EQ(e->speed, 0.f);  // "still" has no EnemyMoveTypes entry
+    EXPECT_EQ(e->frequency, 0.f);
+    EXPECT_EQ(e->magnitude, 0.f);
+    EXPECT_EQ(e->displayTime, 1000);
+    EXPECT_EQ(e->categoryId, 1);
+  }
+  Enemy moving = GameConfigurations::Instance().game_config->Game_Scenes[kFive].Enemies[3];
+  moving.MoveType = "line";  // speed 2 in the fixture
+  gm->SpawnEnemy(moving);
+  GameEnemy* e = EnemyWithId("e3");
+  ASSERT_NE(e, nullptr);
+  EXPECT_FLOAT_EQ(e->speed, 3.f);
+  EXPECT_EQ(e->moveShapeType, "line");
+}
+
+TEST_F(SpawningTest, SpawnsAreTheSameForTheSameSeed) {
+  auto run = [this] {
+    Random::Seed(99);
+    StartPlaying(kFive, 0);
+    std::vector<int> slots;
+    for (GameEnemy* e : Enemies()) slots.push_back(e->m_claimedSlot);
+    return slots;
+  };
+  const auto first = run();
+  TearDown();
+  SetUp();
+  EXPECT_EQ(run(), first);
+}
+
+}  // namespace
+}  // namespace tb::test
