@@ -14,7 +14,7 @@ Template MakeEnemyTemplate(Template gifTemplate) {
     SceneObject* o = SceneObject::Create("Enemy", parent);
     o->set_tag(kEnemyTag);
     auto* sr = o->AddComponent<SpriteRenderer>();
-    sr->sortingOrder = 10;  // above background and obstacles, below bonus objects and guns
+    sr->sortingOrder = 10;                        // above background and obstacles, below bonus objects and guns
     sr->material = std::make_shared<Material>();  // its own: fading writes the colour
     o->AddComponent<SpriteAnimator>();
     auto* box = o->AddComponent<BoxCollider2D>();

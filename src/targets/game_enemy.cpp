@@ -160,11 +160,20 @@ void GameEnemy::Update() {
 void GameEnemy::MoveEnemyInStraightLine(float _timeFrame) {
   float roll = 0;
   switch (moveType) {
-    case ROLL_UP: roll = -5; break;
-    case ROLL_DOWN: roll = 5; break;
-    case ROLL_LEFT: roll = 5; break;
-    case ROLL_RIGHT: roll = -5; break;
-    default: break;
+    case ROLL_UP:
+      roll = -5;
+      break;
+    case ROLL_DOWN:
+      roll = 5;
+      break;
+    case ROLL_LEFT:
+      roll = 5;
+      break;
+    case ROLL_RIGHT:
+      roll = -5;
+      break;
+    default:
+      break;
   }
   if (roll != 0) object()->Rotate(roll);  // per frame, not scaled by the frame time
 
@@ -190,11 +199,24 @@ void GameEnemy::MoveEnemyInSinWave(float _frequency, float _magnitude) {
   const float step = Time::deltaTime() * speed;
   Vec3 side;
   switch (moveType) {
-    case SIN_UP: start += u * step; side = r; break;
-    case SIN_DOWN: start -= u * step; side = r; break;
-    case SIN_LEFT: start -= r * step; side = u; break;
-    case SIN_RIGHT: start += r * step; side = u; break;
-    default: return;
+    case SIN_UP:
+      start += u * step;
+      side = r;
+      break;
+    case SIN_DOWN:
+      start -= u * step;
+      side = r;
+      break;
+    case SIN_LEFT:
+      start -= r * step;
+      side = u;
+      break;
+    case SIN_RIGHT:
+      start += r * step;
+      side = u;
+      break;
+    default:
+      return;
   }
   object()->set_position(start + side * (std::sin(Time::time() * _frequency) * _magnitude));
 
@@ -224,11 +246,24 @@ void GameEnemy::MoveEnemyZigZag() {
   const float len = journeyLength;
   float x = 0, y = 0;
   switch (moveType) {
-    case ZIG_ZAG_UP: x = math::PingPong(s, 1); y = math::PingPong(s, len); break;
-    case ZIG_ZAG_DOWN: x = math::PingPong(s, 1); y = -math::PingPong(s, len); break;
-    case ZIG_ZAG_LEFT: x = math::PingPong(s, len); y = math::PingPong(s, 1); break;
-    case ZIG_ZAG_RIGHT: x = -math::PingPong(s, len); y = math::PingPong(s, 1); break;
-    default: break;
+    case ZIG_ZAG_UP:
+      x = math::PingPong(s, 1);
+      y = math::PingPong(s, len);
+      break;
+    case ZIG_ZAG_DOWN:
+      x = math::PingPong(s, 1);
+      y = -math::PingPong(s, len);
+      break;
+    case ZIG_ZAG_LEFT:
+      x = math::PingPong(s, len);
+      y = math::PingPong(s, 1);
+      break;
+    case ZIG_ZAG_RIGHT:
+      x = -math::PingPong(s, len);
+      y = math::PingPong(s, 1);
+      break;
+    default:
+      break;
   }
   const bool vertical = moveType == ZIG_ZAG_UP || moveType == ZIG_ZAG_DOWN;
   const bool horizontal = moveType == ZIG_ZAG_LEFT || moveType == ZIG_ZAG_RIGHT;

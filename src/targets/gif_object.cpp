@@ -142,8 +142,8 @@ void GifObject::Start() {
 // ------------------------------------------------------------------ per frame
 
 bool GifObject::HasCompleted() const {
-  const bool flying = mGifType == GIF_TYPE::COINS || mGifType == GIF_TYPE::STAR ||
-                      (mGifType == GIF_TYPE::LUCKY_GIF && !mAllowCollider);
+  const bool flying =
+      mGifType == GIF_TYPE::COINS || mGifType == GIF_TYPE::STAR || (mGifType == GIF_TYPE::LUCKY_GIF && !mAllowCollider);
   if (flying) return Vec3::Distance(object()->position(), mTargetPos) < kArrivalTolerance;
   if (mGifType == GIF_TYPE::LUCKY_GIF || mGifType == GIF_TYPE::FUN_EFFECT) return mTimeStartJour >= mLimitedLifeTime;
   return false;

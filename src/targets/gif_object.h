@@ -53,18 +53,18 @@ class GifObject : public Component {
   // owned by the configuration (never replaced once loaded). Absent before.
   static const Effects* mEffects;
 
-  bool mIsForPlayer = true;      // whose object: true the player, false the bot
-  float mSpeed = 8.0f;           // world units per second; 5 for STAR
-  Vec3 mScale{1, 1, 1};          // local scale shown at
-  bool mAllowCollider = false;   // a lucky gift that can still be shot
-  float mJourneyLength = 0;      // world units from start to target of the current flight
-  float mTimeStartJour = 0;      // age in seconds, by frame time; 0 again when a flight starts
-  float mLimitedLifeTime = 2.0f; // seconds a waiting object lives; 5 for LUCKY_GIF
+  bool mIsForPlayer = true;       // whose object: true the player, false the bot
+  float mSpeed = 8.0f;            // world units per second; 5 for STAR
+  Vec3 mScale{1, 1, 1};           // local scale shown at
+  bool mAllowCollider = false;    // a lucky gift that can still be shot
+  float mJourneyLength = 0;       // world units from start to target of the current flight
+  float mTimeStartJour = 0;       // age in seconds, by frame time; 0 again when a flight starts
+  float mLimitedLifeTime = 2.0f;  // seconds a waiting object lives; 5 for LUCKY_GIF
   Vec3 mStartPos{};
   Vec3 mTargetPos{};
   GIF_TYPE mGifType = GIF_TYPE::NONE;
   LUCKY_GIF mLuckyGif = LUCKY_GIF::NONE;
-  std::string mSpritePath;  // animation controller path (STAR: sprite path) shown
+  std::string mSpritePath;                 // animation controller path (STAR: sprite path) shown
   const CoinEffect* coinEffect = nullptr;  // into mEffects; absent until a coin effect is chosen
   Ref<AudioSource> mGifSound;              // the object's audio source, taken when a sound plays
 

@@ -20,8 +20,8 @@ class EnemyMovementTest : public TargetsTest {};
 struct LineCase {
   E::ENEMY_MOVE_TYPE type;
   E::ENEMY_MOVE_TYPE opposite;
-  Vec3 dir;        // unit direction of the first journey
-  bool mirrorsY;   // which scale component flips at each end
+  Vec3 dir;       // unit direction of the first journey
+  bool mirrorsY;  // which scale component flips at each end
 };
 
 TEST_F(EnemyMovementTest, LineGoesFiveUnitsStopsAtTheEndMirrorsAndComesBack) {
@@ -243,8 +243,13 @@ TEST_F(EnemyMovementTest, StartingMoveTypesNeverIncludeTheReversalOnlyOnes) {
   struct ShapeCase {
     const char* shape;
     std::set<int> allowed;
-  } const cases[] = {{"line", {1, 2, 3, 4, 5, 6, 7}}, {"sin", {9, 10, 11}}, {"zz", {13, 14, 15}},
-                     {"fade", {17}},  {"scale", {18}},  {"Line", {0}}, {"", {0}}};
+  } const cases[] = {{"line", {1, 2, 3, 4, 5, 6, 7}},
+                     {"sin", {9, 10, 11}},
+                     {"zz", {13, 14, 15}},
+                     {"fade", {17}},
+                     {"scale", {18}},
+                     {"Line", {0}},
+                     {"", {0}}};
   SceneObject* o = MakeEnemyTemplate(MakeGifTemplate()).Instantiate();
   auto* e = o->GetComponent<GameEnemy>();
   for (const auto& c : cases) {
@@ -353,7 +358,8 @@ TEST_F(EnemyMovementTest, LevelFinishRemovesEveryEnemyOnItsNextFrameWithoutFreei
 TEST_F(EnemyMovementTest, NothingMovesOrAgesOutsideGamePlay) {
   SetState(READY_TO_PLAY);
   std::vector<GameEnemy*> es;
-  for (const char* shape : {"line", "sin", "zz", "fade", "scale"}) es.push_back(MakeEnemy(shape, {2, -1, 0}, {}, 8.f, 1.f, 0.1f));
+  for (const char* shape : {"line", "sin", "zz", "fade", "scale"})
+    es.push_back(MakeEnemy(shape, {2, -1, 0}, {}, 8.f, 1.f, 0.1f));
   Frames(60);
   for (GameEnemy* e : es) {
     SCOPED_TRACE(e->moveShapeType);

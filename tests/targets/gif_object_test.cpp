@@ -151,13 +151,12 @@ TEST_P(GiftShotTest, ShotGiftFliesToTheShootersIconAndScoresForThemOnArrival) {
   EXPECT_EQ(Scores(), c.shooterIsPlayer ? std::make_pair(d, 0) : std::make_pair(0, d));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ByShooterAndOutcome, GiftShotTest,
-    ::testing::Values(ShotCase{"Player_gun_bullet", true, true, "Coins/coin_gold_0"},
-                      ShotCase{"Player_gun_bullet", true, false, "Coins/coin_minus_0"},
-                      ShotCase{"Player2_gun_bullet", true, true, "Coins/coin_gold_0"},
-                      ShotCase{"Bot_gun_bullet", false, true, "Coins/coin_silver_0"},
-                      ShotCase{"Bot_gun_bullet", false, false, "Coins/coin_minus_silver_0"}));
+INSTANTIATE_TEST_SUITE_P(ByShooterAndOutcome, GiftShotTest,
+                         ::testing::Values(ShotCase{"Player_gun_bullet", true, true, "Coins/coin_gold_0"},
+                                           ShotCase{"Player_gun_bullet", true, false, "Coins/coin_minus_0"},
+                                           ShotCase{"Player2_gun_bullet", true, true, "Coins/coin_gold_0"},
+                                           ShotCase{"Bot_gun_bullet", false, true, "Coins/coin_silver_0"},
+                                           ShotCase{"Bot_gun_bullet", false, false, "Coins/coin_minus_silver_0"}));
 
 TEST_F(GifObjectTest, SecondBulletPassesThroughAGiftAlreadyShot) {
   GifObject* g = WaitingGift();
