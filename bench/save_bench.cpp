@@ -1,5 +1,5 @@
 // Save-file I/O in memory: writing the tree as a stream and reading it back, for a small tree and for
-// a large one of 10 games x 10 scenes x 50 levels (5000 levels). Main comes from benchmark_main.
+// a large one of 10 games x 10 scenes x 50 levels (5000 levels). main() is in bench_main.cpp.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -88,9 +88,12 @@ std::optional<ClassSpec> ClassByName(std::string_view name) {
   const auto element = ElementKind(inner);
   if (!element) return std::nullopt;
   switch (*element) {
-    case Kind::kSavedGame: return Spec(Kind::kListOfGames, kListOfGamesFields);
-    case Kind::kSavedScene: return Spec(Kind::kListOfScenes, kListOfScenesFields);
-    default: return Spec(Kind::kListOfLevels, kListOfLevelsFields);
+    case Kind::kSavedGame:
+      return Spec(Kind::kListOfGames, kListOfGamesFields);
+    case Kind::kSavedScene:
+      return Spec(Kind::kListOfScenes, kListOfScenesFields);
+    default:
+      return Spec(Kind::kListOfLevels, kListOfLevelsFields);
   }
 }
 
@@ -240,8 +243,7 @@ class StreamReader {
 
   static bool IsObjectRecord(std::uint8_t type) {
     return type == nrbf::kClassWithId || type == nrbf::kSystemClassWithMembersAndTypes ||
-           type == nrbf::kClassWithMembersAndTypes || type == nrbf::kBinaryObjectString ||
-           type == nrbf::kBinaryArray;
+           type == nrbf::kClassWithMembersAndTypes || type == nrbf::kBinaryObjectString || type == nrbf::kBinaryArray;
   }
 
   void ReadHeader() {
@@ -258,8 +260,7 @@ class StreamReader {
   }
 
   void CountRecord() {
-    if (++m_recordCount > kNrbfMaxRecords)
-      Fail("more than " + std::to_string(kNrbfMaxRecords) + " records");
+    if (++m_recordCount > kNrbfMaxRecords) Fail("more than " + std::to_string(kNrbfMaxRecords) + " records");
   }
 
   void ReadLibrary(std::size_t start) {
@@ -268,8 +269,7 @@ class StreamReader {
     const std::int32_t id = Int("library id");
     m_ctx.Identify(id);
     String("library name");
-    if (!m_libraries.emplace(id, start).second)
-      FailAt(start, "library id " + std::to_string(id) + " is defined twice");
+    if (!m_libraries.emplace(id, start).second) FailAt(start, "library id " + std::to_string(id) + " is defined twice");
   }
 
   void CheckLibrary(std::int32_t id, std::size_t at) {
@@ -340,8 +340,8 @@ class StreamReader {
     const std::size_t countAt = m_pos;
     const std::int32_t count = Int("member count");
     if (count < 0 || static_cast<std::size_t>(count) != spec->count)
-      FailAt(countAt, "class " + name + " has " + std::to_string(count) + " members, expected " +
-                          std::to_string(spec->count));
+      FailAt(countAt,
+             "class " + name + " has " + std::to_string(count) + " members, expected " + std::to_string(spec->count));
     for (std::int32_t i = 0; i < count; ++i) {
       const std::size_t at = m_pos;
       const std::string member = String("member name");
@@ -398,10 +398,13 @@ class StreamReader {
   static bool TypeFits(FieldType field, std::uint8_t binaryType) {
     if (binaryType == nrbf::kTypeObject) return true;
     switch (field) {
-      case FieldType::kInt: return binaryType == nrbf::kTypePrimitive;
-      case FieldType::kString: return binaryType == nrbf::kTypeString;
+      case FieldType::kInt:
+        return binaryType == nrbf::kTypePrimitive;
+      case FieldType::kString:
+        return binaryType == nrbf::kTypeString;
       case FieldType::kList:
-      case FieldType::kItems: return binaryType == nrbf::kTypeSystemClass || binaryType == nrbf::kTypeClass;
+      case FieldType::kItems:
+        return binaryType == nrbf::kTypeSystemClass || binaryType == nrbf::kTypeClass;
     }
     return false;
   }
@@ -653,9 +656,9 @@ class StreamReader {
   std::vector<Layout> m_layoutStore;
   std::unordered_map<std::int32_t, std::size_t> m_layouts;  // object id of a full class record -> m_layoutStore
   std::vector<Object> m_objects;
-  std::unordered_map<std::int32_t, std::size_t> m_index;        // object id -> m_objects
+  std::unordered_map<std::int32_t, std::size_t> m_index;           // object id -> m_objects
   std::vector<std::pair<std::int32_t, std::size_t>> m_references;  // (id, offset) of every MemberReference
-  std::vector<std::shared_ptr<void>> m_built;  // the tree object made from each of m_objects, once
+  std::vector<std::shared_ptr<void>> m_built;                      // the tree object made from each of m_objects, once
 };
 
 }  // namespace

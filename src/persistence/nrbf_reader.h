@@ -24,8 +24,9 @@ struct NrbfReadError {
 // Limits on untrusted input.
 inline constexpr std::size_t kNrbfMaxStreamBytes = 16u << 20;
 inline constexpr std::size_t kNrbfMaxRecords = 1u << 18;
-inline constexpr int kNrbfMaxInlineDepth = 32;    // records written inside the member values of a record
-inline constexpr std::size_t kNrbfMaxEntries = 1u << 18;   // list entries of the whole tree, shared ones counted each time
+inline constexpr int kNrbfMaxInlineDepth = 32;  // records written inside the member values of a record
+inline constexpr std::size_t kNrbfMaxEntries = 1u
+                                               << 18;  // list entries of the whole tree, shared ones counted each time
 
 // On success fills `out` (replacing its content) and returns true; otherwise leaves `out` untouched, fills
 // `error` and returns false. Bytes after the MessageEnd record are ignored, as BinaryFormatter does.

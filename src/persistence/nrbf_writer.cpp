@@ -71,9 +71,16 @@ class StreamWriter {
   // Element index of a list, array or element kind: 0 games, 1 scenes, 2 levels.
   static int Element(Kind kind) {
     switch (kind) {
-      case Kind::kListOfGames: case Kind::kArrayOfGames: case Kind::kSavedGame: return 0;
-      case Kind::kListOfScenes: case Kind::kArrayOfScenes: case Kind::kSavedScene: return 1;
-      default: return 2;
+      case Kind::kListOfGames:
+      case Kind::kArrayOfGames:
+      case Kind::kSavedGame:
+        return 0;
+      case Kind::kListOfScenes:
+      case Kind::kArrayOfScenes:
+      case Kind::kSavedScene:
+        return 1;
+      default:
+        return 2;
     }
   }
   static const char* ElementName(int element) {
@@ -133,8 +140,7 @@ class StreamWriter {
   // runtime has one empty string, so empty ids after the first are references.
   void StringMember(const std::string& text) {
     bool isNew;
-    const std::int32_t id =
-        RequestId(text.empty() ? Key{nullptr, kTagEmptyString} : Key{&text, kTagString}, isNew);
+    const std::int32_t id = RequestId(text.empty() ? Key{nullptr, kTagEmptyString} : Key{&text, kTagString}, isNew);
     if (!isNew) {
       Byte(nrbf::kMemberReference);
       Int(id);

@@ -29,8 +29,8 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -96,9 +96,8 @@ class SaveInteropTest : public ::testing::Test {
     const ReferenceTool& tool = ReferenceTool::Get();
     if (!tool.problem.empty()) GTEST_SKIP() << tool.problem;
     m_exe = tool.exe;
-    m_dir = fs::temp_directory_path() /
-            ("tarrowby-interop-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir = fs::temp_directory_path() / ("tarrowby-interop-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
   }
@@ -163,23 +162,27 @@ std::vector<NamedTree> Trees() {
       {"null runs of 255 and of 511",
        [] {
          GameSave s;
-         s.savedGames.push_back(Game("Long", 0, {NumberedScene("a", 257), NumberedScene("b", 513), NumberedScene("c", 256)}));
+         s.savedGames.push_back(
+             Game("Long", 0, {NumberedScene("a", 257), NumberedScene("b", 513), NumberedScene("c", 256)}));
          return s;
        }},
       {"non-ASCII and odd ids",
        [] {
          GameSave s;
-         s.savedGames.push_back(Game("\xC4\x90\xE1\xBA\xA3o-\xE2\x9C\x93", 1,
-                                     {Scene("\xF0\x9F\x8E\xAF", {{1, 1, 1}}), Scene("\xE6\xA3\xAE\xE3\x81\xAE\xE9\x81\x93"),
-                                      Scene(std::string(130, 'x')), Scene("quote \" backslash \\ tab \t"), Scene("")}));
+         s.savedGames.push_back(
+             Game("\xC4\x90\xE1\xBA\xA3o-\xE2\x9C\x93", 1,
+                  {Scene("\xF0\x9F\x8E\xAF", {{1, 1, 1}}), Scene("\xE6\xA3\xAE\xE3\x81\xAE\xE9\x81\x93"),
+                   Scene(std::string(130, 'x')), Scene("quote \" backslash \\ tab \t"), Scene("")}));
          s.savedGames.push_back(Game("", 2, {Scene(""), Scene(std::string(70, 'y') + "\xC3\xA9")}));
          return s;
        }},
       {"negative and extreme ints",
        [] {
          GameSave s;
-         s.savedGames.push_back(Game("min", INT32_MIN, {Scene("S", {{INT32_MIN, INT32_MIN, INT32_MIN}, {-1, -1, -1}, {0, 0, 0}})}));
-         s.savedGames.push_back(Game("max", INT32_MAX, {Scene("S", {{INT32_MAX, INT32_MAX, INT32_MAX}, {-7, 128, 65536}})}));
+         s.savedGames.push_back(
+             Game("min", INT32_MIN, {Scene("S", {{INT32_MIN, INT32_MIN, INT32_MIN}, {-1, -1, -1}, {0, 0, 0}})}));
+         s.savedGames.push_back(
+             Game("max", INT32_MAX, {Scene("S", {{INT32_MAX, INT32_MAX, INT32_MAX}, {-7, 128, 65536}})}));
          return s;
        }},
   };

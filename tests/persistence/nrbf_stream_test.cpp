@@ -47,9 +47,9 @@ void PutInt(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t v) {
 TEST(SaveStreamWriter, EmptyTreeHasTheReferenceLayout) {
   const auto bytes = FixtureBytes(GameSave{});
   ASSERT_EQ(bytes.size(), 456u);
-  EXPECT_EQ(bytes[0x11], 0x0C);  // BinaryLibrary right after the header
-  EXPECT_EQ(bytes[0x5A], 0x05);  // GameSave
-  EXPECT_EQ(bytes[0xF5], 0x04);  // its list
+  EXPECT_EQ(bytes[0x11], 0x0C);   // BinaryLibrary right after the header
+  EXPECT_EQ(bytes[0x5A], 0x05);   // GameSave
+  EXPECT_EQ(bytes[0xF5], 0x04);   // its list
   EXPECT_EQ(bytes[0x1AA], 0x07);  // the empty array
   EXPECT_EQ(bytes.back(), 0x0B);
 }
@@ -88,7 +88,7 @@ TEST(SaveStreamWriter, NullEntriesAreLeftOutAndInvalidUtf8IsReplaced) {
   GameSave save = test::OneGameTree();
   save.savedGames.push_back(nullptr);
   save.savedGames[0]->savedScenes[0]->savedLevels.insert(save.savedGames[0]->savedScenes[0]->savedLevels.begin(),
-                                                          nullptr);
+                                                         nullptr);
   save.savedGames[0]->id = "G\xFF";
   const ReadOutcome r = Read(WriteSaveStream(save));
   ASSERT_TRUE(r.ok) << r.error.ToString();
@@ -101,9 +101,11 @@ TEST(SaveStreamWriter, NullEntriesAreLeftOutAndInvalidUtf8IsReplaced) {
 
 TEST(SaveStreamReader, ReadsBackWhatTheWriterWrote) {
   GameSave several;
-  several.savedGames.push_back(test::Game("G1", -7, {test::NumberedScene("S1", 9), test::Scene("S2"),
-                                                      test::Scene("\xC4\x90\xE1\xBA\xA3o-\xE2\x9C\x93", {{1, 1, 1}})}));
-  several.savedGames.push_back(test::Game("", INT32_MIN, {test::Scene(""), test::NumberedScene(std::string(130, 'x'), 17)}));
+  several.savedGames.push_back(test::Game("G1", -7,
+                                          {test::NumberedScene("S1", 9), test::Scene("S2"),
+                                           test::Scene("\xC4\x90\xE1\xBA\xA3o-\xE2\x9C\x93", {{1, 1, 1}})}));
+  several.savedGames.push_back(
+      test::Game("", INT32_MIN, {test::Scene(""), test::NumberedScene(std::string(130, 'x'), 17)}));
   several.savedGames.push_back(test::Game("\xF0\x9F\x8E\xAF", INT32_MAX, {}));
   const GameSave trees[] = {GameSave{}, test::OneGameTree(), several};
   for (const auto& tree : trees) {
@@ -141,11 +143,11 @@ struct Variant {
   bool listsAsUserClass = false;  // lists as ClassWithMembersAndTypes of an explicit system library
   std::int32_t libraryId = 2;
   std::int32_t headerId = -1;
-  bool inlineRecords = false;     // every object written where it is referred to
-  bool intsAsObjects = false;     // Int32 members typed Object, values as MemberPrimitiveTyped
-  bool trailingBytes = false;     // garbage after MessageEnd
-  std::int32_t firstId = 1;       // large ids
-  std::int32_t idStep = 1;        // gaps between ids
+  bool inlineRecords = false;  // every object written where it is referred to
+  bool intsAsObjects = false;  // Int32 members typed Object, values as MemberPrimitiveTyped
+  bool trailingBytes = false;  // garbage after MessageEnd
+  std::int32_t firstId = 1;    // large ids
+  std::int32_t idStep = 1;     // gaps between ids
 };
 
 class VariantWriter {
@@ -156,7 +158,9 @@ class VariantWriter {
     const std::int32_t root = NewId();
     m_b.Header(root, m_v.headerId);
     if (m_v.listsAsUserClass)
-      m_b.Byte(0x0C).Int(kSystemLibrary).Str("mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089");
+      m_b.Byte(0x0C)
+          .Int(kSystemLibrary)
+          .Str("mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089");
     m_b.Byte(0x0C).Int(m_v.libraryId);
     Str(test::kFixtureLibrary);
     EmitGameSave(save, root);
@@ -176,7 +180,7 @@ class VariantWriter {
   struct Member {
     std::string name;
     std::uint8_t type;
-    std::function<void()> info;   // AdditionalInfo
+    std::function<void()> info;  // AdditionalInfo
     std::function<void()> value;
   };
 
@@ -205,12 +209,12 @@ class VariantWriter {
   }
 
   Member IntMember(const char* name, std::int32_t value) {
-    if (m_v.intsAsObjects)
-      return {name, 2, [] {}, [this, value] { m_b.Bytes({0x08, 0x08}).Int(value); }};
+    if (m_v.intsAsObjects) return {name, 2, [] {}, [this, value] { m_b.Bytes({0x08, 0x08}).Int(value); }};
     return {name, 0, [this] { m_b.Byte(0x08); }, [this, value] { m_b.Int(value); }};
   }
   Member StringMember(const std::string& text) {
-    return {"id", 1, [] {}, [this, text] {
+    return {"id", 1, [] {},
+            [this, text] {
               m_b.Byte(0x06).Int(NewId());
               Str(text);
             }};
@@ -218,7 +222,12 @@ class VariantWriter {
   Member ListMember(const char* name, const char* element, std::function<void(std::int32_t)> emit) {
     const std::string list = test::ListName(element);
     if (m_v.listsAsUserClass)
-      return {name, 4, [this, list] { Str(list); m_b.Int(kSystemLibrary); }, [this, emit] { Object(emit); }};
+      return {name, 4,
+              [this, list] {
+                Str(list);
+                m_b.Int(kSystemLibrary);
+              },
+              [this, emit] { Object(emit); }};
     return {name, 3, [this, list] { Str(list); }, [this, emit] { Object(emit); }};
   }
 
@@ -247,13 +256,18 @@ class VariantWriter {
     const std::string arrayName = std::string(element) + "[]";
     const auto size = static_cast<std::int32_t>(items.size());
     Class(id, list, system, kSystemLibrary,
-          {{"_items", 4, [this, arrayName] { Str(arrayName); m_b.Int(m_v.libraryId); },
+          {{"_items", 4,
+            [this, arrayName] {
+              Str(arrayName);
+              m_b.Int(m_v.libraryId);
+            },
             [this, element, &items, emitItem] {
               Object([this, element, &items, emitItem](std::int32_t arrayId) {
                 m_b.Byte(0x07).Int(arrayId).Byte(0).Int(1).Int(4).Byte(4);
                 Str(element);
                 m_b.Int(m_v.libraryId);
-                for (const auto& item : items) Object([emitItem, item](std::int32_t itemId) { emitItem(*item, itemId); });
+                for (const auto& item : items)
+                  Object([emitItem, item](std::int32_t itemId) { emitItem(*item, itemId); });
                 const int nulls = 4 - static_cast<int>(items.size());
                 if (m_v.nullsSingly || nulls == 1) {
                   for (int i = 0; i < nulls; ++i) m_b.Null();
@@ -262,7 +276,8 @@ class VariantWriter {
                 }
               });
             }},
-           IntMember("_size", size), IntMember("_version", size)});
+           IntMember("_size", size),
+           IntMember("_version", size)});
   }
 
   void EmitLevel(const SavedLevel& l, std::int32_t id) {
@@ -273,19 +288,23 @@ class VariantWriter {
   void EmitScene(const SavedScene& s, std::int32_t id) {
     Class(id, "SavedScene", false, m_v.libraryId,
           {StringMember(s.id), ListMember("savedLevels", "SavedLevel", [this, &s](std::int32_t listId) {
-             EmitList(listId, "SavedLevel", s.savedLevels, [this](const SavedLevel& l, std::int32_t i) { EmitLevel(l, i); });
+             EmitList(listId, "SavedLevel", s.savedLevels,
+                      [this](const SavedLevel& l, std::int32_t i) { EmitLevel(l, i); });
            })});
   }
   void EmitGame(const SavedGame& g, std::int32_t id) {
     Class(id, "SavedGame", false, m_v.libraryId,
           {StringMember(g.id), IntMember("starEarned", g.starEarned),
            ListMember("savedScenes", "SavedScene", [this, &g](std::int32_t listId) {
-             EmitList(listId, "SavedScene", g.savedScenes, [this](const SavedScene& s, std::int32_t i) { EmitScene(s, i); });
+             EmitList(listId, "SavedScene", g.savedScenes,
+                      [this](const SavedScene& s, std::int32_t i) { EmitScene(s, i); });
            })});
   }
   void EmitGameSave(const GameSave& save, std::int32_t id) {
-    Class(id, "GameSave", false, m_v.libraryId, {ListMember("savedGames", "SavedGame", [this, &save](std::int32_t listId) {
-            EmitList(listId, "SavedGame", save.savedGames, [this](const SavedGame& g, std::int32_t i) { EmitGame(g, i); });
+    Class(id, "GameSave", false, m_v.libraryId,
+          {ListMember("savedGames", "SavedGame", [this, &save](std::int32_t listId) {
+            EmitList(listId, "SavedGame", save.savedGames,
+                     [this](const SavedGame& g, std::int32_t i) { EmitGame(g, i); });
           })});
   }
 
@@ -310,9 +329,19 @@ TEST(SaveStreamReader, AcceptsEveryShapeTheReferenceReaderAccepts) {
       {.name = "Int32 members typed Object", .intsAsObjects = true},
       {.name = "bytes after MessageEnd", .trailingBytes = true},
       {.name = "large ids with gaps", .firstId = 1 << 30, .idStep = 97},
-      {.name = "everything at once", .classWithId = false, .nullsSingly = true, .longLengths = true,
-       .reversedMembers = true, .listsAsUserClass = true, .libraryId = 77, .headerId = 5, .inlineRecords = true,
-       .intsAsObjects = true, .trailingBytes = true, .firstId = 40, .idStep = 3},
+      {.name = "everything at once",
+       .classWithId = false,
+       .nullsSingly = true,
+       .longLengths = true,
+       .reversedMembers = true,
+       .listsAsUserClass = true,
+       .libraryId = 77,
+       .headerId = 5,
+       .inlineRecords = true,
+       .intsAsObjects = true,
+       .trailingBytes = true,
+       .firstId = 40,
+       .idStep = 3},
   };
   GameSave tree = test::OneGameTree();
   tree.savedGames.push_back(test::Game("G2", 1, {test::Scene("A", {{3, 4, 1}}), test::Scene("B")}));
@@ -349,7 +378,8 @@ TEST(SaveStreamReader, TwoListsMayShareOneArrayAndStringsMayBeReferencedBack) {
   const ReadOutcome r = Read(b.bytes);
   ASSERT_TRUE(r.ok) << r.error.ToString();
   GameSave expected;
-  expected.savedGames.push_back(test::Game("G", 3, {test::Scene("same", {{1, 30, 3}}), test::Scene("same", {{1, 30, 3}})}));
+  expected.savedGames.push_back(
+      test::Game("G", 3, {test::Scene("same", {{1, 30, 3}}), test::Scene("same", {{1, 30, 3}})}));
   EXPECT_EQ(Json(r.tree), Json(expected));
   const auto& scenes = r.tree.savedGames[0]->savedScenes;
   EXPECT_EQ(scenes[0]->savedLevels[0].get(), scenes[1]->savedLevels[0].get());
@@ -381,7 +411,8 @@ struct Damage {
 
 std::size_t At(const std::vector<std::uint8_t>& bytes, std::string_view pattern) {
   const std::size_t at = Find(bytes, pattern);
-  if (at == std::string_view::npos) ADD_FAILURE() << "pattern not found: " << testing::PrintToString(std::string(pattern));
+  if (at == std::string_view::npos)
+    ADD_FAILURE() << "pattern not found: " << testing::PrintToString(std::string(pattern));
   return at;
 }
 
@@ -401,31 +432,60 @@ TEST(SaveStreamReader, RefusesDamagedStreamsNamingWhere) {
        "refers to id 13, a SavedLevel, expected a SavedGame"},
       {"a member referring to the wrong class", [](auto& b) { PutInt(b, 0xF1, 7); },
        "refers to id 7, a List<SavedScene>, expected a List<SavedGame>"},
-      {"invalid UTF-8", [](auto& b) { const auto at = At(b, kG1String); b[at + 6] = 0xC3; b[at + 7] = 0x28; }, "not valid UTF-8"},
-      {"an overlong UTF-8 form", [](auto& b) { const auto at = At(b, kG1String); b[at + 6] = 0xC0; b[at + 7] = 0xAF; }, "not valid UTF-8"},
-      {"a null run past the end of the array", [](auto& b) { b[At(b, kFirstGameSlot) + 6] = 4; }, "passes the end of the array"},
+      {"invalid UTF-8",
+       [](auto& b) {
+         const auto at = At(b, kG1String);
+         b[at + 6] = 0xC3;
+         b[at + 7] = 0x28;
+       },
+       "not valid UTF-8"},
+      {"an overlong UTF-8 form",
+       [](auto& b) {
+         const auto at = At(b, kG1String);
+         b[at + 6] = 0xC0;
+         b[at + 7] = 0xAF;
+       },
+       "not valid UTF-8"},
+      {"a null run past the end of the array", [](auto& b) { b[At(b, kFirstGameSlot) + 6] = 4; },
+       "passes the end of the array"},
       {"_size above the capacity", [](auto& b) { PutInt(b, 0x1A2, 5); }, "_size 5 is outside 0..4"},
       {"a negative _size", [](auto& b) { PutInt(b, 0x1A2, -1); }, "_size -1 is outside 0..4"},
       {"a null slot within _size", [](auto& b) { PutInt(b, 0x1A2, 2); }, "slot 1 is null within the list's size 2"},
-      {"an array length of 2^30", [](auto& b) { PutInt(b, 0x1B4, 1 << 30); }, "cannot stand as the value of 'array slot'"},
+      {"an array length of 2^30", [](auto& b) { PutInt(b, 0x1B4, 1 << 30); },
+       "cannot stand as the value of 'array slot'"},
       {"a negative array length", [](auto& b) { PutInt(b, 0x1B4, -1); }, "negative array length"},
       {"a string length past the end",
-       [](auto& b) { const auto at = At(b, kG1String) + 5; b.erase(b.begin() + at); b.insert(b.begin() + at, {0xFF, 0xFF, 0x03}); },
+       [](auto& b) {
+         const auto at = At(b, kG1String) + 5;
+         b.erase(b.begin() + at);
+         b.insert(b.begin() + at, {0xFF, 0xFF, 0x03});
+       },
        "passes the end of the stream"},
       {"a length varint of 6 bytes",
-       [](auto& b) { const auto at = At(b, kG1String) + 5; b.erase(b.begin() + at); b.insert(b.begin() + at, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}); },
+       [](auto& b) {
+         const auto at = At(b, kG1String) + 5;
+         b.erase(b.begin() + at);
+         b.insert(b.begin() + at, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01});
+       },
        "longer than 5 bytes"},
       {"a length above 2^31-1",
-       [](auto& b) { const auto at = At(b, kG1String) + 5; b.erase(b.begin() + at); b.insert(b.begin() + at, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}); },
+       [](auto& b) {
+         const auto at = At(b, kG1String) + 5;
+         b.erase(b.begin() + at);
+         b.insert(b.begin() + at, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F});
+       },
        "exceeds 2^31-1"},
-      {"an absurd member count", [](auto& b) { PutInt(b, 0x5A + 5 + 9, 0x7FFFFFFF); }, "has 2147483647 members, expected 1"},
-      {"a class that is not a save class", [](auto& b) { b[At(b, std::string("\x0ASavedLevel\x03\x00", 13)) + 10] = 'x'; },
+      {"an absurd member count", [](auto& b) { PutInt(b, 0x5A + 5 + 9, 0x7FFFFFFF); },
+       "has 2147483647 members, expected 1"},
+      {"a class that is not a save class",
+       [](auto& b) { b[At(b, std::string("\x0ASavedLevel\x03\x00", 13)) + 10] = 'x'; },
        "class 'SavedLevex' is not one of the save classes"},
       {"an unknown member", [](auto& b) { b[At(b, "highestScore") + 11] = 'f'; }, "has no member 'highestScorf'"},
-      {"an Int64 where an Int32 belongs", [](auto& b) { b[At(b, std::string("highestStartNumber\x00\x00\x00\x08", 22)) + 21] = 9; },
+      {"an Int64 where an Int32 belongs",
+       [](auto& b) { b[At(b, std::string("highestStartNumber\x00\x00\x00\x08", 22)) + 21] = 9; },
        "primitive type 9, expected Int32"},
-      {"a member typed as a string array", [](auto& b) { b[At(b, std::string("highestStartNumber\x00\x00\x00\x08", 22)) + 18] = 6; },
-       "type code 6"},
+      {"a member typed as a string array",
+       [](auto& b) { b[At(b, std::string("highestStartNumber\x00\x00\x00\x08", 22)) + 18] = 6; }, "type code 6"},
       {"an unknown record type", [](auto& b) { b.back() = 0x2A; }, "unknown record 0x2A"},
       {"a method call record", [](auto& b) { b.back() = 0x15; }, "MethodCall is not allowed"},
       {"no MessageEnd", [](auto& b) { b.pop_back(); }, "stream ends inside record type"},

@@ -22,7 +22,8 @@ using test::Json;
 
 TEST(SaveJson, ConvertsBothWaysInTheSupportShape) {
   GameSave tree = test::OneGameTree();
-  tree.savedGames.push_back(test::Game("\xF0\x9F\x8E\xAF \"q\"\n", INT32_MIN, {test::Scene(""), test::Scene("x", {{INT32_MAX, -1, 3}})}));
+  tree.savedGames.push_back(
+      test::Game("\xF0\x9F\x8E\xAF \"q\"\n", INT32_MIN, {test::Scene(""), test::Scene("x", {{INT32_MAX, -1, 3}})}));
   const std::string json = SaveTreeToJson(tree);
   const auto parsed = nlohmann::json::parse(json);
   EXPECT_EQ(parsed["savedGames"][0]["savedScenes"][0]["savedLevels"][0],
@@ -49,9 +50,12 @@ TEST(SaveJson, RefusesAnythingButTheShapeNamingThePath) {
       {R"({"savedGames":[],"extra":1})", "(root): unknown key \"extra\""},
       {R"({"savedGames":[{"id":"G","starEarned":1}]})", "savedGames[0]: missing key \"savedScenes\""},
       {R"({"savedGames":[{"id":7,"starEarned":1,"savedScenes":[]}]})", "savedGames[0].id: expected a string"},
-      {R"({"savedGames":[{"id":"G","starEarned":2147483648,"savedScenes":[]}]})", "savedGames[0].starEarned: does not fit"},
-      {R"({"savedGames":[{"id":"G","starEarned":-2147483649,"savedScenes":[]}]})", "savedGames[0].starEarned: does not fit"},
-      {R"({"savedGames":[{"id":"G","starEarned":1.5,"savedScenes":[]}]})", "savedGames[0].starEarned: expected an integer"},
+      {R"({"savedGames":[{"id":"G","starEarned":2147483648,"savedScenes":[]}]})",
+       "savedGames[0].starEarned: does not fit"},
+      {R"({"savedGames":[{"id":"G","starEarned":-2147483649,"savedScenes":[]}]})",
+       "savedGames[0].starEarned: does not fit"},
+      {R"({"savedGames":[{"id":"G","starEarned":1.5,"savedScenes":[]}]})",
+       "savedGames[0].starEarned: expected an integer"},
       {R"({"savedGames":[{"id":"G","starEarned":1,"savedScenes":[)" + scene + "," + scene + "]}]}",
        "savedGames[0].savedScenes[1].id: the same id appears earlier"},
       {R"({"savedGames":[{"id":"G","starEarned":1,"savedScenes":[{"id":"S","savedLevels":[{"id":1,"highestScore":"2","highestStartNumber":3}]}]}]})",
@@ -73,9 +77,8 @@ TEST(SaveJson, RefusesAnythingButTheShapeNamingThePath) {
 class SaveCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() /
-            ("tarrowby-savecmd-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_dir = fs::temp_directory_path() / ("tarrowby-savecmd-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
   }

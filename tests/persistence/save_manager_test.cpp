@@ -30,8 +30,8 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
 }
 
 void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 class SaveManagerTest : public ::testing::Test {
@@ -87,7 +87,8 @@ TEST_F(SaveManagerTest, AddLevelAppendsNewScenesAndLevelsInOrder) {
   Save().AddLevel("G", "S1", Level(3, 30, 3));
   Save().AddLevel("G", "S1", Level(2, 0, 0));
   GameSave expected;
-  expected.savedGames.push_back(Game("G", 0, {Scene("S1", {{1, 10, 1}, {3, 30, 3}, {2, 0, 0}}), Scene("S2", {{1, 20, 2}})}));
+  expected.savedGames.push_back(
+      Game("G", 0, {Scene("S1", {{1, 10, 1}, {3, 30, 3}, {2, 0, 0}}), Scene("S2", {{1, 20, 2}})}));
   EXPECT_EQ(Json(Save().GetGameSave()), Json(expected));
 }
 
@@ -225,7 +226,18 @@ std::vector<BadFile> BadFiles() {
   files.push_back({"garbage", garbage});
   {
     StreamBuilder b;  // a stream of some other program's class
-    b.Header().Library(2, "Other").Byte(0x05).Int(1).Str("Settings").Int(1).Str("volume").Byte(0).Byte(8).Int(2).Int(3).End();
+    b.Header()
+        .Library(2, "Other")
+        .Byte(0x05)
+        .Int(1)
+        .Str("Settings")
+        .Int(1)
+        .Str("volume")
+        .Byte(0)
+        .Byte(8)
+        .Int(2)
+        .Int(3)
+        .End();
     files.push_back({"another class", b.bytes});
   }
   {

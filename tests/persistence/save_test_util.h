@@ -89,7 +89,9 @@ class StreamBuilder {
   StreamBuilder& Header(std::int32_t root = 1, std::int32_t headerId = -1) {
     return Byte(0).Int(root).Int(headerId).Int(1).Int(0);
   }
-  StreamBuilder& Library(std::int32_t id, std::string_view name = kFixtureLibrary) { return Byte(0x0C).Int(id).Str(name); }
+  StreamBuilder& Library(std::int32_t id, std::string_view name = kFixtureLibrary) {
+    return Byte(0x0C).Int(id).Str(name);
+  }
   StreamBuilder& Ref(std::int32_t id) { return Byte(0x09).Int(id); }
   StreamBuilder& Null() { return Byte(0x0A); }
   StreamBuilder& String(std::int32_t id, std::string_view text) { return Byte(0x06).Int(id).Str(text); }
