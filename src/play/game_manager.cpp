@@ -27,6 +27,7 @@
 #include "persistence/save_manager.h"
 #include "play/game_obstacle.h"
 #include "play/gun_placement.h"
+#include "scoring/result_screen.h"
 #include "scoring/score_board.h"
 #include "screens/game_setting_controller.h"
 #include "screens/in_game_menu.h"
@@ -401,10 +402,15 @@ void GameManager::RetryConnect() {
 
 void GameManager::ExitGame() { Platform::RequestQuit(); }
 
-// The result panel is built by the scoring screens; until it is linked in, the level has none.
-bool GameManager::ResultScreenActive() const { return false; }
-void GameManager::HideResultScreen() {}
-void GameManager::ResultScreenBackKey() {}
+bool GameManager::ResultScreenActive() const { return ActiveObject(m_resultScreen.get()); }
+
+void GameManager::HideResultScreen() {
+  if (m_resultScreen) m_resultScreen->Hide();
+}
+
+void GameManager::ResultScreenBackKey() {
+  if (m_resultScreen) m_resultScreen->HandleBackKey();
+}
 
 // ------------------------------------------------------------------ spawning
 

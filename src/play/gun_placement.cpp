@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "guns/gun_manager.h"
+
 namespace tb {
 
 GunPlacement PlaceGun(std::size_t gunCount, const std::string& gunTag) {
@@ -17,10 +19,18 @@ GunPlacement PlaceGun(std::size_t gunCount, const std::string& gunTag) {
   return p;
 }
 
-SceneObject* InitGunClone(const Template& gunTemplate, const Gun& /*gun*/, const GunInLevel& /*entry*/,
-                          const GunPlacement& /*place*/) {
+SceneObject* InitGunClone(const Template& gunTemplate, const Gun& gun, const GunInLevel& entry, const GunPlacement& place) {
   SceneObject* clone = gunTemplate.Instantiate();
   if (!clone) throw std::runtime_error("the gun template made nothing");
+  auto* gm = clone->GetComponent<GunManager>();
+  if (!gm) {
+    SceneObject::Destroy(clone);
+    throw std::runtime_error("the gun template has no GunManager");
+  }
+  // Before the next clone: InitGun re-tags the body, so the next gun finds its own body.
+  gm->InitGun(gun.Type, gun.SpritePath, Vec3(gun.Scale.X, gun.Scale.Y, 1.f), gun.Accessory,
+              gun.BulletIDs.at(place.bulletIndex), entry.Bullet_Speed, gun.ControlType, entry.Gun_Tag,
+              static_cast<GunManager::GUN_ALIGN>(place.align), gun.MixColors.at(0));
   return clone;
 }
 

@@ -8,6 +8,7 @@
 #include "play/game_obstacle.h"
 #include "scenes/enemy_template.h"
 #include "scenes/gif_template.h"
+#include "scenes/gun_template.h"
 #include "scenes/ui_kit.h"
 #include "scenes/ui_panels.h"
 #include "scoring/score_board.h"
@@ -96,6 +97,7 @@ void BuildPlayScene() {
   gm->enemy = MakeEnemyTemplate(gif);
   gm->mGif = gif;
   gm->obstacle = Template(MakeObstacleObject);
+  gm->gun = MakeGunTemplate();
 
   // Play screen UI.
   SceneObject* canvas = ui::Canvas("PlayCanvas", 0);
@@ -116,8 +118,9 @@ void BuildPlayScene() {
   gm->m_readyText->object()->SetActive(false);
   gm->m_readyTiming->object()->SetActive(false);
 
-  // Panels over the play screen: pause menu with its settings, and the message box.
+  // Panels over the play screen: result, pause menu with its settings, and the message box on top.
   SceneObject* panels = ui::Canvas("PanelCanvas", 10);
+  gm->m_resultScreen = panels::BuildResultScreen(panels, gif);
   GameSettingController* settings = panels::BuildSettingsPanel(panels);
   gm->m_ingameMenu = panels::BuildPauseMenu(panels, settings);
   gm->m_messageBox = panels::BuildMessageBox(panels);

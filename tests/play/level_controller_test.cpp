@@ -11,6 +11,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "flow/scale_util.h"
+#include "guns/gun_manager.h"
 #include "persistence/save_manager.h"
 #include "play/game_obstacle.h"
 #include "play/gun_placement.h"
@@ -109,6 +110,50 @@ TEST(GunPlacementTest, BulletIndexAlignmentAndBotByNumberOfGuns) {
     EXPECT_EQ(p.bulletIndex, c.bullet) << c.guns << " " << c.tag;
     EXPECT_EQ(p.align, c.align) << c.guns << " " << c.tag;
     EXPECT_EQ(p.playWithBot, c.bot) << c.guns << " " << c.tag;
+  }
+}
+
+TEST_F(LevelControllerTest, GunsAreAlignedAndGetTheirBulletByTheNumberOfGuns) {
+  struct GunWant {
+    const char* tag;
+    const char* bulletPath;
+    float offset;
+    bool bot;
+  };
+  struct Case {
+    int level;
+    std::vector<GunWant> guns;  // in the order of the level's entries
+  };
+  const float holderRight = ScaleUtil::ScaleOffsetWidth(6), holderLeft = ScaleUtil::ScaleOffsetWidth(-6);
+  const float stickRight = ScaleUtil::ScaleOffsetWidth(4), stickLeft = ScaleUtil::ScaleOffsetWidth(-4);
+  const Case cases[] = {
+      {0, {{"Player_gun", "Sprites/Quillmark/Guns/Sling/Bullet/pebble_gold", 0.f, false}}},
+      {1,
+       {{"Player_gun", "Sprites/Quillmark/Guns/Sling/Bullet/pebble_pink", holderRight, false},
+        {"Bot_gun", "Sprites/Quillmark/Guns/Cannon/Bullet/cannonball_purple", stickLeft, true}}},
+      {2,
+       {{"Player2_gun", "Sprites/Quillmark/Guns/Sling/Bullet/pebble_pink", holderLeft, false},
+        {"Player_gun", "Sprites/Quillmark/Guns/Cannon/Bullet/cannonball_purple", stickRight, false}}},
+      {3,
+       {{"Player_gun", "Sprites/Quillmark/Guns/Sling/Bullet/pebble_gold", 0.f, false},
+        {"Player2_gun", "Sprites/Quillmark/Guns/Sling/Bullet/pebble_gold", 0.f, false},
+        {"Bot_gun", "Sprites/Quillmark/Guns/Cannon/Bullet/cannonball_orange", 0.f, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level index " + std::to_string(c.level));
+    SetUp();
+    StartLevel(kFive, c.level);
+    const std::vector<GunManager*> guns = World::FindObjectsOfType<GunManager>();
+    ASSERT_EQ(guns.size(), c.guns.size());
+    for (std::size_t i = 0; i < guns.size(); ++i) {
+      EXPECT_EQ(guns[i]->gunTag, c.guns[i].tag);
+      EXPECT_EQ(guns[i]->object()->tag(), c.guns[i].tag);
+      EXPECT_EQ(guns[i]->bulletPath, c.guns[i].bulletPath);
+      EXPECT_FLOAT_EQ(guns[i]->gunOffset, c.guns[i].offset);
+      EXPECT_EQ(guns[i]->isBot, c.guns[i].bot);
+      EXPECT_FLOAT_EQ(guns[i]->bulletSpeed, 10.f);
+    }
+    TearDown();
   }
 }
 
