@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "app/number_text.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -13,15 +15,6 @@ bool ParseLong(const std::string& s, long& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
-bool ParseDouble(const std::string& s, double& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stod(s, &used);
-    return used == s.size() && std::isfinite(out);
-  } catch (...) {
-    return false;
-  }
-}
 
 }  // namespace
 
@@ -78,7 +71,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       }
     } else if (a == "--fixed-dt") {
       if (!need(i, a, v)) return std::nullopt;
-      if (!ParseDouble(v, o.fixedDt) || o.fixedDt <= 0 || o.fixedDt > 1) {
+      if (!ParseFiniteDouble(v, o.fixedDt) || o.fixedDt <= 0 || o.fixedDt > 1) {
         error = "--fixed-dt expects seconds in (0, 1], got '" + v + "'";
         return std::nullopt;
       }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/number_text.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
 #include "engine/platform/platform.h"
@@ -19,15 +20,7 @@ namespace {
 constexpr int kTapFinger = 9;  // finger used by tap and tap-object, apart from scripted ids
 constexpr double kDefaultStateTimeout = 60.0;
 
-bool Num(const std::string& s, double& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stod(s, &used);
-    return used == s.size() && std::isfinite(out);
-  } catch (...) {
-    return false;
-  }
-}
+bool Num(const std::string& s, double& out) { return ParseFiniteDouble(s, out); }
 
 bool Int(const std::string& s, long& out) {
   double d = 0;

@@ -9,6 +9,7 @@
 #include "engine/scene/world.h"
 #include "flow/game_loader.h"
 #include "flow/game_state_manager.h"
+#include "support/audio_support.h"
 #include "support/fresh_run.h"
 
 namespace tb {
@@ -28,17 +29,10 @@ class GameStateManagerTest : public test::FreshRun {
     Step();  // first-active: save file and language tables
   }
 
-  // A looping sound and a looping music source, both playing.
   void StartAudio() {
-    auto clip = std::make_shared<AudioClip>();
-    clip->length = 100;
-    SceneObject* o = SceneObject::Create("audio");
-    sound = o->AddComponent<AudioSource>();
-    sound->clip = clip;
-    music = o->AddComponent<AudioSource>();
-    music->clip = clip;
-    SoundManager::PlayLoopingSound(sound);
-    SoundManager::PlayLoopingMusic(music);
+    auto a = test::StartLoopingAudio();
+    sound = a.sound;
+    music = a.music;
   }
 
   GameStateManager* gsm = nullptr;

@@ -9,6 +9,7 @@
 #include "scenes/ui_kit.h"
 #include "scenes/ui_panels.h"
 #include "support/config_support.h"
+#include "support/audio_support.h"
 #include "support/fresh_run.h"
 #include "support/ui_support.h"
 
@@ -31,15 +32,9 @@ class PanelsTest : public test::FreshRun {
     Step();
   }
   void StartAudio() {
-    auto clip = std::make_shared<AudioClip>();
-    clip->length = 100;
-    SceneObject* o = SceneObject::Create("audio");
-    sound = o->AddComponent<AudioSource>();
-    sound->clip = clip;
-    music = o->AddComponent<AudioSource>();
-    music->clip = clip;
-    SoundManager::PlayLoopingSound(sound);
-    SoundManager::PlayLoopingMusic(music);
+    auto a = test::StartLoopingAudio();
+    sound = a.sound;
+    music = a.music;
   }
   std::string IconOf(const Ref<Button>& b) {
     auto* img = b->GetComponent<Image>();
