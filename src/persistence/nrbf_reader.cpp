@@ -170,8 +170,9 @@ class StreamReader {
     if (m_size > kNrbfMaxStreamBytes)
       Fail("stream of " + std::to_string(m_size) + " bytes exceeds the limit of " +
            std::to_string(kNrbfMaxStreamBytes));
-    // A level record with its reference takes about 25 bytes; sized so a typical file needs no rehash.
-    const std::size_t guess = m_size / 24 + 16;
+    // A level record with its reference takes about 25 bytes; sized so a typical file needs no rehash,
+    // and never beyond the record limit.
+    const std::size_t guess = std::min(m_size / 24 + 16, kNrbfMaxRecords);
     m_objects.reserve(guess);
     m_index.reserve(guess);
     m_references.reserve(guess);
