@@ -12,32 +12,40 @@ namespace {
 constexpr const char* kLevelSelect = "Sprites/Quillmark/UI/LevelSelect/";
 constexpr const char* kButtons = "Sprites/Quillmark/UI/Buttons/";
 
-// A level button is a 180 x 180 face standing on its grid point (pivot at the bottom centre), so
-// the top row stays below the scene name and a fourth row on the bottom edge stays on screen.
-constexpr Vec2 kLevelButtonSize{180, 180};
-constexpr Vec2 kLevelButtonPivot{0.5f, 0.f};
-constexpr Vec2 kStarsSize{150, 53};  // the 180 x 64 star strip, shrunk to fit the face
+// A level button stands on its grid point (pivot at the bottom centre), so the top row stays below
+// the scene name and a fourth row on the bottom edge stays on screen. The screen scales the button's
+// rectangle (its touch area) with the canvas shape; the face, number and stars inside keep their size
+// and stand on the rectangle's bottom edge, so they are never drawn stretched.
+constexpr Vec2 kLevelButtonSize{176, 176};
+constexpr Vec2 kBottom{0.5f, 0.f};
+constexpr Vec2 kStarsSize{146, 52};  // the 180 x 64 star strip, shrunk to fit the face
 constexpr Rgba kNumberColor{0.1f, 0.08f, 0.2f, 1};
 
-SceneObject* LevelButtonRoot(SceneObject* parent, const char* tag, const std::string& sprite) {
-  SceneObject* root = ui::Rect(parent, tag, {0, 0}, kLevelButtonSize, {0, 0}, kLevelButtonPivot);
+SceneObject* BottomRect(SceneObject* parent, const char* name, float y, Vec2 size) {
+  return ui::Rect(parent, name, {0, y}, size, kBottom, kBottom);
+}
+
+SceneObject* LevelButtonRoot(SceneObject* parent, const char* tag, const std::string& face) {
+  SceneObject* root = ui::Rect(parent, tag, {0, 0}, kLevelButtonSize, {0, 0}, kBottom);
   root->set_tag(tag);
-  ui::AddImage(root, sprite, {0.25f, 0.75f, 0.7f, 1});
   root->AddComponent<Button>();
+  ui::AddImage(BottomRect(root, "Face", 0, kLevelButtonSize), face, {0.25f, 0.75f, 0.7f, 1});
   return root;
 }
 
 SceneObject* OpenLevelButton(SceneObject* parent) {
-  SceneObject* root = LevelButtonRoot(parent, SelectGameSceneAndLevel::kLevelButtonTag,
-                                      std::string(kLevelSelect) + "level_open");
+  SceneObject* root =
+      LevelButtonRoot(parent, SelectGameSceneAndLevel::kLevelButtonTag, std::string(kLevelSelect) + "level_open");
   // Number in the upper part of the face, the star strip in the lower part.
-  ui::Label(root, "LevelName", "", {0, 28}, {160, 96}, 80, kNumberColor);
-  SceneObject* empty = ui::Rect(root, "EmptyStars", {0, -48}, kStarsSize);
-  ui::AddImage(empty, std::string(kLevelSelect) + "level_stars_empty", {0.3f, 0.3f, 0.35f, 1})->raycastTarget = false;
-  SceneObject* full = ui::Rect(root, "FullStarNumberIcon", {0, -48}, kStarsSize);
-  Image* fill = ui::AddImage(full, std::string(kLevelSelect) + "level_stars_full", {1, 0.82f, 0.2f, 1});
-  fill->raycastTarget = false;
-  fill->set_fillAmount(0.f);  // no stars until a record says otherwise
+  SceneObject* number = BottomRect(root, "LevelName", 68, {156, 96});
+  Text* t = number->AddComponent<Text>();
+  t->fontSize = 76;
+  t->color = kNumberColor;
+  SceneObject* empty = BottomRect(root, "EmptyStars", 16, kStarsSize);
+  ui::AddImage(empty, std::string(kLevelSelect) + "level_stars_empty", {0.3f, 0.3f, 0.35f, 1});
+  SceneObject* full = BottomRect(root, "FullStarNumberIcon", 16, kStarsSize);
+  ui::AddImage(full, std::string(kLevelSelect) + "level_stars_full", {1, 0.82f, 0.2f, 1})
+      ->set_fillAmount(0.f);  // no stars until a record says otherwise
   return root;
 }
 
@@ -69,7 +77,7 @@ SelectGameSceneAndLevel* BuildSelectScene() {
   SceneObject* bg = ui::Rect(content, "Background", {0, 0}, {canvasSize.x, canvasSize.x / 1.7777778f});
   ui::AddImage(bg, "", {0.2f, 0.45f, 0.35f, 1})->raycastTarget = false;
   // The name on a soft plate so it reads over any picture; the screen sets its height.
-  Text* name = ui::Label(content, "SceneName", "", {0, 0}, {900, 90}, 64);
+  Text* name = ui::Label(content, "SceneName", "", {0, 0}, {860, 76}, 60);
   name->object()->GetComponent<UIRect>()->anchor = {0.5f, 0.f};
   ui::AddImage(name->object(), "", {0.05f, 0.05f, 0.15f, 0.45f})->raycastTarget = false;
 
@@ -78,7 +86,8 @@ SelectGameSceneAndLevel* BuildSelectScene() {
   screen->m_btnPrev->object()->GetComponent<UIRect>()->anchor = {0.f, 0.5f};
   screen->m_btnNext = ui::MakeButton(canvas, "NextButton", std::string(kButtons) + "btn_next", {-110, 0}, {140, 140});
   screen->m_btnNext->object()->GetComponent<UIRect>()->anchor = {1.f, 0.5f};
-  screen->m_btnHint = ui::MakeButton(canvas, "HintButton", std::string(kButtons) + "btn_hint", {-100, -100}, {120, 120});
+  screen->m_btnHint =
+      ui::MakeButton(canvas, "HintButton", std::string(kButtons) + "btn_hint", {-100, -100}, {120, 120});
   screen->m_btnHint->object()->GetComponent<UIRect>()->anchor = {1.f, 1.f};
 
   screen->m_levelButton = Template(OpenLevelButton);

@@ -39,6 +39,14 @@ Vec2 SelectGameSceneAndLevel::CanvasSize() {
   return {px.w / k, px.h / k};
 }
 
+const GameScene* SelectGameSceneAndLevel::ShownScene() const {
+  const GameConfiguration* config = Config();
+  if (!config || m_currentDisplayScenceIdx < 0 ||
+      m_currentDisplayScenceIdx >= static_cast<int>(config->Game_Scenes.size()))
+    return nullptr;
+  return &config->Game_Scenes[static_cast<std::size_t>(m_currentDisplayScenceIdx)];
+}
+
 void SelectGameSceneAndLevel::Awake() {
   const Vec2 canvas = CanvasSize();
   m_scaleX = canvas.x / static_cast<float>(m_defaultScreenWidth);
@@ -137,11 +145,9 @@ void SelectGameSceneAndLevel::OnPreviousSceneButtonClicked() {
 }
 
 void SelectGameSceneAndLevel::UpdateSceneInfo() {
-  const GameConfiguration* config = Config();
-  if (!config || !m_SelectSceneLevelObject || m_currentDisplayScenceIdx < 0 ||
-      m_currentDisplayScenceIdx >= static_cast<int>(config->Game_Scenes.size()))
-    return;
-  const GameScene& scene = config->Game_Scenes[static_cast<std::size_t>(m_currentDisplayScenceIdx)];
+  const GameScene* shown = ShownScene();
+  if (!shown || !m_SelectSceneLevelObject) return;
+  const GameScene& scene = *shown;
   const Vec2 canvas = CanvasSize();
 
   if (SceneObject* bg = m_SelectSceneLevelObject->FindChild("Background")) {
@@ -168,11 +174,10 @@ void SelectGameSceneAndLevel::UpdateLevelInfo() {
     if (!o->destroyed() && (o->CompareTag(kLevelButtonTag) || o->CompareTag(kLockedButtonTag))) old.push_back(o);
   for (SceneObject* o : old) SceneObject::Destroy(o);
 
-  const GameConfiguration* config = Config();
-  if (!config || !m_SelectSceneLevelObject || m_currentDisplayScenceIdx < 0 ||
-      m_currentDisplayScenceIdx >= static_cast<int>(config->Game_Scenes.size()))
-    return;
-  const GameScene& scene = config->Game_Scenes[static_cast<std::size_t>(m_currentDisplayScenceIdx)];
+  const GameScene* shown = ShownScene();
+  if (!shown || !m_SelectSceneLevelObject) return;
+  const GameScene& scene = *shown;
+  const std::string& gameId = Config()->GameId;
   const Vec2 canvas = CanvasSize();
   const float W = canvas.x, H = canvas.y;
   Ref<SelectGameSceneAndLevel> self(this);
@@ -186,7 +191,9 @@ void SelectGameSceneAndLevel::UpdateLevelInfo() {
   for (int i = 0; i < count; ++i) {
     // Columns at a quarter, a half and three quarters of the width; rows from three quarters of
     // the height down by quarters (a fourth row stands on the bottom edge).
-    const Vec2 pos{W * 0.25f + W * 0.25f * static_cast<float>(i % 3), H * 0.25f * 3.f + H * (-0.25f) * static_cast<float>(i / 3)};
+    const int rowIdx = i / 3;  // whole rows above this one
+    const float col = static_cast<float>(i % 3), row = static_cast<float>(rowIdx);
+    const Vec2 pos{W * 0.25f + W * 0.25f * col, H * 0.25f * 3.f + H * (-0.25f) * row};
     if (IsLevelLocked(m_currentDisplayScenceIdx, i)) {
       SceneObject* clone = m_lockLevelButton.Instantiate();
       if (!clone) return;  // the template is missing; logged by Instantiate
@@ -202,7 +209,7 @@ void SelectGameSceneAndLevel::UpdateLevelInfo() {
     clone->SetParent(m_SelectSceneLevelObject.get());
     if (SceneObject* label = clone->FindChild("LevelName"))
       if (auto* t = label->GetComponent<Text>()) t->text = std::to_string(i + 1);
-    if (auto record = SaveManager::Instance().GetLevel(config->GameId, scene.Id, i + 1))
+    if (auto record = SaveManager::Instance().GetLevel(gameId, scene.Id, i + 1))
       if (SceneObject* stars = clone->FindChild("FullStarNumberIcon"))
         if (auto* img = stars->GetComponent<Image>())
           img->set_fillAmount(static_cast<float>(record->highestStartNumber) / 3.f);  // kept within 0..1
@@ -226,11 +233,8 @@ bool SelectGameSceneAndLevel::IsLevelLocked(int sceneIdx, int levelIdx) const {
 
 void SelectGameSceneAndLevel::OnLevelButtonClick(int selectedIndex) {
   if (!GameManager::HasInternetConnection()) return;  // the per-frame step shows the Internet dialog
-  const GameConfiguration* config = Config();
-  if (!config || m_currentDisplayScenceIdx < 0 || m_currentDisplayScenceIdx >= m_numOfScene ||
-      selectedIndex < 0 ||
-      selectedIndex >=
-          static_cast<int>(config->Game_Scenes[static_cast<std::size_t>(m_currentDisplayScenceIdx)].GameLevels.size())) {
+  const GameScene* scene = ShownScene();
+  if (!scene || selectedIndex < 0 || selectedIndex >= static_cast<int>(scene->GameLevels.size())) {
     // The level controller would have no level to build.
     Log::Error("selection screen: level " + std::to_string(selectedIndex) + " of scene " +
                std::to_string(m_currentDisplayScenceIdx) + " is not configured");

@@ -4,6 +4,7 @@
 // "SceneName") and set the widget references and the two button templates before Awake runs.
 #pragma once
 
+#include "config/game_configuration.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/scene_object.h"
@@ -45,11 +46,11 @@ class SelectGameSceneAndLevel : public Component {
   Ref<Image> m_fullTimeImage;        // the spinning part of the loading indicator
 
   // ---- Set up in Awake.
-  int m_numOfScene = 0;                // configured scenes
-  int m_currentDisplayScenceIdx = 0;   // 0-based index of the scene shown
+  int m_numOfScene = 0;                       // configured scenes
+  int m_currentDisplayScenceIdx = 0;          // 0-based index of the scene shown
   Ref<SceneObject> m_SelectSceneLevelObject;  // parent of the background, the name and the level buttons
-  float m_scaleX = 1.f;  // canvas width / 1920
-  float m_scaleY = 1.f;  // canvas height / 1080
+  float m_scaleX = 1.f;                       // canvas width / 1920
+  float m_scaleY = 1.f;                       // canvas height / 1080
 
   void Awake() override;
   void Update() override;
@@ -71,6 +72,10 @@ class SelectGameSceneAndLevel : public Component {
 
   // The canvas size in its own units (design pixels of the visible area; 1920x1080 at 16:9).
   static Vec2 CanvasSize();
+
+ private:
+  // The configured scene at m_currentDisplayScenceIdx, or null (no configuration or out of range).
+  const GameScene* ShownScene() const;
 };
 
 }  // namespace tb

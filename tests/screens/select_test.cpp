@@ -106,7 +106,9 @@ class SelectTest : public test::FreshRun {
   static float StarFill(const SceneObject* levelButton) {
     return levelButton->FindChild("FullStarNumberIcon")->GetComponent<Image>()->fillAmount();
   }
-  Button* LevelButton(int gridIndex) const { return Grid().at(static_cast<std::size_t>(gridIndex))->GetComponent<Button>(); }
+  Button* LevelButton(int gridIndex) const {
+    return Grid().at(static_cast<std::size_t>(gridIndex))->GetComponent<Button>();
+  }
   std::string SceneName() const {
     return screen->m_SelectSceneLevelObject->FindChild("SceneName")->GetComponent<Text>()->text;
   }
@@ -124,11 +126,12 @@ TEST_F(SelectTest, NavigationButtonsAreEnabledOnlyTowardsExistingScenes) {
     int lastPlayed;  // the screen opens at the scene last played
     bool prev, next;
   };
-  for (const Case& c : {Case{1, 0, false, false}, Case{3, 0, false, true}, Case{3, 1, true, true},
-                        Case{3, 2, true, false}}) {
+  for (const Case& c :
+       {Case{1, 0, false, false}, Case{3, 0, false, true}, Case{3, 1, true, true}, Case{3, 2, true, false}}) {
     SCOPED_TRACE("scenes " + std::to_string(c.scenes) + ", last played " + std::to_string(c.lastPlayed));
     FreshRun::SetUp();  // each case is a fresh run
     std::vector<SceneSpec> specs;
+    specs.reserve(static_cast<std::size_t>(c.scenes));
     for (int s = 0; s < c.scenes; ++s) specs.push_back({"s" + std::to_string(s), Open(s + 1)});
     Install(specs);
     GameManager::curScene = c.lastPlayed;
@@ -189,7 +192,7 @@ TEST_F(SelectTest, SevenLevelsStandInRowsOfThreeThreeAndOne) {
   OpenSelection();
   const auto grid = Grid();
   ASSERT_EQ(grid.size(), 7u);
-  const std::vector<Vec2> expected{{480, 810}, {960, 810}, {1440, 810}, {480, 540},
+  const std::vector<Vec2> expected{{480, 810}, {960, 810},  {1440, 810}, {480, 540},
                                    {960, 540}, {1440, 540}, {480, 270}};
   for (std::size_t i = 0; i < grid.size(); ++i) {
     EXPECT_NEAR(StandPoint(grid[i]).x, expected[i].x, 0.01f) << "level " << i + 1;
@@ -208,7 +211,9 @@ TEST_F(SelectTest, TheFullGridFitsAtEveryScreenShape) {
     SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
     FreshRun::SetUp();  // each case is a fresh run
     Screen::SetSize(shape.w, shape.h);
-    Install({{"a", Open(12)}, {"b", Open(1)}});
+    std::vector<bool> someLocked(12, false);
+    for (std::size_t i = 1; i < someLocked.size(); i += 2) someLocked[i] = true;
+    Install({{"a", someLocked}, {"b", Open(1)}});
     OpenSelection();
     const float W = static_cast<float>(shape.w), H = static_cast<float>(shape.h), k = Canvas::ScaleFactor();
     const auto grid = Grid();
@@ -217,13 +222,25 @@ TEST_F(SelectTest, TheFullGridFitsAtEveryScreenShape) {
     for (std::size_t i = 0; i < grid.size(); ++i) {
       const Vec2 p = StandPoint(grid[i]);
       EXPECT_NEAR(p.x, W * 0.25f * static_cast<float>(1 + i % 3), 0.05f) << "level " << i + 1;
-      EXPECT_NEAR(p.y, H * (0.75f - 0.25f * static_cast<float>(i / 3)), 0.05f) << "level " << i + 1;
-      rects.push_back(Ui::RectOf(grid[i]));
+      const std::size_t row = i / 3;
+      EXPECT_NEAR(p.y, H * (0.75f - 0.25f * static_cast<float>(row)), 0.05f) << "level " << i + 1;
+      const ScreenRect r = Ui::RectOf(grid[i]);
+      rects.push_back(r);
+      // What is drawn stays inside the touch area, and the face is never stretched.
+      for (const SceneObject* part : grid[i]->children()) {
+        const ScreenRect pr = Ui::RectOf(part);
+        EXPECT_TRUE(pr.x >= r.x - 0.01f && pr.y >= r.y - 0.01f && pr.x + pr.w <= r.x + r.w + 0.01f &&
+                    pr.y + pr.h <= r.y + r.h + 0.01f)
+            << part->name() << " of level " << i + 1;
+      }
+      const ScreenRect face = Ui::RectOf(grid[i]->FindChild("Face"));
+      EXPECT_NEAR(face.w, face.h, 0.01f) << "level " << i + 1;
     }
     auto* name = screen->m_SelectSceneLevelObject->FindChild("SceneName");
     EXPECT_NEAR(Ui::RectOf(name).center().y, H * 0.95f, 0.05f);
-    // The scene name's text line (its font height) must clear the top row.
-    const float nameBottom = Ui::RectOf(name).center().y - name->GetComponent<Text>()->fontSize * k * 0.5f;
+    // The scene name (its plate) must clear the top row.
+    const float nameBottom = Ui::RectOf(name).y;
+    EXPECT_LE(Ui::RectOf(name).y + Ui::RectOf(name).h, H + 0.01f);
     for (const auto* b : {screen->m_btnPrev.get(), screen->m_btnNext.get(), screen->m_btnHint.get()})
       rects.push_back(Ui::RectOf(b->object()));
     for (std::size_t i = 0; i < rects.size(); ++i) {
