@@ -3,6 +3,7 @@
 #include "ads/ads_manager.h"
 #include "config/game_configurations.h"
 #include "engine/audio/sound_manager.h"
+#include "engine/core/trace.h"
 #include "engine/resources/resources.h"
 #include "flow/game_state_manager.h"
 #include "flow/startup.h"
@@ -17,6 +18,9 @@ class SoundLayerSink : public ISoundSettingsSink {
  public:
   void UpdateSettingInfo(bool musicEnable, bool soundEnable, float musicVolume, float soundVolume) override {
     SoundManager::UpdateSettingInfo(musicEnable, soundEnable, musicVolume, soundVolume);
+    if (Trace::enabled())
+      Trace::Emit("settings", {{"music", musicEnable}, {"sound", soundEnable}, {"musicVolume", musicVolume},
+                               {"soundVolume", soundVolume}});
   }
   bool SoundEnable() const override { return SoundManager::SoundEnable(); }
   void SoundEnable(bool enable) override { SoundManager::SetSoundEnable(enable); }
