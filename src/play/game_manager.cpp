@@ -53,15 +53,6 @@ Ref<GameManager> s_instance;
 std::unique_ptr<GameManager> s_bare;  // the stand-in made when no controller is registered
 bool s_cheatDefault = false;
 
-const bool kRegistered = RegisterOnce([] {
-  GameManager::curScene = 0;
-  GameManager::listOfEnemiesKilled.clear();
-  GameManager::isPositionDisplayArr.clear();
-  GameManager::m_levelFailedCount = 0;
-  s_instance.reset();
-  s_bare.reset();
-  s_cheatDefault = false;
-});
 
 GameStateManager& Flow() {
   GameStateManager* gsm = GameStateManager::Instance();
@@ -88,6 +79,49 @@ Position Converted(const Position& p) {
   const Vec3 v = ScaleUtil::GetNewPosition(Vec3(p.X, p.Y, p.Z));
   return Position{v.x, v.y, v.z};
 }
+
+bool SamePosition(const Position& a, const Position& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
+
+// The converted slot positions of the current scene, converted once per level so that a position
+// handed out for a slot always finds that slot again, and lookups cost no conversions.
+struct SlotCache {
+  const std::vector<EnemySpawnPosition>* source = nullptr;
+  std::vector<Position> positions;  // converted, same index as the configured slots
+  std::vector<int> first;           // index of the first slot at the same converted position
+};
+SlotCache s_slots;
+
+const SlotCache& Slots(bool rebuild = false) {
+  const auto* source = CurrentSlots();
+  if (!rebuild && source == s_slots.source) return s_slots;
+  s_slots.source = source;
+  s_slots.positions.clear();
+  s_slots.first.clear();
+  if (!source) return s_slots;
+  for (std::size_t i = 0; i < source->size(); ++i) {
+    const Position c = Converted((*source)[i].Position);
+    int first = static_cast<int>(i);
+    for (std::size_t k = 0; k < i; ++k)
+      if (SamePosition(s_slots.positions[k], c)) {
+        first = static_cast<int>(k);
+        break;
+      }
+    s_slots.positions.push_back(c);
+    s_slots.first.push_back(first);
+  }
+  return s_slots;
+}
+
+const bool kRegistered = RegisterOnce([] {
+  GameManager::curScene = 0;
+  GameManager::listOfEnemiesKilled.clear();
+  GameManager::isPositionDisplayArr.clear();
+  GameManager::m_levelFailedCount = 0;
+  s_instance.reset();
+  s_bare.reset();
+  s_cheatDefault = false;
+  s_slots = SlotCache{};
+});
 
 bool ActiveObject(const Component* c) { return c && c->object() && c->object()->activeInHierarchy(); }
 
@@ -155,6 +189,7 @@ void GameManager::Init() {
   // 2. Every enemy available, every slot free.
   listOfEnemiesKilled.clear();
   isPositionDisplayArr.assign(m_currentScene->EnemySpawnPositions.size(), false);
+  Slots(true);  // converted for this level's screen
 
   // 3. The menu button.
   if (m_menuButton) {
@@ -484,48 +519,44 @@ void GameManager::SpawnEnemy(const Enemy& _enemy) {
 
 Position GameManager::CalculateEnemyPosition(const Enemy& e) {
   m_lastClaimedSlot = -1;
-  Position result{0.f, 0.f, 0.f};
+  const Position origin{0.f, 0.f, 0.f};
   const auto* slots = CurrentSlots();
-  if (!slots) return result;
-  std::vector<Position> candidates;
-  for (const EnemySpawnPosition& s : *slots)
-    for (int cat : s.EnemyCategoriesAvailable)
+  if (!slots) return origin;
+  const SlotCache& cache = Slots();
+  // Candidates: the slots open to the enemy's category, in order.
+  m_candidates.clear();
+  for (std::size_t i = 0; i < slots->size(); ++i)
+    for (int cat : (*slots)[i].EnemyCategoriesAvailable)
       if (cat == e.CategoryId) {
-        candidates.push_back(Converted(s.Position));
+        m_candidates.push_back(static_cast<int>(i));
         break;
       }
-  if (candidates.empty()) return result;
-  const int count = static_cast<int>(candidates.size());
-  std::vector<int> tried;
-  tried.reserve(candidates.size());
+  if (m_candidates.empty()) return origin;
+  const int count = static_cast<int>(m_candidates.size());
+  m_tried.assign(m_candidates.size(), 0);
+  int triedCount = 0;
   for (;;) {
     const int j = Random::Range(0, count);
-    bool seen = false;
-    for (int t : tried)
-      if (t == j) {
-        seen = true;
-        break;
-      }
-    if (seen) {
-      if (static_cast<int>(tried.size()) == count) return result;  // every candidate tried
+    if (m_tried[static_cast<std::size_t>(j)]) {
+      if (triedCount == count) return origin;  // every candidate tried: no free slot
       continue;
     }
-    tried.push_back(j);
-    const int idx = GetIndexFromPostion(candidates[static_cast<std::size_t>(j)]);
-    if (IsPositionValid(candidates[static_cast<std::size_t>(j)])) {
-      m_lastClaimedSlot = idx;
-      return candidates[static_cast<std::size_t>(j)];
-    }
+    m_tried[static_cast<std::size_t>(j)] = 1;
+    ++triedCount;
+    // Claiming by position: a slot that shares its position with an earlier one is that one.
+    const int slot = cache.first[static_cast<std::size_t>(m_candidates[static_cast<std::size_t>(j)])];
+    if (slot < 0 || static_cast<std::size_t>(slot) >= isPositionDisplayArr.size()) continue;
+    if (isPositionDisplayArr[static_cast<std::size_t>(slot)]) continue;
+    isPositionDisplayArr[static_cast<std::size_t>(slot)] = true;
+    m_lastClaimedSlot = slot;
+    return cache.positions[static_cast<std::size_t>(slot)];
   }
 }
 
 int GameManager::GetIndexFromPostion(const Position& pos) {
-  const auto* slots = CurrentSlots();
-  if (!slots) return -1;
-  for (std::size_t i = 0; i < slots->size(); ++i) {
-    const Position c = Converted((*slots)[i].Position);
-    if (c.X == pos.X && c.Y == pos.Y && c.Z == pos.Z) return static_cast<int>(i);
-  }
+  const SlotCache& cache = Slots();
+  for (std::size_t i = 0; i < cache.positions.size(); ++i)
+    if (SamePosition(cache.positions[i], pos)) return static_cast<int>(i);
   return -1;
 }
 

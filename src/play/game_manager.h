@@ -142,6 +142,8 @@ class GameManager : public Component {
 
   int m_lastClaimedSlot = -1;
   bool m_initDone = false;
+  std::vector<int> m_candidates;  // scratch of CalculateEnemyPosition: slot indices open to the enemy
+  std::vector<char> m_tried;      // scratch: candidates already tried
 };
 
 }  // namespace tb
