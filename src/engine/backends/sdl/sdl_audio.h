@@ -1,0 +1,56 @@
+// The sound device on SDL2_mixer: every frame it makes the mixer's channels follow the live
+// AudioSources (start on a new Play, pause, resume, stop, volume, loop) and ends a source whose
+// non-looping clip has finished. Open returns null (after one warning) when no audio device
+// opens; the engine's null device then keeps the sources' state and the game runs silent.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/audio_source.h"
+
+struct Mix_Chunk;
+
+namespace tb {
+
+class SdlAudioDevice : public IAudioDevice {
+ public:
+  // Channels 0..kSourceChannels-1 belong to sources (assigned here, so a channel that has just
+  // finished is never taken by someone else before we see it); the rest play one-shots.
+  static constexpr int kSourceChannels = 24;
+  static constexpr int kOneShotChannels = 16;
+
+  // Opens the default audio device (SDL_AUDIODRIVER is respected). Null when none opens.
+  static std::unique_ptr<SdlAudioDevice> Open();
+  ~SdlAudioDevice() override;
+
+  void Sync(float dt) override;
+  void OnSourceDestroyed(AudioSource& s) override;
+  void PlayOneShot(const AudioClip& clip, float volume) override;
+
+  // Mixer volume 0..128 of a source volume (0..1), silent when muted.
+  static int MixVolume(float volume, bool mute);
+
+  struct ChunkHolder;  // what AudioClip::backendData holds for this device
+
+ private:
+  SdlAudioDevice() = default;
+  Mix_Chunk* Chunk(const AudioClip& clip);
+  int FreeSourceChannel() const;
+  void Release(int channel);
+
+  // The source that owns each source channel; compared only, never read after it is gone.
+  AudioSource* owner_[kSourceChannels]{};
+  // Play serial of each source when we last started it.
+  std::unordered_map<const AudioSource*, std::uint32_t> started_;
+  // Every decoded chunk, freed when the device closes (clips can outlive the mixer).
+  std::vector<std::weak_ptr<ChunkHolder>> chunks_;
+  std::set<std::string> failedClips_;
+  bool warnedNoChannel_ = false;
+};
+
+}  // namespace tb

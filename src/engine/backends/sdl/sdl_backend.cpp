@@ -1,0 +1,238 @@
+#include "engine/backends/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/audio/audio_source.h"
+#include "engine/backends/sdl/sdl_audio.h"
+#include "engine/backends/sdl/sdl_draw.h"
+#include "engine/backends/sdl/sdl_input.h"
+#include "engine/core/log.h"
+#include "engine/render/render.h"
+
+namespace tb {
+
+struct SdlBackend::Impl {
+  explicit Impl(double dt) : fixedDt(dt) {}
+
+  double fixedDt;
+  bool sdlStarted = false, ttfStarted = false, imgStarted = false;
+  bool ownsAudio = false;  // our mixer device is the engine's audio device
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<SdlDrawer> drawer;
+  SdlEventFeeder feeder;
+  SdlEventFeeder::Sizes sizes;
+  bool vsync = false;
+  Uint64 lastFrameTick = 0;  // performance counter at the previous NextFrameTime
+  Uint64 lastPresentTick = 0;
+  bool hasFrame = false;
+  FrameView lastView;
+
+  void UpdateSizes() {
+    SDL_GetWindowSize(window, &sizes.windowW, &sizes.windowH);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) SDL_GetWindowSize(window, &w, &h);
+    sizes.drawableW = std::max(1, w);
+    sizes.drawableH = std::max(1, h);
+    if (sizes.drawableW != Screen::width() || sizes.drawableH != Screen::height())
+      Screen::SetSize(sizes.drawableW, sizes.drawableH);
+  }
+
+  // Without working vsync a frame still takes about 1/60 s, so the game never spins a core.
+  void CapFrameRate() {
+#ifndef __EMSCRIPTEN__  // the browser paces its own main loop
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    if (vsync && lastPresentTick != 0) {
+      // Some drivers accept vsync and do not wait (no display behind them): over 400 frames a
+      // second on average means nothing is pacing us.
+      pacingSeconds += static_cast<double>(now - lastPresentTick) / freq;
+      if (++pacingFrames == 60) {
+        if (pacingSeconds < 60.0 / 400.0) {
+          vsync = false;
+          Log::Info("window: vsync does not pace presents; frames capped at 60 Hz");
+        }
+        pacingFrames = 0;
+        pacingSeconds = 0;
+      }
+    }
+    if (!vsync) {
+      const double elapsed = static_cast<double>(now - lastPresentTick) / freq;
+      constexpr double kPeriod = 1.0 / 60.0;
+      if (lastPresentTick != 0 && elapsed < kPeriod) SDL_Delay(static_cast<Uint32>((kPeriod - elapsed) * 1000.0));
+    }
+#endif
+    lastPresentTick = SDL_GetPerformanceCounter();
+  }
+  int pacingFrames = 0;
+  double pacingSeconds = 0;  // how long the last pacingFrames presents took
+};
+
+SdlBackend::SdlBackend(double fixedDt) : impl_(std::make_unique<Impl>(fixedDt)) {}
+
+SdlBackend::~SdlBackend() { Shutdown(); }
+
+bool SdlBackend::Init(const BackendConfig& config) {
+  Impl& m = *impl_;
+  if (m.sdlStarted) return true;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // touches come as fingers, never twice as a mouse
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error(std::string("window: SDL cannot start video (") + SDL_GetError() + ")");
+    return false;
+  }
+  m.sdlStarted = true;
+
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  m.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              std::max(1, config.width), std::max(1, config.height), flags);
+  if (!m.window) {
+    Log::Error(std::string("window: cannot be opened (") + SDL_GetError() + ")");
+    Shutdown();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(m.window, 320, 180);
+  m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!m.renderer) {
+    Log::Warning(std::string("window: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+    m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!m.renderer) {
+    Log::Error(std::string("window: no renderer (") + SDL_GetError() + ")");
+    Shutdown();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(m.renderer, &info);
+  // The offscreen and dummy drivers have no display to wait for, whatever the renderer says.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  m.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && driver != "offscreen" && driver != "dummy";
+
+  if (TTF_Init() == 0) {
+    m.ttfStarted = true;
+  } else {
+    Log::Warning(std::string("text: SDL2_ttf cannot start (") + TTF_GetError() + "); labels are not drawn");
+  }
+  m.imgStarted = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+  m.drawer = std::make_unique<SdlDrawer>(m.renderer, m.ttfStarted ? config.fontFile : std::string());
+  SDL_StopTextInput();  // no on-screen keyboard or IME: the game reads only a few keys
+
+  m.UpdateSizes();
+  if (auto device = SdlAudioDevice::Open()) {
+    Audio::SetDevice(std::move(device));
+    m.ownsAudio = true;
+  }
+  m.lastFrameTick = SDL_GetPerformanceCounter();
+  Log::Info("window: " + driver + " / " + (info.name ? info.name : "?") + ", " + std::to_string(m.sizes.drawableW) +
+            "x" + std::to_string(m.sizes.drawableH) + " pixels, vsync " + (m.vsync ? "on" : "off (capped at 60 Hz)"));
+  return true;
+}
+
+void SdlBackend::PumpEvents() {
+  Impl& m = *impl_;
+  if (!m.window) return;
+  m.UpdateSizes();
+  SDL_Event e;
+#ifndef __EMSCRIPTEN__
+  // Minimised or hidden: nothing is drawn, so wait for an event (up to 0.1 s) instead of spinning.
+  if (m.feeder.minimised() && SDL_WaitEventTimeout(&e, 100)) {
+    m.feeder.Handle(e, m.sizes);
+  }
+#endif
+  while (SDL_PollEvent(&e)) {
+    m.feeder.Handle(e, m.sizes);
+    if (m.feeder.sizeChanged()) {
+      m.feeder.ClearSizeChanged();
+      m.UpdateSizes();
+    }
+  }
+}
+
+double SdlBackend::NextFrameTime() {
+  Impl& m = *impl_;
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const double measured =
+      static_cast<double>(now - m.lastFrameTick) / static_cast<double>(SDL_GetPerformanceFrequency());
+  m.lastFrameTick = now;
+  if (m.fixedDt > 0) return m.fixedDt;
+  return measured;  // the engine caps a long frame
+}
+
+void SdlBackend::Present() {
+  Impl& m = *impl_;
+  const std::vector<DrawItem>& items = DrawList::Build();
+  if (!m.renderer) return;
+  m.lastView = FrameView::Current();
+  m.hasFrame = true;
+  if (m.feeder.minimised()) return;  // nothing to see; PumpEvents does the waiting
+  m.drawer->Draw(items, m.lastView);
+  SDL_RenderPresent(m.renderer);
+  m.CapFrameRate();
+}
+
+bool SdlBackend::ReadLastFrame(std::vector<unsigned char>& rgba, int& width, int& height) {
+  Impl& m = *impl_;
+  if (!m.renderer || !m.hasFrame) return false;
+  // The last frame is drawn again from its draw list (nothing has changed since it was shown)
+  // rather than read back every frame, which would stall the GPU on every present.
+  m.drawer->Draw(DrawList::items(), m.lastView);
+  if (SDL_GetRendererOutputSize(m.renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
+  rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) != 0) return false;
+  for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window itself is opaque
+  return true;
+}
+
+bool SdlBackend::SaveScreenshot(const std::string& file) {
+  std::vector<unsigned char> px;
+  int w = 0, h = 0;
+  if (!impl_->hasFrame) {
+    Log::Error("--screenshot " + file + ": no frame has been drawn");
+    return false;
+  }
+  if (!ReadLastFrame(px, w, h)) {
+    Log::Error("--screenshot " + file + ": the frame cannot be read back (" + SDL_GetError() + ")");
+    return false;
+  }
+  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  const bool ok = surf && IMG_SavePNG(surf, file.c_str()) == 0;
+  if (!ok)
+    Log::Error("--screenshot " + file + ": cannot write PNG (" + IMG_GetError() + ")");
+  else
+    Log::Info("screenshot " + file + " (" + std::to_string(w) + "x" + std::to_string(h) + ")");
+  SDL_FreeSurface(surf);
+  return ok;
+}
+
+bool SdlBackend::vsync() const { return impl_->vsync; }
+
+void SdlBackend::Shutdown() {
+  Impl& m = *impl_;
+  if (m.ownsAudio) {
+    Audio::SetDevice(nullptr);  // closes the mixer; the engine falls back to its null device
+    m.ownsAudio = false;
+  }
+  m.drawer.reset();
+  if (m.renderer) SDL_DestroyRenderer(m.renderer);
+  m.renderer = nullptr;
+  if (m.window) SDL_DestroyWindow(m.window);
+  m.window = nullptr;
+  if (m.ttfStarted) TTF_Quit();
+  m.ttfStarted = false;
+  if (m.imgStarted) IMG_Quit();
+  m.imgStarted = false;
+  if (m.sdlStarted) SDL_Quit();
+  m.sdlStarted = false;
+  m.hasFrame = false;
+}
+
+}  // namespace tb

@@ -1,0 +1,273 @@
+#include "engine/backends/sdl/sdl_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/core/log.h"
+
+namespace tb {
+namespace {
+
+Uint8 To8(float f) { return static_cast<Uint8>(std::lround(std::clamp(f, 0.f, 1.f) * 255.f)); }
+
+// Owns a sprite texture for as long as the renderer that made it is alive; after that the
+// renderer has already freed it.
+struct TextureDeleter {
+  std::weak_ptr<int> life;
+  void operator()(void* texture) const {
+    if (!life.expired()) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture));
+  }
+};
+
+// Fully transparent pixels take the colour of their visible neighbours, so linear filtering at
+// a sprite's edge blends towards the sprite's own colour instead of a dark fringe.
+std::vector<unsigned char> BleedEdges(const Sprite& s) {
+  std::vector<unsigned char> px(s.rgba.begin(), s.rgba.begin() + static_cast<std::ptrdiff_t>(s.width) * s.height * 4);
+  const auto at = [&](int x, int y) { return (static_cast<std::size_t>(y) * s.width + x) * 4; };
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) {
+      const std::size_t i = at(x, y);
+      if (s.rgba[i + 3] != 0) continue;
+      int r = 0, g = 0, b = 0, n = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= s.width || ny >= s.height) continue;
+          const std::size_t j = at(nx, ny);
+          if (s.rgba[j + 3] == 0) continue;
+          r += s.rgba[j];
+          g += s.rgba[j + 1];
+          b += s.rgba[j + 2];
+          ++n;
+        }
+      }
+      if (n > 0) {
+        px[i] = static_cast<unsigned char>(r / n);
+        px[i + 1] = static_cast<unsigned char>(g / n);
+        px[i + 2] = static_cast<unsigned char>(b / n);
+      }
+    }
+  }
+  return px;
+}
+
+void LogOnce(const std::string& key, const std::string& message) {
+  static std::set<std::string> logged;
+  if (logged.insert(key).second) Log::Warning(message);
+}
+
+}  // namespace
+
+FrameView FrameView::Current() {
+  return {Screen::width(), Screen::height(), Camera::orthographicSize(), Camera::position(), Camera::backgroundColor()};
+}
+
+WorldToPixels::WorldToPixels(const FrameView& v)
+    : pixelsPerUnit(static_cast<float>(v.height) / (2.f * v.orthographicSize)), view_(v) {}
+
+SDL_FPoint WorldToPixels::operator()(Vec3 world) const {
+  const float w = static_cast<float>(view_.width), h = static_cast<float>(view_.height);
+  // Same mapping as Camera::WorldToScreenPoint, then y flipped for SDL.
+  return {w * 0.5f + (world.x - view_.cameraPosition.x) * pixelsPerUnit,
+          h * 0.5f - (world.y - view_.cameraPosition.y) * pixelsPerUnit};
+}
+
+SdlDrawer::SdlDrawer(SDL_Renderer* renderer, std::string fontFile)
+    : renderer_(renderer), fontFile_(std::move(fontFile)) {}
+
+SdlDrawer::~SdlDrawer() {
+  for (auto& [key, entry] : text_) SDL_DestroyTexture(entry.texture);
+  for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+}
+
+void SdlDrawer::Draw(const std::vector<DrawItem>& items, const FrameView& view) {
+  ++frame_;
+  const Rgba bg = view.background;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, To8(bg.r), To8(bg.g), To8(bg.b), 255);
+  SDL_RenderClear(renderer_);
+  const WorldToPixels map(view);
+  for (const DrawItem& d : items) {
+    switch (d.kind) {
+      case DrawItem::Kind::Sprite:
+        DrawSprite(d, view, map);
+        break;
+      case DrawItem::Kind::Line:
+        DrawLine(d, map);
+        break;
+      case DrawItem::Kind::UiImage:
+        DrawUiImage(d, view);
+        break;
+      case DrawItem::Kind::UiText:
+        DrawUiText(d, view);
+        break;
+    }
+  }
+  EvictTexts();
+}
+
+SDL_Texture* SdlDrawer::SpriteTexture(const Sprite& sprite) {
+  if (sprite.texture) {
+    const auto* del = std::get_deleter<TextureDeleter>(sprite.texture);
+    if (del && del->life.lock() == life_) return static_cast<SDL_Texture*>(sprite.texture.get());
+  }
+  if (sprite.width <= 0 || sprite.height <= 0 ||
+      sprite.rgba.size() < static_cast<std::size_t>(sprite.width) * sprite.height * 4)
+    return nullptr;
+  SDL_Texture* tex =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, sprite.width, sprite.height);
+  if (!tex) {
+    LogOnce("tex:" + sprite.path, "sprite '" + sprite.path + "' cannot be made a texture: " + SDL_GetError());
+    return nullptr;
+  }
+  const std::vector<unsigned char> px = BleedEdges(sprite);
+  SDL_UpdateTexture(tex, nullptr, px.data(), sprite.width * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  // The slot is the backend's by contract; the sprite itself is never drawn as const data.
+  const_cast<Sprite&>(sprite).texture = std::shared_ptr<void>(tex, TextureDeleter{life_});
+  return tex;
+}
+
+void SdlDrawer::DrawSprite(const DrawItem& d, const FrameView& view, const WorldToPixels& map) {
+  if (!d.sprite || d.color.a <= 0.f) return;
+  const SDL_FPoint c = map(d.position);
+  const float w = d.size.x * map.pixelsPerUnit, h = d.size.y * map.pixelsPerUnit;
+  const float reach = 0.5f * std::sqrt(w * w + h * h);  // any rotation stays inside this radius
+  if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > static_cast<float>(view.width) ||
+      c.y - reach > static_cast<float>(view.height))
+    return;
+  SDL_Texture* tex = SpriteTexture(*d.sprite);
+  if (!tex) return;
+  SDL_SetTextureColorMod(tex, To8(d.color.r), To8(d.color.g), To8(d.color.b));
+  SDL_SetTextureAlphaMod(tex, To8(d.color.a));
+  const SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+  const int flip = (d.flipX ? SDL_FLIP_HORIZONTAL : 0) | (d.flipY ? SDL_FLIP_VERTICAL : 0);
+  // World rotation is counter-clockwise with y up; SDL turns clockwise with y down.
+  SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -static_cast<double>(d.rotation), nullptr,
+                    static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlDrawer::DrawLine(const DrawItem& d, const WorldToPixels& map) {
+  if (d.color.a <= 0.f) return;
+  const SDL_FPoint a = map(d.position), b = map(d.end);
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float len = std::sqrt(dx * dx + dy * dy);
+  if (len < 1e-3f) return;
+  const float half = 0.5f * std::max(1.f, d.width * map.pixelsPerUnit);  // at least one pixel wide
+  const float nx = -dy / len * half, ny = dx / len * half;
+  const SDL_Color col{To8(d.color.r), To8(d.color.g), To8(d.color.b), To8(d.color.a)};
+  const SDL_Vertex v[4] = {{{a.x + nx, a.y + ny}, col, {0, 0}},
+                           {{b.x + nx, b.y + ny}, col, {1, 0}},
+                           {{b.x - nx, b.y - ny}, col, {1, 1}},
+                           {{a.x - nx, a.y - ny}, col, {0, 1}}};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+}
+
+void SdlDrawer::DrawUiImage(const DrawItem& d, const FrameView& view) {
+  const float fill = std::clamp(d.fill, 0.f, 1.f);
+  if (fill <= 0.f || d.color.a <= 0.f) return;
+  const float h = static_cast<float>(view.height);
+  // Filled from the left: the right part of the rectangle (and of the picture) is cut away.
+  const SDL_FRect dst{d.position.x - d.size.x * 0.5f, h - (d.position.y + d.size.y * 0.5f), d.size.x * fill, d.size.y};
+  SDL_Texture* tex = d.sprite ? SpriteTexture(*d.sprite) : nullptr;
+  if (!tex) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, To8(d.color.r), To8(d.color.g), To8(d.color.b), To8(d.color.a));
+    SDL_RenderFillRectF(renderer_, &dst);
+    return;
+  }
+  SDL_SetTextureColorMod(tex, To8(d.color.r), To8(d.color.g), To8(d.color.b));
+  SDL_SetTextureAlphaMod(tex, To8(d.color.a));
+  const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(d.sprite->width * fill))), d.sprite->height};
+  SDL_RenderCopyF(renderer_, tex, &src, &dst);
+}
+
+TTF_Font* SdlDrawer::Font(int size) {
+  if (auto it = fonts_.find(size); it != fonts_.end()) return it->second;
+  if (fontFailed_) return nullptr;
+  if (fontFile_.empty()) {
+    fontFailed_ = true;
+    Log::Warning("text: no font file found; labels are not drawn");
+    return nullptr;
+  }
+  // A window resized many times asks for many sizes; rendered texts do not need their font.
+  if (fonts_.size() >= 16) {
+    for (auto& [s, f] : fonts_) TTF_CloseFont(f);
+    fonts_.clear();
+  }
+  TTF_Font* font = TTF_OpenFont(fontFile_.c_str(), size);
+  if (!font) {
+    fontFailed_ = true;
+    Log::Warning("text: font '" + fontFile_ + "' cannot be opened (" + TTF_GetError() + "); labels are not drawn");
+    return nullptr;
+  }
+  fonts_[size] = font;
+  return font;
+}
+
+const SdlDrawer::TextEntry* SdlDrawer::Text(const DrawItem& d, int wrap) {
+  const int size = std::clamp(d.fontSize, 1, 1000);
+  const int align = std::clamp(d.align, -1, 1);
+  TextKey key{d.text, size, wrap, align};
+  if (auto it = text_.find(key); it != text_.end()) {
+    it->second.lastUsed = frame_;
+    return &it->second;
+  }
+  TTF_Font* font = Font(size);
+  if (!font) return nullptr;
+  TTF_SetFontWrappedAlign(font, align < 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                : align > 0 ? TTF_WRAPPED_ALIGN_RIGHT
+                                            : TTF_WRAPPED_ALIGN_CENTER);
+  // Drawn white once; the label colour (alpha too) is applied as a modulation, so a fading or
+  // recoloured label reuses its texture.
+  SDL_Surface* surf =
+      TTF_RenderUTF8_Blended_Wrapped(font, d.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
+  if (!surf) return nullptr;  // e.g. nothing visible to draw
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf);
+  TextEntry entry{tex, surf->w, surf->h, frame_};
+  SDL_FreeSurface(surf);
+  if (!tex) return nullptr;
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  return &text_.emplace(std::move(key), entry).first->second;
+}
+
+void SdlDrawer::DrawUiText(const DrawItem& d, const FrameView& view) {
+  if (d.text.empty() || d.color.a <= 0.f) return;
+  const int wrap = d.size.x >= 1.f ? static_cast<int>(d.size.x) : 0;
+  const TextEntry* t = Text(d, wrap);
+  if (!t) return;
+  const float left = d.position.x - d.size.x * 0.5f;
+  const float top = static_cast<float>(view.height) - (d.position.y + d.size.y * 0.5f);
+  float x = left + (d.size.x - static_cast<float>(t->w)) * 0.5f;
+  if (d.align < 0) x = left;
+  if (d.align > 0) x = left + d.size.x - static_cast<float>(t->w);
+  const float y = top + (d.size.y - static_cast<float>(t->h)) * 0.5f;  // centred, overflowing evenly
+  // Whole pixels keep glyphs crisp.
+  const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), t->w, t->h};
+  SDL_SetTextureColorMod(t->texture, To8(d.color.r), To8(d.color.g), To8(d.color.b));
+  SDL_SetTextureAlphaMod(t->texture, To8(d.color.a));
+  SDL_RenderCopy(renderer_, t->texture, nullptr, &dst);
+}
+
+void SdlDrawer::EvictTexts() {
+  if (text_.size() <= kMaxCachedTexts && frame_ % 60 != 0) return;
+  for (auto it = text_.begin(); it != text_.end();) {
+    if (frame_ - it->second.lastUsed > kTextKeepFrames) {
+      SDL_DestroyTexture(it->second.texture);
+      it = text_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Still too many (a counter that changes every frame): drop the least recently used.
+  while (text_.size() > kMaxCachedTexts) {
+    auto oldest = std::min_element(text_.begin(), text_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
+    SDL_DestroyTexture(oldest->second.texture);
+    text_.erase(oldest);
+  }
+}
+
+}  // namespace tb

@@ -1,0 +1,90 @@
+// Draws the frame's DrawList with an SDL_Renderer: camera clear, world sprites and lines, UI images
+// (fill amount) and UI text (SDL2_ttf). Sprite textures are made on first draw and kept in
+// Sprite::texture; they are dropped safely when the renderer goes away first.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/render.h"
+
+namespace tb {
+
+// What a frame was drawn with, kept so the same frame can be drawn again for a screenshot.
+struct FrameView {
+  int width = 1, height = 1;  // screen pixels
+  float orthographicSize = 5.f;
+  Vec3 cameraPosition{};
+  Rgba background{};
+  static FrameView Current();
+};
+
+// Maps world units to SDL pixels (origin top left, y down) for one frame.
+struct WorldToPixels {
+  explicit WorldToPixels(const FrameView& v);
+  float pixelsPerUnit;
+  SDL_FPoint operator()(Vec3 world) const;
+
+ private:
+  FrameView view_;
+};
+
+class SdlDrawer {
+ public:
+  // `renderer` must outlive the drawer; `fontFile` may be empty (text is then not drawn, logged once).
+  SdlDrawer(SDL_Renderer* renderer, std::string fontFile);
+  ~SdlDrawer();
+  SdlDrawer(const SdlDrawer&) = delete;
+  SdlDrawer& operator=(const SdlDrawer&) = delete;
+
+  void Draw(const std::vector<DrawItem>& items, const FrameView& view);
+
+  // Text textures in the cache, and how many frames an unused one is kept.
+  std::size_t cachedTextCount() const { return text_.size(); }
+  static constexpr long kTextKeepFrames = 300;
+  static constexpr std::size_t kMaxCachedTexts = 256;
+
+ private:
+  struct TextKey {
+    std::string text;
+    int size;
+    int wrap;  // pixels, 0 = only at line breaks
+    int align;
+    bool operator<(const TextKey& o) const {
+      return std::tie(size, wrap, align, text) < std::tie(o.size, o.wrap, o.align, o.text);
+    }
+  };
+  struct TextEntry {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    long lastUsed = 0;
+  };
+
+  SDL_Texture* SpriteTexture(const Sprite& sprite);
+  void DrawSprite(const DrawItem& d, const FrameView& view, const WorldToPixels& map);
+  void DrawLine(const DrawItem& d, const WorldToPixels& map);
+  void DrawUiImage(const DrawItem& d, const FrameView& view);
+  void DrawUiText(const DrawItem& d, const FrameView& view);
+  TTF_Font* Font(int size);
+  const TextEntry* Text(const DrawItem& d, int wrap);
+  void EvictTexts();
+
+  SDL_Renderer* renderer_;
+  // Lives as long as the drawer; sprite textures check it before they destroy themselves.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  std::string fontFile_;
+  bool fontFailed_ = false;
+  std::map<int, TTF_Font*> fonts_;  // by pixel size
+  std::map<TextKey, TextEntry> text_;
+  long frame_ = 0;
+};
+
+}  // namespace tb
