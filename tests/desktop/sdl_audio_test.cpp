@@ -1,0 +1,265 @@
+// The SDL2_mixer device on SDL's dummy audio driver: channels follow the sources' play, pause,
+// stop, volume and activity; finished voices end their source; clips outlive the mixer safely.
+#ifdef TARROWBY_HAS_SDL
+#include "engine/backends/sdl/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/reset.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+
+namespace tb {
+namespace {
+
+// A mono 16-bit WAV of `seconds` of silence: long enough that the dummy driver (which plays in
+// real time) cannot finish it during a test.
+void WriteSilentWav(const std::filesystem::path& file, double seconds) {
+  const std::uint32_t rate = 22050, frames = static_cast<std::uint32_t>(seconds * rate), bytes = frames * 2;
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out << "RIFF";
+  u32(36 + bytes);
+  out << "WAVEfmt ";
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out << "data";
+  u32(bytes);
+  const std::string zeros(bytes, '\0');
+  out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+}
+
+class SdlAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllForTests();
+    Log::ClearCaptured();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    dir_ = std::filesystem::temp_directory_path() / ("tarrowby-audio-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    WriteSilentWav(dir_ / "tone.wav", 5.0);
+    std::ofstream(dir_ / "broken.wav") << "not a sound";
+    OpenDevice();
+  }
+  void TearDown() override {
+    ResetAllForTests();
+    Audio::SetDevice(nullptr);
+    SDL_Quit();
+    unsetenv("SDL_AUDIODRIVER");
+    std::filesystem::remove_all(dir_);
+  }
+
+  void OpenDevice() {
+    auto device = SdlAudioDevice::Open();
+    ASSERT_NE(device, nullptr);
+    Audio::SetDevice(std::move(device));
+  }
+  std::shared_ptr<AudioClip> Clip(const char* file, float length = 5.f) {
+    auto c = std::make_shared<AudioClip>();
+    c->path = std::string("AudioClips/") + file;
+    c->file = dir_ / file;
+    c->length = length;
+    return c;
+  }
+  AudioSource* Source(std::shared_ptr<AudioClip> clip, const char* name = "Speaker") {
+    SceneObject* o = SceneObject::Create(name);
+    auto* s = o->AddComponent<AudioSource>();
+    s->clip = std::move(clip);
+    return s;
+  }
+  static void Sync(float dt = 1.f / 60.f) { Audio::Device().Sync(dt); }
+  static int CountLogged(const std::string& part) {
+    int n = 0;
+    for (const auto& l : Log::Captured()) n += l.text.find(part) != std::string::npos;
+    return n;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST(SdlAudioVolume, MapsZeroToOneOntoTheMixerRange) {
+  struct Case {
+    float volume;
+    bool mute;
+    int expected;
+  };
+  for (Case c : {Case{0.f, false, 0}, Case{1.f, false, MIX_MAX_VOLUME}, Case{0.5f, false, 64}, Case{2.f, false, 128},
+                 Case{-1.f, false, 0}, Case{std::numeric_limits<float>::quiet_NaN(), false, 0}, Case{1.f, true, 0}})
+    EXPECT_EQ(SdlAudioDevice::MixVolume(c.volume, c.mute), c.expected) << c.volume << " " << c.mute;
+}
+
+TEST_F(SdlAudioTest, ChannelsFollowPlayPauseResumeVolumeAndStop) {
+  AudioSource* s = Source(Clip("tone.wav"));
+  s->volume = 0.5f;
+  s->Play();
+  Sync();
+  const int ch = s->channel;
+  ASSERT_GE(ch, 0);
+  ASSERT_LT(ch, SdlAudioDevice::kSourceChannels);
+  EXPECT_TRUE(Mix_Playing(ch));
+  EXPECT_EQ(Mix_Volume(ch, -1), 64);
+  s->mute = true;
+  Sync();
+  EXPECT_EQ(Mix_Volume(ch, -1), 0);
+
+  s->Pause();
+  Sync();
+  EXPECT_TRUE(Mix_Paused(ch));
+  EXPECT_TRUE(s->isPaused());
+  s->UnPause();
+  Sync();
+  EXPECT_FALSE(Mix_Paused(ch));
+  EXPECT_TRUE(Mix_Playing(ch));
+
+  s->Stop();
+  Sync();
+  EXPECT_EQ(s->channel, -1);
+  EXPECT_FALSE(Mix_Playing(ch));
+}
+
+TEST_F(SdlAudioTest, AFinishedVoiceEndsItsSourceAndAClipEndsByItsLength) {
+  AudioSource* s = Source(Clip("tone.wav", 60.f));  // a length longer than the sound
+  s->Play();
+  Sync();
+  const int ch = s->channel;
+  ASSERT_GE(ch, 0);
+  Mix_HaltChannel(ch);  // the mixer reached the end of the samples
+  Sync();
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(s->channel, -1);
+
+  // The other way round: the clip's length passes first, and the voice is stopped with it.
+  AudioSource* t = Source(Clip("tone.wav", 0.2f));
+  t->Play();
+  Sync();
+  const int ch2 = t->channel;
+  ASSERT_GE(ch2, 0);
+  Sync(0.25f);
+  EXPECT_FALSE(t->isPlaying());
+  EXPECT_FALSE(Mix_Playing(ch2));
+
+  // Looping: the same length passes and the voice goes on.
+  AudioSource* l = Source(Clip("tone.wav", 0.2f));
+  l->loop = true;
+  l->Play();
+  Sync();
+  Sync(0.25f);
+  EXPECT_TRUE(l->isPlaying());
+  EXPECT_TRUE(Mix_Playing(l->channel));
+}
+
+TEST_F(SdlAudioTest, ADeactivatedSourceWaitsPausedAndResumesWhenActiveAgain) {
+  AudioSource* s = Source(Clip("tone.wav"));
+  s->Play();
+  Sync();
+  const int ch = s->channel;
+  ASSERT_GE(ch, 0);
+  s->object()->SetActive(false);
+  Sync();
+  EXPECT_TRUE(Mix_Paused(ch));
+  s->object()->SetActive(true);
+  Sync();
+  EXPECT_FALSE(Mix_Paused(ch));
+  EXPECT_EQ(s->channel, ch);
+}
+
+TEST_F(SdlAudioTest, DestroyingASourceFreesItsChannelForTheNextOne) {
+  AudioSource* s = Source(Clip("tone.wav"));
+  s->Play();
+  Sync();
+  const int ch = s->channel;
+  ASSERT_GE(ch, 0);
+  SceneObject::Destroy(s->object());
+  World::FlushDestroyed();
+  EXPECT_FALSE(Mix_Playing(ch));
+  // A new source (possibly at the same address) is started on its first Play.
+  AudioSource* n = Source(Clip("tone.wav"));
+  n->Play();
+  Sync();
+  EXPECT_EQ(n->channel, ch);
+  EXPECT_TRUE(Mix_Playing(ch));
+}
+
+TEST_F(SdlAudioTest, SourcesBeyondTheChannelsPlaySilentlyWithOneWarning) {
+  auto clip = Clip("tone.wav");
+  std::vector<AudioSource*> all;
+  for (int i = 0; i < SdlAudioDevice::kSourceChannels + 2; ++i) {
+    all.push_back(Source(clip));
+    all.back()->Play();
+  }
+  Sync();
+  int voiced = 0;
+  for (AudioSource* s : all) {
+    EXPECT_TRUE(s->isPlaying());
+    voiced += s->channel >= 0;
+  }
+  EXPECT_EQ(voiced, SdlAudioDevice::kSourceChannels);
+  EXPECT_EQ(CountLogged("sources play at once"), 1);
+  // One-shots have channels of their own.
+  Audio::Device().PlayOneShot(*clip, 1.f);
+  int oneShots = 0;
+  for (int ch = SdlAudioDevice::kSourceChannels; ch < Mix_AllocateChannels(-1); ++ch) oneShots += Mix_Playing(ch);
+  EXPECT_EQ(oneShots, 1);
+}
+
+TEST_F(SdlAudioTest, AClipThatCannotBeDecodedPlaysSilentlyAndIsReportedOnce) {
+  AudioSource* s = Source(Clip("broken.wav", 0.5f));
+  s->Play();
+  Sync();
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_EQ(s->channel, -1);
+  Sync(0.6f);
+  EXPECT_FALSE(s->isPlaying());
+  s->Play();
+  Sync();
+  Audio::Device().PlayOneShot(*s->clip, 1.f);
+  EXPECT_EQ(CountLogged("cannot be decoded"), 1);
+}
+
+TEST_F(SdlAudioTest, ClipsOutliveTheMixerAndAreDecodedAgainByTheNextOne) {
+  auto clip = Clip("tone.wav");
+  AudioSource* s = Source(clip);
+  s->Play();
+  Sync();
+  ASSERT_TRUE(clip->backendData);
+  Audio::SetDevice(nullptr);  // closes the mixer while the clip is still cached
+  OpenDevice();
+  s->Play();
+  Sync();
+  ASSERT_GE(s->channel, 0);
+  EXPECT_TRUE(Mix_Playing(s->channel));
+  Audio::SetDevice(nullptr);
+  s->clip.reset();
+  clip.reset();  // its chunk went with the mixer: nothing to free twice
+}
+
+TEST_F(SdlAudioTest, NoDeviceLeavesTheNullDeviceWithOneWarning) {
+  Audio::SetDevice(nullptr);
+  SDL_Quit();
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  Log::ClearCaptured();
+  EXPECT_EQ(SdlAudioDevice::Open(), nullptr);
+  EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), 1);
+  EXPECT_EQ(CountLogged("the game runs silent"), 1);
+}
+
+}  // namespace
+}  // namespace tb
+#endif  // TARROWBY_HAS_SDL
