@@ -71,9 +71,10 @@ void IBot::Update() {
   if (GameStateManager::Instance()->m_gameState() != GAME_PLAY) return;
   timer += Time::deltaTime();
   // The first enemy in creation order; one already on its way out this frame does not count.
+  // Walks the object list in place, so a frame of play allocates nothing here.
   SceneObject* target = nullptr;
-  for (SceneObject* o : World::FindObjectsWithTag(kEnemyObjectTag))
-    if (!o->destroyed()) {
+  for (SceneObject* o : World::objects())
+    if (!o->destroyed() && o->CompareTag(kEnemyObjectTag) && o->activeInHierarchy()) {
       target = o;
       break;
     }
