@@ -14,15 +14,15 @@ namespace tb {
 
 class Drag : public Component {
  public:
-  static constexpr float kResetDelay = 0.5f;      // seconds from release until the gun can be grabbed
+  static constexpr float kResetDelay = 0.5f;       // seconds from release until the gun can be grabbed
   static constexpr float kKnobMaxDistance = 0.5f;  // world units from the touch-down point
   static constexpr float kJoystickTurnRate = 5.f;  // fraction of the remaining angle per second
 
-  Vec3 offset{};         // holder: rest minus touch-down point; joystick: drag vector
-  Vec3 scanPos{};        // rest position: own world position at Start
+  Vec3 offset{};           // holder: rest minus touch-down point; joystick: drag vector
+  Vec3 scanPos{};          // rest position: own world position at Start
   Ref<SceneObject> trans;  // own object (holder or knob)
-  Vec3 startPosition{};  // touch-down point, z of the rest position
-  Vec3 endPosition{};    // joystick: last drag point; written only by drag events
+  Vec3 startPosition{};    // touch-down point, z of the rest position
+  Vec3 endPosition{};      // joystick: last drag point; written only by drag events
   Ref<SceneObject> gun;
   Ref<SceneObject> controller;
   Ref<SceneObject> aimer;

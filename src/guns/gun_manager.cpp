@@ -92,9 +92,15 @@ void GunManager::InitGun(int type, std::string spritePath, Vec3 _scale, std::str
   controlType = static_cast<CONTROL_TYPE>(_controlType);
 
   switch (_gun_align) {
-    case RIGHT: gunOffset = ScaleUtil::ScaleOffsetWidth(_controlType == JOYSTICK ? 4.f : 6.f); break;
-    case LEFT: gunOffset = ScaleUtil::ScaleOffsetWidth(_controlType == JOYSTICK ? -4.f : -6.f); break;
-    default: gunOffset = 0.f; break;
+    case RIGHT:
+      gunOffset = ScaleUtil::ScaleOffsetWidth(_controlType == JOYSTICK ? 4.f : 6.f);
+      break;
+    case LEFT:
+      gunOffset = ScaleUtil::ScaleOffsetWidth(_controlType == JOYSTICK ? -4.f : -6.f);
+      break;
+    default:
+      gunOffset = 0.f;
+      break;
   }
 
   const std::vector<std::string> parts = SplitKeepingEmpty(accessory, ',');
@@ -229,7 +235,8 @@ void GunManager::CreatePathPoints() {
       path += "blue_point";
       pathBulletScale = 1.2f;
       break;
-    default: break;  // the folder itself names no sprite: the points show nothing
+    default:
+      break;  // the folder itself names no sprite: the points show nothing
   }
   std::shared_ptr<Sprite> sprite = Resources::LoadSprite(path);
   for (auto& slot : points) {
@@ -295,8 +302,10 @@ Vec4 GunManager::TouchBoundOfController(float offsetX, float offsetY) const {
   SceneObject* ctrl = Controller.get();
   if (!ctrl) return {};
   const SceneObject* target = nullptr;
-  if (controlType == JOYSTICK) target = ctrl->GetChild(0);
-  else if (controlType == HOLDER) target = ctrl;
+  if (controlType == JOYSTICK)
+    target = ctrl->GetChild(0);
+  else if (controlType == HOLDER)
+    target = ctrl;
   if (!target) return {};
   const Vec3 p = target->position();
   Vec2 s{};

@@ -37,32 +37,32 @@ class GunManager : public Component {
   enum GUN_ALIGN : std::int32_t { LEFT = 0, RIGHT = 1, CENTER = 2 };
 
   GUN_TYPE gunType = SLING;
-  Ref<SceneObject> gun;  // the gun body: the active object tagged "Gun" when this was created
+  Ref<SceneObject> gun;                 // the gun body: the active object tagged "Gun" when this was created
   std::vector<std::string> gunAccPath;  // controller sprites: [0] controller, [1] joystick knob, ...
-  float bulletSpeed = 0.f;  // impulse on firing; the bullet's mass is 0.3
-  std::string bulletPath;   // resource path of the bullet sprite
+  float bulletSpeed = 0.f;              // impulse on firing; the bullet's mass is 0.3
+  std::string bulletPath;               // resource path of the bullet sprite
   CONTROL_TYPE controlType = HOLDER;
   Ref<SceneObject> bullet;  // the bullet in flight, absent when none
   float pathBulletScale = 1.0f;
   float anchorScale = 0.8f;
-  float bulletScaleX = 0.5f;  // 0.15 for a bow
-  float bulletScaleY = 0.5f;  // 0.25 for a bow
-  Ref<SceneObject> leftAnchor;   // SLING and BOW only
-  Ref<SceneObject> rightAnchor;  // SLING and BOW only
-  Ref<SceneObject> Controller;   // holder, or joystick base (its first child is the knob)
-  Ref<SceneObject> aimer;        // its up vector is the firing direction
+  float bulletScaleX = 0.5f;             // 0.15 for a bow
+  float bulletScaleY = 0.5f;             // 0.25 for a bow
+  Ref<SceneObject> leftAnchor;           // SLING and BOW only
+  Ref<SceneObject> rightAnchor;          // SLING and BOW only
+  Ref<SceneObject> Controller;           // holder, or joystick base (its first child is the knob)
+  Ref<SceneObject> aimer;                // its up vector is the firing direction
   std::vector<Ref<LineRenderer>> lines;  // two slots, set with the template; filled for SLING and BOW
   std::vector<Ref<SceneObject>> points;  // sized with the template: the number of path points
-  Ref<AudioSource> gunSound;  // the audio source of this object
+  Ref<AudioSource> gunSound;             // the audio source of this object
   std::string shootSoundPath = "AudioClips/Quillmark/Guns/gun_shoot";
   std::string hitSoundPath = "AudioClips/Quillmark/Guns/gun_hit";
   Template effect;  // hit effect, cloned where this gun's bullet kills
   bool isBot = false;
   std::string gunTag;
-  float gunOffset = 0.f;  // world units, horizontal, from the template position
+  float gunOffset = 0.f;        // world units, horizontal, from the template position
   Vec4 controllerTouchBound{};  // x min x, y max x, z min y, w max y (world units)
-  int curTouchID = -1;  // finger holding the controller, -1 for none
-  Vec3 lastTouchPos{};  // world position of the last drag of the holding finger
+  int curTouchID = -1;          // finger holding the controller, -1 for none
+  Vec3 lastTouchPos{};          // world position of the last drag of the holding finger
 
   void InitGun(int type, std::string spritePath, Vec3 _scale, std::string accessory, std::string _bulletID,
                float _bulletSpeed, int _controlType, std::string _gunTag, GUN_ALIGN _gun_align, GameColor _mixColor);

@@ -110,9 +110,8 @@ TEST_F(BotGunner, AimsStraightAtTheFirstEnemy) {
     Vec3 relative;  // target relative to the gun body
     float degree;
   } cases[] = {
-      {kSling, {-1, 1, 0}, 45.f}, {kSling, {1, 1, 0}, -45.f},  {kSling, {0, 3, 0}, 0.f},
-      {kCannon, {-1, 1, 0}, 45.f}, {kCannon, {1, 1, 0}, -45.f}, {kBow, {-1, 1, 0}, 45.f},
-      {kBow, {1, 1, 0}, -45.f},
+      {kSling, {-1, 1, 0}, 45.f},  {kSling, {1, 1, 0}, -45.f}, {kSling, {0, 3, 0}, 0.f}, {kCannon, {-1, 1, 0}, 45.f},
+      {kCannon, {1, 1, 0}, -45.f}, {kBow, {-1, 1, 0}, 45.f},   {kBow, {1, 1, 0}, -45.f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.spec.type) + " at " + std::to_string(c.relative.x));

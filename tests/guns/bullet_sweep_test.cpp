@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "guns/gun_fixture.h"
@@ -136,7 +135,9 @@ TEST_P(BulletSweep, TheNearerOfTwoTriggersInOneStepUsesTheBulletUp) {
 
 INSTANTIATE_TEST_SUITE_P(ShippedFastestAndTenTimes, BulletSweep,
                          ::testing::Values(FastestShippedBulletSpeed(), 10.f * FastestShippedBulletSpeed()),
-                         [](const auto& info) { return info.index == 0 ? std::string("Fastest") : std::string("TenTimes"); });
+                         [](const auto& info) {
+                           return info.index == 0 ? std::string("Fastest") : std::string("TenTimes");
+                         });
 
 TEST_F(BulletSweepBasics, TenTimesTheFastestBulletOutrunsATriggerWithinOneStep) {
   // What the sweep is for: at this speed a bullet and a trigger never overlap at a step's end.

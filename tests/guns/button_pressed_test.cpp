@@ -1,9 +1,10 @@
 // Held state of on-screen controls, pressed through the engine's input and UI routing.
+#include "guns/button_pressed.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/input.h"
 #include "engine/ui/ui.h"
-#include "guns/button_pressed.h"
 #include "scenes/gun_template.h"
 #include "scenes/ui_kit.h"
 #include "support/fresh_run.h"

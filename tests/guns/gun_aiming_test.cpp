@@ -305,7 +305,7 @@ TEST_F(GunAiming, ABulletBeyondTheScreenGoesAtTheNextStepAndOneOnTheEdgeStays) {
     Vec3 at;
     bool stays;
   } cases[] = {
-      {{0, -5, 0}, true},   {{0, 5, 0}, true},      {{0, -5.01f, 0}, false},
+      {{0, -5, 0}, true},     {{0, 5, 0}, true},     {{0, -5.01f, 0}, false},
       {{0, 5.01f, 0}, false}, {{-9.f, 0, 0}, false}, {{9.f, 0, 0}, false},
   };
   GunManager* gm = BuildGun(kSling);

@@ -51,7 +51,7 @@ TEST_P(GunsOfALevel, EachCloneTakesItsOwnBodyAlignmentAndBullet) {
     EXPECT_EQ(gm->gun->tag(), tag);
     const float offset = align == GunManager::RIGHT  ? ExpectedOffset(6)
                          : align == GunManager::LEFT ? ExpectedOffset(-6)
-                                                    : 0.f;
+                                                     : 0.f;
     EXPECT_NEAR(gm->gunOffset, offset, 1e-5f);
     EXPECT_NEAR(gm->gun->position().x, offset, 1e-5f);
     EXPECT_NEAR(gm->Controller->position().x, offset, 1e-5f) << "the holder stands at the offset itself";
@@ -79,7 +79,7 @@ TEST_F(GunAssembly, OffsetsByAlignmentAndControl) {
     test::GunSpec spec;
     float designUnits;
   } cases[] = {
-      {GunManager::LEFT, kSling, -6}, {GunManager::RIGHT, kSling, 6},   {GunManager::CENTER, kSling, 0},
+      {GunManager::LEFT, kSling, -6},  {GunManager::RIGHT, kSling, 6},  {GunManager::CENTER, kSling, 0},
       {GunManager::LEFT, kCannon, -4}, {GunManager::RIGHT, kCannon, 4}, {GunManager::CENTER, kCannon, 0},
   };
   for (const Case& c : cases) {

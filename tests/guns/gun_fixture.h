@@ -67,8 +67,8 @@ class GunFixture : public FreshRun {
     return gm;
   }
 
-  GunManager* CloneAndInit(const GunSpec& spec, const std::string& tag, GunManager::GUN_ALIGN align,
-                           GameColor mix = {}, float bulletSpeed = 3.f) {
+  GunManager* CloneAndInit(const GunSpec& spec, const std::string& tag, GunManager::GUN_ALIGN align, GameColor mix = {},
+                           float bulletSpeed = 3.f) {
     SceneObject* clone = MakeGunTemplate().Instantiate();
     EXPECT_NE(clone, nullptr);
     auto* gm = clone->GetComponent<GunManager>();
