@@ -8,10 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/options.h"
 #include "app/wiring.h"
@@ -84,13 +83,13 @@ std::string BenchConfig(int enemies) {
     scene["EnemySpawnPositions"].push_back(
         {{"Position", {{"X", x}, {"Y", y}, {"Z", 0}}}, {"EnemyCategoriesAvailable", {1}}});
   }
-  scene["GameLevels"].push_back({{"Id", 1},
-                                 {"IsLocked", false},
-                                 {"LevelLimittedTime", 1000000},
-                                 {"LeveTargetScore", 1000},
-                                 {"Enemy_Speed_Rate", 1},
-                                 {"GunInLevels",
-                                  {{{"GunId", "sling"}, {"BulletId", ""}, {"Bullet_Speed", 10}, {"Gun_Tag", "Player_gun"}}}}});
+  scene["GameLevels"].push_back(
+      {{"Id", 1},
+       {"IsLocked", false},
+       {"LevelLimittedTime", 1000000},
+       {"LeveTargetScore", 1000},
+       {"Enemy_Speed_Rate", 1},
+       {"GunInLevels", {{{"GunId", "sling"}, {"BulletId", ""}, {"Bullet_Speed", 10}, {"Gun_Tag", "Player_gun"}}}}});
   json root = {{"GameId", "bench"}, {"GameIntro", json::array()}};
   root["Guns"].push_back({{"Id", "sling"},
                           {"Type", 1},
@@ -213,7 +212,8 @@ void BM_PlayFrame(benchmark::State& state) {
   }
   const long long allocations = g_allocations.load() - allocationsBefore;
   state.counters["allocs/frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
-  state.counters["enemies"] = samples ? static_cast<double>(presentSum) / static_cast<double>(samples) : PresentEnemies();
+  state.counters["enemies"] =
+      samples ? static_cast<double>(presentSum) / static_cast<double>(samples) : PresentEnemies();
   if (GameStateManager::Instance()->m_gameState() != GAME_PLAY) state.SkipWithError("the level left GAME_PLAY");
   ResetAllForTests();
 }

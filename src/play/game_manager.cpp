@@ -53,7 +53,6 @@ Ref<GameManager> s_instance;
 std::unique_ptr<GameManager> s_bare;  // the stand-in made when no controller is registered
 bool s_cheatDefault = false;
 
-
 GameStateManager& Flow() {
   GameStateManager* gsm = GameStateManager::Instance();
   if (!gsm) throw std::runtime_error("flow state machine is gone");
@@ -181,8 +180,8 @@ void GameManager::Init() {
   m_currentScene = &cfg->Game_Scenes[static_cast<std::size_t>(curScene)];
   const int levelIdx = loader->m_selectedLevel;
   if (levelIdx < 0 || static_cast<std::size_t>(levelIdx) >= m_currentScene->GameLevels.size())
-    throw std::out_of_range("GameManager::Init: level index " + std::to_string(levelIdx) + " is outside GameLevels of scene " +
-                            std::to_string(curScene));
+    throw std::out_of_range("GameManager::Init: level index " + std::to_string(levelIdx) +
+                            " is outside GameLevels of scene " + std::to_string(curScene));
   m_currentLevel = &m_currentScene->GameLevels[static_cast<std::size_t>(levelIdx)];
   m_enemySpeedRate = m_currentLevel->Enemy_Speed_Rate;
 
@@ -463,8 +462,8 @@ void GameManager::SpawnEnemies(int sceneIdx) {
   }
   const int killed = static_cast<int>(listOfEnemiesKilled.size());
   const int present = CountEnemies();
-  if (present + killed == n) return;                   // every enemy present or killed
-  if (present == scene.NumberEnemiesDisplay) return;   // playfield full
+  if (present + killed == n) return;                  // every enemy present or killed
+  if (present == scene.NumberEnemiesDisplay) return;  // playfield full
   const int count = std::min(scene.NumberEnemiesDisplay - present, n - killed);
   if (count < 1) return;
 
@@ -587,7 +586,8 @@ void GameManager::SpawnObstacles(int lvl) {
     SceneObject* clone = obstacle.Instantiate();
     auto* go = clone ? clone->GetComponent<GameObstacle>() : nullptr;
     if (!go) throw std::runtime_error("SpawnObstacles: the obstacle template has no GameObstacle");
-    go->InitObstacle(o.Id, Vec3(o.Position.X, o.Position.Y, o.Position.Z), Vec3(o.Scale.X, o.Scale.Y, 1.f), o.SpritePath);
+    go->InitObstacle(o.Id, Vec3(o.Position.X, o.Position.Y, o.Position.Z), Vec3(o.Scale.X, o.Scale.Y, 1.f),
+                     o.SpritePath);
   }
 }
 

@@ -43,30 +43,30 @@ class GameManager : public Component {
   Ref<MessageBox> m_messageBox;  // network message and continue offers
   Ref<Button> m_menuButton;
   Ref<ScoreBoard> m_scorePanel;
-  Ref<Text> m_readyText;    // caption of the countdown
-  Ref<Text> m_readyTiming;  // the countdown digits
+  Ref<Text> m_readyText;             // caption of the countdown
+  Ref<Text> m_readyTiming;           // the countdown digits
   float m_readyRemainingTime = 0.f;  // seconds left in the ready countdown
-  Template enemy;     // a GameEnemy object tagged "EnemyObject"
-  Template obstacle;  // a GameObstacle object
-  Template gun;       // a GunManager object tagged "Gun"
-  Template mGif;      // a GifObject, for the star that flies to the star icon
+  Template enemy;                    // a GameEnemy object tagged "EnemyObject"
+  Template obstacle;                 // a GameObstacle object
+  Template gun;                      // a GunManager object tagged "Gun"
+  Template mGif;                     // a GifObject, for the star that flies to the star icon
 
   // ---- Run-wide: kept across scene loads.
-  static int curScene;  // index in Game_Scenes of the scene being (or last) played
+  static int curScene;                                  // index in Game_Scenes of the scene being (or last) played
   static std::vector<std::string> listOfEnemiesKilled;  // Ids killed in the current pass, kill order, repeats allowed
-  static std::vector<bool> isPositionDisplayArr;  // one occupied flag per EnemySpawnPositions entry of curScene
+  static std::vector<bool> isPositionDisplayArr;        // one occupied flag per EnemySpawnPositions entry of curScene
 
   int LastEnemySpawnIndex = -1;  // index in the scene's Enemies of the last enemy spawned, -1 before the first
   Ref<AudioSource> backgroundAudioSource;  // this object's source, playing the level music
-  float m_enemySpeedRate = 1.f;  // multiplied into every enemy's speed
+  float m_enemySpeedRate = 1.f;            // multiplied into every enemy's speed
 
-  float m_playingTime = 0.f;  // seconds played since the timer last started
-  int m_levelLimitTime = 0;   // seconds allowed since the timer last started
-  bool m_allowExtraTime = false;  // a continue offer may still be made in this level
-  static int m_levelFailedCount;  // failures counted towards the next advertisement
+  float m_playingTime = 0.f;              // seconds played since the timer last started
+  int m_levelLimitTime = 0;               // seconds allowed since the timer last started
+  bool m_allowExtraTime = false;          // a continue offer may still be made in this level
+  static int m_levelFailedCount;          // failures counted towards the next advertisement
   bool m_shouldShowResultScreen = false;  // the running advertisement came from the failure count
-  bool m_isLevelCompleted = false;  // result of the last end of level
-  bool m_isPlayWithBot = false;     // a bot gunner competes in this level
+  bool m_isLevelCompleted = false;        // result of the last end of level
+  bool m_isPlayWithBot = false;           // a bot gunner competes in this level
 
   Ref<SceneObject> mGameStarIcon;  // the star icon of the play screen (UI)
   Ref<Text> mGameStarAmount;       // the game's saved star total
@@ -120,9 +120,9 @@ class GameManager : public Component {
   void OnLevelContinue();
   void ShowResultScreen();
   void SaveGame();
-  bool IsTimeOut() const;  // m_playingTime reached the limit (10 s with USE_CHEAT)
+  bool IsTimeOut() const;       // m_playingTime reached the limit (10 s with USE_CHEAT)
   int GetBotScoreNeed() const;  // the level's target minus the bot's score; 0 without a level or board
-  float PlayLimit() const;  // the limit IsTimeOut tests, seconds
+  float PlayLimit() const;      // the limit IsTimeOut tests, seconds
 
   // ---- Engine hooks.
   void Start() override;

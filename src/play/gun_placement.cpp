@@ -19,7 +19,8 @@ GunPlacement PlaceGun(std::size_t gunCount, const std::string& gunTag) {
   return p;
 }
 
-SceneObject* InitGunClone(const Template& gunTemplate, const Gun& gun, const GunInLevel& entry, const GunPlacement& place) {
+SceneObject* InitGunClone(const Template& gunTemplate, const Gun& gun, const GunInLevel& entry,
+                          const GunPlacement& place) {
   SceneObject* clone = gunTemplate.Instantiate();
   if (!clone) throw std::runtime_error("the gun template made nothing");
   auto* gm = clone->GetComponent<GunManager>();

@@ -22,6 +22,7 @@ GunPlacement PlaceGun(std::size_t gunCount, const std::string& gunTag);
 
 // Clones `gunTemplate` and initialises the clone's GunManager from the gun record and level entry.
 // The caller has checked that the record has the needed BulletIDs element and a MixColors entry.
-SceneObject* InitGunClone(const Template& gunTemplate, const Gun& gun, const GunInLevel& entry, const GunPlacement& place);
+SceneObject* InitGunClone(const Template& gunTemplate, const Gun& gun, const GunInLevel& entry,
+                          const GunPlacement& place);
 
 }  // namespace tb

@@ -42,9 +42,7 @@ void ScoreBoard::Init(int scoreBoardType, int TotalTime, int targetScore) {
   m_targetScore = targetScore;
 }
 
-SceneObject* ScoreBoard::Panel() const {
-  return m_scoreBoardType == 1 ? m_scoreBoard_1.get() : m_scoreBoard_2.get();
-}
+SceneObject* ScoreBoard::Panel() const { return m_scoreBoardType == 1 ? m_scoreBoard_1.get() : m_scoreBoard_2.get(); }
 
 void ScoreBoard::Start() {
   SceneObject* panel = Panel();

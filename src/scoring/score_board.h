@@ -25,10 +25,10 @@ class ScoreBoard : public Component {
   Ref<SceneObject> m_scoreBoard_2;
   // Found under the chosen panel when the board first becomes active.
   Ref<Text> m_currentScoreText;
-  Ref<Text> m_botScoreText;     // layout 2 only
+  Ref<Text> m_botScoreText;  // layout 2 only
   Ref<Text> m_remainTimeText;
-  Ref<Image> m_botCoinsIcon;    // layout 2 only: where the bot's coins fly
-  Ref<Image> m_playerCoinsIcon; // where the player's coins fly
+  Ref<Image> m_botCoinsIcon;     // layout 2 only: where the bot's coins fly
+  Ref<Image> m_playerCoinsIcon;  // where the player's coins fly
 
   void Init(int scoreBoardType, int TotalTime, int targetScore);
   // A score change; for the player in layout 1 the star bar moves by the step at the new score.

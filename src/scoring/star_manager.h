@@ -14,11 +14,11 @@ namespace tb {
 enum class StarRank : std::int32_t { OneStar = 100, TwoStar = 150, ThreeStar = 175 };
 
 struct StarInfo {
-  float starEarned = 0.f;  // 0.0 to 3.0, fractional between thresholds
-  int timeToEarn = 0;      // seconds of extra time offered to reach the next star
-  int starToSpend = 0;     // stars a continue costs: 1 alone, 0 against the bot
+  float starEarned = 0.f;     // 0.0 to 3.0, fractional between thresholds
+  int timeToEarn = 0;         // seconds of extra time offered to reach the next star
+  int starToSpend = 0;        // stars a continue costs: 1 alone, 0 against the bot
   bool allowViewAds = false;  // close enough to the next star for a continue offer
-  int pointNeed = 0;       // points missing to the next threshold
+  int pointNeed = 0;          // points missing to the next threshold
   void ResetInfo() { *this = StarInfo{}; }
 };
 

@@ -37,8 +37,7 @@ TEST_F(LevelControllerTest, CountdownShowsThreeTwoOneZeroAndItsLastFrameIsAlread
   // Half a second of "3" (3.5 minus the first frame, truncated), a second each of "2" and "1",
   // and "0" in the last second, including the frame that starts play.
   std::vector<std::string> expected;
-  for (int f = 1; f <= kCountdownFrames; ++f)
-    expected.push_back(f <= 32 ? "3" : f <= 96 ? "2" : f <= 160 ? "1" : "0");
+  for (int f = 1; f <= kCountdownFrames; ++f) expected.push_back(f <= 32 ? "3" : f <= 96 ? "2" : f <= 160 ? "1" : "0");
   EXPECT_EQ(shown, expected);
   for (int f = 0; f + 1 < kCountdownFrames; ++f) ASSERT_EQ(states[f], READY_TO_PLAY) << "frame " << f + 1;
   EXPECT_EQ(states.back(), GAME_PLAY);
@@ -101,9 +100,9 @@ TEST(GunPlacementTest, BulletIndexAlignmentAndBotByNumberOfGuns) {
     bool bot;
   };
   const Case cases[] = {
-      {1, "Player_gun", 0, 2, false},  {1, "Bot_gun", 0, 2, false},      {2, "Player_gun", 1, 1, false},
-      {2, "Bot_gun", 1, 0, true},      {2, "Player2_gun", 1, 0, false}, {3, "Player_gun", 0, 2, false},
-      {3, "Bot_gun", 0, 2, false},     {3, "Player2_gun", 0, 2, false},
+      {1, "Player_gun", 0, 2, false}, {1, "Bot_gun", 0, 2, false},     {2, "Player_gun", 1, 1, false},
+      {2, "Bot_gun", 1, 0, true},     {2, "Player2_gun", 1, 0, false}, {3, "Player_gun", 0, 2, false},
+      {3, "Bot_gun", 0, 2, false},    {3, "Player2_gun", 0, 2, false},
   };
   for (const Case& c : cases) {
     const GunPlacement p = PlaceGun(c.guns, c.tag);

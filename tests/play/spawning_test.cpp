@@ -116,7 +116,8 @@ TEST_F(SpawningTest, AnEnemyWithoutASlotOfItsCategoryStandsAtTheOriginAndFreesNo
 
 TEST_F(SpawningTest, AFullCategoryPlacesTheEnemyAtTheOriginUnclaimed) {
   GameManager* gm = StartPlaying(kFive, 0);
-  for (std::size_t i = 0; i < GameManager::isPositionDisplayArr.size(); ++i) GameManager::isPositionDisplayArr[i] = true;
+  for (std::size_t i = 0; i < GameManager::isPositionDisplayArr.size(); ++i)
+    GameManager::isPositionDisplayArr[i] = true;
   const Enemy& e4 = GameConfigurations::Instance().game_config->Game_Scenes[kFive].Enemies[4];
   const Position p = gm->CalculateEnemyPosition(e4);
   EXPECT_EQ(p.X, 0.f);

@@ -1,4 +1,6 @@
 // The score board: layouts chosen by Init, scores, the incremental star bar, the time bar, names.
+#include "scoring/score_board.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/ui.h"
 #include "persistence/locale_manager.h"
-#include "scoring/score_board.h"
 #include "support/fresh_run.h"
 
 namespace tb::test {

@@ -1,11 +1,12 @@
 // Star rating of a finished level, the continue offers it allows, and the saved star totals.
+#include "scoring/star_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 
 #include "persistence/save_manager.h"
-#include "scoring/star_manager.h"
 #include "support/fresh_run.h"
 
 namespace tb::test {
@@ -28,13 +29,11 @@ TEST_F(StarManagerTest, LevelAloneRatesByPercentOfTargetAndOffersWithinAQuarterO
       {8, 10, 60, 0.0f, 2, true, 12, true},     // (10 - 8) * 60 / 10
       {14, 10, 60, 1.8f, 1, true, 4, false},    // next 15; a star is already earned
       {16, 10, 60, 2.4f, 1, false, -1, false},  // next 17 (17.5 truncated), f = 0.4
-      {18, 10, 60, 3.0f, 0, false, -1, false},
-      {10, 10, 60, 1.0f, 5, false, -1, false},  // exactly the target: f = 0
-      {15, 10, 60, 2.0f, 2, false, -1, false},  // exactly 150 %
-      {3, 4, 60, 0.0f, 1, true, 15, true},      // exactly three quarters
-      {29, 20, 45, 1.9f, 1, true, 1, false},    // next 30: 1 * 45 / 30 truncates to 1
-      {8, 10, 45, 0.0f, 2, true, 9, true},
-      {0, 10, 60, 0.0f, 10, false, -1, false},
+      {18, 10, 60, 3.0f, 0, false, -1, false},  {10, 10, 60, 1.0f, 5, false, -1, false},  // exactly the target: f = 0
+      {15, 10, 60, 2.0f, 2, false, -1, false},                                            // exactly 150 %
+      {3, 4, 60, 0.0f, 1, true, 15, true},                                                // exactly three quarters
+      {29, 20, 45, 1.9f, 1, true, 1, false},  // next 30: 1 * 45 / 30 truncates to 1
+      {8, 10, 45, 0.0f, 2, true, 9, true},      {0, 10, 60, 0.0f, 10, false, -1, false},
       {-3, 10, 60, 0.0f, 13, false, -1, false},
   };
   for (const AloneCase& c : cases) {
