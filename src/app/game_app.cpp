@@ -103,18 +103,25 @@ bool GameApp::Boot(const Options& o, std::string& error) {
 
 int GameApp::Run(const Options& o, IBackend& backend) {
   int code = 0;
-  for (long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
-    backend.PumpEvents();
-    if (g_script && !g_script->BeforeFrame()) {
-      Log::Error(g_script->error());
-      code = 3;
-      break;
-    }
-    if (Platform::quitRequested()) break;
-    Engine::Step(backend.NextFrameTime());
-    backend.Present();
-    if (g_script && g_script->finished() && o.frames < 0) break;
+  for (long frame = 0; o.frames < 0 || frame < o.frames; ++frame)
+    if (!Frame(o, backend, code)) break;
+  return Finish(o, backend, code);
+}
+
+bool GameApp::Frame(const Options& o, IBackend& backend, int& code) {
+  backend.PumpEvents();
+  if (g_script && !g_script->BeforeFrame()) {
+    Log::Error(g_script->error());
+    code = 3;
+    return false;
   }
+  if (Platform::quitRequested()) return false;
+  Engine::Step(backend.NextFrameTime());
+  backend.Present();
+  return !(g_script && g_script->finished() && o.frames < 0);
+}
+
+int GameApp::Finish(const Options& o, IBackend& backend, int code) {
   if (!o.screenshotFile.empty() && !backend.SaveScreenshot(o.screenshotFile) && code == 0) code = 1;
   World::DispatchQuit();
   Trace::Close();

@@ -17,6 +17,12 @@ class GameApp {
   // Runs frames on `backend` until quit, the end of the script or --frames. Returns the exit code:
   // 0 normal, 3 when the script failed.
   static int Run(const Options& options, IBackend& backend);
+  // Run in steps, for a loop the caller does not own (the browser calls one frame at a time):
+  // Frame runs one frame and returns false when the run ends (quit, the script failed or is done),
+  // with `code` set as Run would return it; Finish then saves the screenshot, dispatches quit and
+  // closes the trace, once, and returns the exit code.
+  static bool Frame(const Options& options, IBackend& backend, int& code);
+  static int Finish(const Options& options, IBackend& backend, int code);
   // The folder that holds "assets" beside the binary, or "assets" in the working folder.
   static std::string DefaultAssetRoot();
   static const std::string& fontFile();

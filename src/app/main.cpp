@@ -11,6 +11,30 @@
 #ifdef TARROWBY_HAS_SDL
 #include "engine/backends/sdl/sdl_backend.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include "engine/backends/sdl/web_page.h"
+
+namespace {
+// In the browser, main returns after the first frame is scheduled and the browser calls each frame.
+int RunInBrowser(const tb::Options& options, const tb::BackendConfig& config) {
+  static tb::SdlBackend backend(options.fixedDtGiven ? options.fixedDt : 0.0);
+  if (!backend.Init(config)) {
+    std::cerr << "tarrowby: the page's canvas cannot be drawn on (no WebGL?)\n";
+    return 1;
+  }
+  static long frames = 0;
+  static int code = 0;
+  tb::web::RunMainLoop(
+      [&options] { return (options.frames < 0 || frames++ < options.frames) && tb::GameApp::Frame(options, backend, code); },
+      [&options] {
+        code = tb::GameApp::Finish(options, backend, code);
+        backend.Shutdown();
+        std::cerr << "[info] the run ended with exit code " << code << "\n";
+      });
+  return 0;
+}
+}  // namespace
+#endif
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -28,6 +52,13 @@ int main(int argc, char** argv) {
     std::cout << tb::UsageText();
     return 0;
   }
+#ifdef __EMSCRIPTEN__
+  // The page filled the data folder from IndexedDB and made the trace device before main.
+  if (options->dataDir.empty()) options->dataDir = tb::web::kDataFolder;
+  if (options->traceFile.empty()) options->traceFile = tb::web::kTraceDevice;
+  if (options->assetsDir.empty()) options->assetsDir = tb::web::kAssetFolder;
+  tb::web::InstallPageHooks();
+#endif
   if (!tb::GameApp::Boot(*options, error)) {
     std::cerr << "tarrowby: " << error << "\n";
     return 2;
@@ -43,7 +74,10 @@ int main(int argc, char** argv) {
     backend.Init(config);
     return tb::GameApp::Run(*options, backend);
   }
-#ifdef TARROWBY_HAS_SDL
+#if defined(__EMSCRIPTEN__)
+  static tb::Options pageOptions = *options;
+  return RunInBrowser(pageOptions, config);
+#elif defined(TARROWBY_HAS_SDL)
   tb::SdlBackend backend(options->fixedDtGiven ? options->fixedDt : 0.0);
   if (!backend.Init(config)) {
     std::cerr << "tarrowby: no window could be opened; run with --headless\n";

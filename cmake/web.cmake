@@ -1,0 +1,54 @@
+# The web build (emcmake, from scripts/build-web). The SDL2 family, freetype, Box2D and the
+# nlohmann/json headers come from the install prefix that scripts/build-web-deps made, which must be
+# on CMAKE_FIND_ROOT_PATH. tb_web_page() turns the game binary into a page: tarrowby.js,
+# tarrowby.wasm, tarrowby.data (assets and font, preloaded) and index.html.
+
+# Emscripten turns C++ exceptions off by default; the game catches parse errors and component faults.
+add_compile_options(-fexceptions -mtail-call)
+add_link_options(-fexceptions -mtail-call)
+# The C++ library of Emscripten 3.1.6 lacks <coroutine>; web_include has one over clang's builtins.
+include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/src/engine/backends/sdl/web_include)
+# Size matters more than the last per cent of speed: the whole program is downloaded on a phone.
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
+
+# Sets TB_SDL_LINK to a target carrying SDL2, SDL2_image, SDL2_mixer, SDL2_ttf and freetype.
+# The static libraries are linked by path: "-lSDL2_mixer" would make emcc build its own port.
+# (SDL2_image's installed package file asks for libpng even with its stb backend, so the helper
+# libraries are imported here rather than through their package files.)
+macro(tb_web_find_sdl)
+  find_package(SDL2 CONFIG REQUIRED)
+  find_package(Freetype REQUIRED)
+  add_library(tb_web_sdl INTERFACE)
+  foreach(lib SDL2_ttf SDL2_mixer SDL2_image)
+    find_library(TB_WEB_${lib} NAMES ${lib} REQUIRED)
+    target_link_libraries(tb_web_sdl INTERFACE ${TB_WEB_${lib}})
+  endforeach()
+  target_link_libraries(tb_web_sdl INTERFACE Freetype::Freetype SDL2::SDL2-static)
+  set(TB_SDL_LINK tb_web_sdl)
+endmacro()
+
+function(tb_web_page target font)
+  set(web_dir ${CMAKE_SOURCE_DIR}/src/engine/backends/sdl)
+  file(WRITE ${CMAKE_BINARY_DIR}/web_library_funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+  file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  target_link_options(${target} PRIVATE
+    -sENVIRONMENT=web
+    -sALLOW_MEMORY_GROWTH=1
+    -sINITIAL_MEMORY=64MB
+    -sEXIT_RUNTIME=0
+    # SDL2's audio and main loop call these library functions from JavaScript. (Read from a file:
+    # a "$" on the command line does not survive CMake's link script.)
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web_library_funcs.json"
+    -lidbfs.js
+    "SHELL:--pre-js ${web_dir}/web_pre.js"
+    # Asset paths inside the page match the desktop's: /assets/<resource path>, /DejaVuSans.ttf.
+    # ("SHELL:" keeps CMake from merging the repeated option names.)
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/README.md"
+    "SHELL:--preload-file ${font}@/DejaVuSans.ttf")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_dir}/web_pre.js ${font} ${asset_files})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/app/web_index.html
+            $<TARGET_FILE_DIR:${target}>/index.html)
+endfunction()

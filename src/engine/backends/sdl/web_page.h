@@ -1,0 +1,31 @@
+// The browser page around the game (web build only): the data folder kept in IndexedDB, the
+// browser's online state, page visibility, audio unlocked on the first touch, and the frame loop
+// driven by the browser. The page's pre-run (web_pre.js) has mounted kDataFolder and made
+// kTraceDevice before main starts; InstallPageHooks must run before the game boots.
+#pragma once
+
+#ifdef __EMSCRIPTEN__
+
+#include <functional>
+
+namespace tb::web {
+
+// Folder of the save file and the preference store, filled from IndexedDB before main.
+inline constexpr const char* kDataFolder = "/data";
+// Character device whose lines the page collects in window.tarrowby.trace (one JSON event a line).
+inline constexpr const char* kTraceDevice = "/dev/tarrowby-trace";
+// Where the packaged assets and the font are preloaded.
+inline constexpr const char* kAssetFolder = "/assets";
+
+// Syncs the data folder to IndexedDB after every write, follows navigator.onLine and the
+// online/offline events, and resumes audio on the first touchstart (or other gesture).
+void InstallPageHooks();
+
+// Calls `frame` once per animation frame (so a hidden tab runs no frames) until it returns false,
+// then `finish` once. When the page is hidden, one frame runs at once so the game sees the focus
+// loss before the browser stops the loop. Returns immediately; call it once, after the backend's Init.
+void RunMainLoop(std::function<bool()> frame, std::function<void()> finish);
+
+}  // namespace tb::web
+
+#endif  // __EMSCRIPTEN__

@@ -1,0 +1,130 @@
+// The page side of the web build, run before main (linked with --pre-js). It mounts the data folder
+// on IndexedDB and loads it before main starts, gives the trace a device whose lines the page keeps,
+// and holds the JavaScript that web_page.cpp calls. What tests and benchmarks read lives in
+// window.tarrowby:
+//   trace         array of trace lines (JSON text), in order
+//   firstFrameMs  performance.now() when the first frame with something drawn was presented
+//   stats         frames, workMs (game frame time: sum, max) and intervals between frames
+//   persisted     completed IndexedDB syncs; persistPending is true while one is running
+//   focus(), online(), audioState()   what the game currently sees
+var tarrowbyWeb = (function () {
+  var page = (globalThis.tarrowby = globalThis.tarrowby || {});
+  page.trace = page.trace || [];
+  page.firstFrameMs = null;
+  page.persisted = 0;
+  page.persistPending = false;
+  page.ended = false;
+  page.stats = {
+    frames: 0, workMsSum: 0, workMsMax: 0, intervalMsSum: 0, intervals: 0, last: 0,
+    reset: function () {
+      this.frames = 0; this.workMsSum = 0; this.workMsMax = 0; this.intervalMsSum = 0; this.intervals = 0;
+    },
+  };
+  page.focus = function () { return !!_tb_web_has_focus(); };
+  page.online = function () { return !!_tb_web_network_reachable(); };
+  page.audioState = function () {
+    var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
+    return ctx ? ctx.state : 'none';
+  };
+
+  var dataFolder = '/data';
+  var syncing = false, syncAgain = false;
+
+  function mountDataFolder() {
+    FS.mkdir(dataFolder);
+    FS.mount(IDBFS, {}, dataFolder);
+    addRunDependency('tarrowby-data-folder');
+    FS.syncfs(true, function (err) {
+      if (err) console.warn('tarrowby: saved data could not be read from IndexedDB; starting without it', err);
+      removeRunDependency('tarrowby-data-folder');
+    });
+  }
+
+  function makeTraceDevice() {
+    var decoder = new TextDecoder();
+    var partial = '';
+    var dev = FS.makedev(64, 0);
+    FS.registerDevice(dev, {
+      open: function () {},
+      close: function () {},
+      read: function () { return 0; },
+      write: function (stream, buffer, offset, length) {
+        partial += decoder.decode(buffer.subarray(offset, offset + length), { stream: true });
+        var nl;
+        while ((nl = partial.indexOf('\n')) >= 0) {
+          page.trace.push(partial.slice(0, nl));
+          partial = partial.slice(nl + 1);
+        }
+        return length;
+      },
+    });
+    FS.mkdev('/dev/tarrowby-trace', dev);
+  }
+
+  // Resumes the audio context on the first gesture. touchstart comes first so the sound of the
+  // first tap is not lost; the others cover browsers that only count a touchend or a click.
+  function unlockAudioOnGesture() {
+    var events = ['touchstart', 'touchend', 'mousedown', 'pointerup', 'keydown'];
+    function remove() {
+      events.forEach(function (e) { document.removeEventListener(e, onGesture, true); });
+    }
+    function onGesture() {
+      var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
+      if (!ctx) return;
+      if (ctx.state === 'running') { remove(); return; }
+      if (ctx.state === 'suspended') {
+        ctx.resume().then(function () { if (ctx.state === 'running') remove(); }, function () {});
+      }
+    }
+    events.forEach(function (e) { document.addEventListener(e, onGesture, { capture: true, passive: true }); });
+  }
+
+  function watchOnline() {
+    function report() { _tb_web_set_online(navigator.onLine ? 1 : 0); }
+    addEventListener('online', report);
+    addEventListener('offline', report);
+    report();
+  }
+
+  Module['preRun'] = Module['preRun'] || [];
+  if (typeof Module['preRun'] == 'function') Module['preRun'] = [Module['preRun']];
+  Module['preRun'].push(function () {
+    makeTraceDevice();
+    mountDataFolder();
+  });
+
+  return {
+    installPageHooks: function () {
+      watchOnline();
+      unlockAudioOnGesture();
+    },
+    persistDataFolder: function () {
+      if (syncing) { syncAgain = true; return; }
+      syncing = true;
+      page.persistPending = true;
+      FS.syncfs(false, function done(err) {
+        if (err) console.warn('tarrowby: the data folder could not be saved to IndexedDB', err);
+        if (syncAgain) { syncAgain = false; FS.syncfs(false, done); return; }
+        syncing = false;
+        page.persistPending = false;
+        page.persisted++;
+      });
+    },
+    watchVisibility: function () {
+      document.addEventListener('visibilitychange', function () { if (document.hidden) _tb_web_page_hidden(); });
+    },
+    frameDone: function (workMs, drawn) {
+      var s = page.stats, now = performance.now();
+      if (s.last) { s.intervalMsSum += now - s.last; s.intervals++; }
+      s.last = now;
+      s.frames++;
+      s.workMsSum += workMs;
+      if (workMs > s.workMsMax) s.workMsMax = workMs;
+      if (drawn && page.firstFrameMs === null) {
+        page.firstFrameMs = now;
+        dispatchEvent(new Event('tarrowby-first-frame'));
+      }
+    },
+    loopEnded: function () { page.ended = true; },
+  };
+})();
