@@ -1,0 +1,558 @@
+// The end of a level through the real play scene: the continue offers (stars or an ad, at most once
+// per play), the failure count that shows an ad every second failure, the result screen, and saving
+// with the star total and the unlocks. Ads come from the local provider in a chosen mode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ads/ads_manager.h"
+#include "engine/platform/ads.h"
+#include "engine/render/render.h"
+#include "persistence/save_manager.h"
+#include "play/play_fixture.h"
+#include "scoring/result_screen.h"
+#include "scoring/star_manager.h"
+#include "screens/message_box.h"
+#include "targets/gif_object.h"
+
+namespace tb::test {
+namespace {
+
+constexpr const char* kGameId = "tarrowby-test";
+constexpr int kLevel5s = 0;   // scene "five", level Id 1: 5 s, target 10
+constexpr int kBotLevel = 1;  // scene "five", level Id 2: player against the bot, target 10
+constexpr int kLevel60s = 4;  // scene "five", level Id 5: 60 s, target 10
+
+class LevelEndTest : public PlayTest {
+ protected:
+  // The ads service as the logo starts it, with the local provider in `mode`.
+  // A later call swaps the provider; the controller was started once and stays so.
+  static void UseAds(LocalAdsMode mode) {
+    auto provider = std::make_unique<LocalAdsProvider>(mode);
+    provider->Initialize("", true);
+    Ads::SetService(std::move(provider));
+    AdsManager::Instance()->InitAdSDK(true);
+  }
+  static LocalAdsProvider& Provider() { return static_cast<LocalAdsProvider&>(Ads::Service()); }
+
+  static void SaveStarTotal(int stars) {
+    auto game = SaveManager::Instance().GetGame(kGameId);
+    if (!game) {
+      game = std::make_shared<SavedGame>();
+      game->id = kGameId;
+    }
+    game->starEarned = stars;
+    SaveManager::Instance().AddGame(game);
+  }
+  static int SavedStarTotal() {
+    auto game = SaveManager::Instance().GetGame(kGameId);
+    return game ? game->starEarned : -1;
+  }
+
+  // Lets the timer run out in the next frame, with the scores set just before.
+  void EndWith(GameManager* gm, int player, int bot = 0) {
+    ASSERT_EQ(State(), GAME_PLAY);
+    gm->m_scorePanel->m_currentScore = player;
+    gm->m_scorePanel->m_currentBotScore = bot;
+    gm->m_playingTime = gm->PlayLimit();
+    Frames(1);
+  }
+
+  // Frames until the flow leaves `state` (at most `limit`); the number run.
+  int FramesWhile(GAME_STATE state, int limit) {
+    int n = 0;
+    while (State() == state && n < limit) {
+      Frames(1);
+      ++n;
+    }
+    return n;
+  }
+
+  static bool Shown(const Component* c) { return c && c->object()->activeInHierarchy(); }
+  static bool BoxShown(GameManager* gm) { return Shown(gm->m_messageBox.get()); }
+  static bool ResultShown(GameManager* gm) { return Shown(gm->m_resultScreen.get()); }
+};
+
+// ------------------------------------------------------------------ offers
+
+TEST_F(LevelEndTest, OffersByCase) {
+  struct Case {
+    const char* name;
+    int level;
+    int player, bot;
+    int savedStars;  // -1: the game has no saved record
+    LocalAdsMode ads;
+    const char* message;  // the offer shown, or nullptr for none
+    const char* yes;
+    int failedCount;  // after the end
+  };
+  const Case cases[] = {
+      {"lost close, a star saved", kLevel60s, 8, 0, 1, LocalAdsMode::Finish,
+       "So close!\r\nSpend 1 star(s) to play 12 more seconds?", "Use stars", 0},
+      {"lost close, a star saved, no ad", kLevel60s, 8, 0, 1, LocalAdsMode::None,
+       "So close!\r\nSpend 1 star(s) to play 12 more seconds?", "Use stars", 0},
+      {"lost close, no star saved, an ad", kLevel60s, 8, 0, 0, LocalAdsMode::Finish,
+       "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", 0},
+      {"lost close, never saved, an ad", kLevel60s, 8, 0, -1, LocalAdsMode::Finish,
+       "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", 0},
+      {"lost close, no star, no ad", kLevel60s, 8, 0, 0, LocalAdsMode::None, nullptr, nullptr, 1},
+      {"lost close, no star, ad without content", kLevel60s, 8, 0, 0, LocalAdsMode::NoContent,
+       "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", 0},
+      {"lost, not close", kLevel60s, 7, 0, 5, LocalAdsMode::Finish, nullptr, nullptr, 1},
+      // 1.8 stars: the "%star" is rounded (2), not cut (1); 60 s x 1 / 15 points = 4 s.
+      {"won, a star within reach, an ad", kLevel60s, 14, 0, 5, LocalAdsMode::Finish,
+       "You earned 2 star(s).\r\nWatch an ad to play 4 more seconds and score 1 more for the next star?", "Watch ad",
+       0},
+      {"won, a star within reach, no ad", kLevel60s, 14, 0, 5, LocalAdsMode::None, nullptr, nullptr, 0},
+      {"won, next star out of reach", kLevel60s, 13, 0, 5, LocalAdsMode::Finish, nullptr, nullptr, 0},
+      {"bot level won", kBotLevel, 12, 11, 5, LocalAdsMode::Finish, nullptr, nullptr, 0},
+      {"bot level tied", kBotLevel, 11, 11, 5, LocalAdsMode::Finish, nullptr, nullptr, 1},
+      {"bot level lost close", kBotLevel, 9, 10, 5, LocalAdsMode::Finish, nullptr, nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    UseAds(c.ads);
+    if (c.savedStars >= 0) SaveStarTotal(c.savedStars);
+    GameManager* gm = StartPlaying(kFive, c.level);
+    ASSERT_EQ(gm->m_isPlayWithBot, c.level == kBotLevel);
+    EndWith(gm, c.player, c.bot);
+    EXPECT_EQ(State(), LEVEL_FINISH);
+    MessageBox* box = gm->m_messageBox.get();
+    if (c.message) {
+      EXPECT_TRUE(BoxShown(gm));
+      EXPECT_EQ(box->m_type, OK_CANCEL);
+      EXPECT_EQ(box->m_txtMessage->text, c.message);
+      EXPECT_EQ(box->m_txtYes->text, c.yes);
+      EXPECT_EQ(box->m_txtNo->text, "Give up");
+      EXPECT_TRUE(box->m_yesButton->object()->activeInHierarchy());
+      EXPECT_TRUE(box->m_noButton->object()->activeInHierarchy());
+      EXPECT_FALSE(ResultShown(gm)) << "the result waits for the answer";
+    } else {
+      EXPECT_FALSE(BoxShown(gm));
+      EXPECT_TRUE(ResultShown(gm));
+    }
+    EXPECT_EQ(GameManager::m_levelFailedCount, c.failedCount);
+    EXPECT_FALSE(Provider().IsShowing()) << "no ad before the player asks for one";
+    TearDown();
+  }
+}
+
+TEST_F(LevelEndTest, GivingUpAnOfferCountsTheFailureAndShowsTheResult) {
+  for (bool starOffer : {true, false}) {
+    SCOPED_TRACE(starOffer ? "star offer" : "ad offer");
+    SetUp();
+    UseAds(LocalAdsMode::Finish);
+    SaveStarTotal(starOffer ? 1 : 0);
+    GameManager* gm = StartPlaying(kFive, kLevel60s);
+    EndWith(gm, 8);
+    ASSERT_TRUE(BoxShown(gm));
+    Tap(gm->m_messageBox->m_noButton->object());
+    EXPECT_FALSE(BoxShown(gm));
+    EXPECT_TRUE(ResultShown(gm));
+    EXPECT_EQ(GameManager::m_levelFailedCount, 1);
+    EXPECT_EQ(SavedStarTotal(), starOffer ? 1 : 0) << "nothing spent";
+    EXPECT_FALSE(Provider().IsShowing());
+    EXPECT_EQ(State(), LEVEL_FINISH);
+    TearDown();
+  }
+}
+
+// ------------------------------------------------------------------ continuing
+
+TEST_F(LevelEndTest, AcceptingTheStarOfferSpendsAStarAndPlaysOnForTheExtraTimeWithTheScoreKept) {
+  UseAds(LocalAdsMode::Finish);
+  SaveStarTotal(3);
+  GameManager* gm = StartPlaying(kFive, kLevel60s);
+  EndWith(gm, 8);
+  ASSERT_TRUE(BoxShown(gm));
+  Frames(5);  // the player takes a moment; the level waits
+  EXPECT_EQ(State(), LEVEL_FINISH);
+
+  gm->m_messageBox->m_yesButton->Press();
+  EXPECT_FALSE(BoxShown(gm));
+  EXPECT_FALSE(ResultShown(gm));
+  EXPECT_EQ(State(), READY_TO_PLAY);
+  EXPECT_FLOAT_EQ(gm->m_readyRemainingTime, 3.0f);
+  EXPECT_TRUE(gm->m_readyText->object()->activeSelf());
+  EXPECT_TRUE(gm->m_readyTiming->object()->activeSelf());
+  EXPECT_EQ(gm->m_levelLimitTime, 12) << "timeToEarn: (10 - 8) x 60 / 10";
+  EXPECT_FLOAT_EQ(gm->m_playingTime, 0.f);
+  EXPECT_FALSE(gm->m_allowExtraTime);
+  EXPECT_EQ(gm->m_scorePanel->m_currentScore, 8);
+
+  // Spent and written: the file read back holds the new total, and the counter shows it.
+  EXPECT_EQ(SavedStarTotal(), 2);
+  EXPECT_EQ(gm->mGameStarAmount->text, "2");
+  SaveManager::Instance().LoadFromFile();
+  EXPECT_EQ(SavedStarTotal(), 2);
+
+  // 3.0 s of countdown (192 frames of 1/64 s), not the 3.5 s of the level start.
+  EXPECT_EQ(FramesWhile(READY_TO_PLAY, 1000), 192);
+  ASSERT_EQ(State(), GAME_PLAY);
+  EXPECT_FALSE(gm->m_readyTiming->object()->activeSelf());
+  EXPECT_EQ(gm->m_scorePanel->m_currentScore, 8);
+
+  // Then 12 s of play; the frame that started play already counted one.
+  EXPECT_EQ(FramesWhile(GAME_PLAY, 2000), 12 * 64 - 1);
+  EXPECT_EQ(State(), LEVEL_FINISH);
+  EXPECT_FLOAT_EQ(gm->m_playingTime, 12.f);
+}
+
+TEST_F(LevelEndTest, AfterAContinueTheNextEndMakesNoOffer) {
+  struct Case {
+    const char* name;
+    LocalAdsMode ads;
+    int savedStars;
+  };
+  for (const Case& c :
+       {Case{"continued for a star", LocalAdsMode::Finish, 2}, Case{"continued after an ad", LocalAdsMode::Finish, 0},
+        Case{"continued after a skipped ad", LocalAdsMode::Skip, 0}}) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    UseAds(c.ads);
+    SaveStarTotal(c.savedStars);
+    GameManager* gm = StartPlaying(kFive, kLevel60s);
+    EndWith(gm, 8);
+    ASSERT_TRUE(BoxShown(gm));
+    gm->m_messageBox->m_yesButton->Press();
+    FramesWhile(LEVEL_FINISH, 10);  // the ad, when there is one, ends in the next frame
+    ASSERT_EQ(State(), READY_TO_PLAY);
+    FramesWhile(READY_TO_PLAY, 1000);
+    // Still lost by the same narrow margin, with a star and an ad at hand: no offer this time.
+    EndWith(gm, 9);
+    EXPECT_EQ(State(), LEVEL_FINISH);
+    EXPECT_FALSE(BoxShown(gm));
+    EXPECT_TRUE(ResultShown(gm));
+    EXPECT_EQ(GameManager::m_levelFailedCount, 1);
+    EXPECT_FALSE(Provider().IsShowing());
+    TearDown();
+  }
+}
+
+TEST_F(LevelEndTest, AnAcceptedAdContinuesWhenFinishedOrSkippedAndEndsTheLevelWhenItFails) {
+  struct Case {
+    const char* name;
+    LocalAdsMode ads;
+    int frames;  // enough for the outcome
+    bool continues;
+  };
+  const Case cases[] = {
+      {"finished", LocalAdsMode::Finish, 2, true},
+      {"skipped", LocalAdsMode::Skip, 2, true},
+      {"played to its end", LocalAdsMode::Ready, 6 * 64, true},
+      {"failed", LocalAdsMode::Fail, 2, false},
+      {"no content within 7 s", LocalAdsMode::NoContent, 7 * 64 + 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    UseAds(c.ads);
+    GameManager* gm = StartPlaying(kFive, kLevel60s);
+    EndWith(gm, 8);
+    ASSERT_TRUE(BoxShown(gm));
+    gm->m_messageBox->m_yesButton->Press();
+    EXPECT_FALSE(gm->m_allowExtraTime);
+    EXPECT_FALSE(BoxShown(gm));
+    for (int f = 0; f < c.frames && State() == LEVEL_FINISH; ++f) Frames(1);
+    if (c.continues) {
+      EXPECT_EQ(State(), READY_TO_PLAY);
+      EXPECT_GT(gm->m_readyRemainingTime, 3.0f - 2.5f / 64.f);
+      EXPECT_LE(gm->m_readyRemainingTime, 3.0f);
+      EXPECT_EQ(gm->m_levelLimitTime, 12);
+      EXPECT_EQ(gm->m_scorePanel->m_currentScore, 8);
+      EXPECT_FALSE(ResultShown(gm));
+    } else {
+      EXPECT_EQ(State(), LEVEL_FINISH);
+      EXPECT_TRUE(ResultShown(gm));
+    }
+    EXPECT_EQ(GameManager::m_levelFailedCount, 0) << "an accepted offer is not a counted failure";
+    EXPECT_FALSE(Provider().IsShowing());
+    TearDown();
+  }
+}
+
+// ------------------------------------------------------------------ failure count
+
+TEST_F(LevelEndTest, EverySecondFailureShowsAnAdBeforeTheResult) {
+  UseAds(LocalAdsMode::Ready);  // the placeholder ad runs its 5 s
+  GameManager* gm = StartPlaying(kFive, kLevel60s);
+  EndWith(gm, 2);  // far from the target: no offer
+  EXPECT_TRUE(ResultShown(gm)) << "first failure: the result at once";
+  EXPECT_FALSE(Provider().IsShowing());
+  EXPECT_EQ(GameManager::m_levelFailedCount, 1);
+
+  // Replay from the result screen: the play scene is loaded afresh, the count stays.
+  gm->m_resultScreen->m_replayBtn->Press();
+  Frames(2);
+  GameManager* again = GameManager::Instance();
+  ASSERT_NE(again, gm);
+  ASSERT_EQ(State(), READY_TO_PLAY);
+  EXPECT_EQ(GameManager::m_levelFailedCount, 1);
+  FramesWhile(READY_TO_PLAY, 1000);
+  EndWith(again, 2);
+  EXPECT_FALSE(ResultShown(again)) << "second failure: the ad comes first";
+  Frames(1);
+  EXPECT_TRUE(Provider().IsShowing());
+  EXPECT_EQ(GameManager::m_levelFailedCount, 0);
+  EXPECT_TRUE(again->m_shouldShowResultScreen);
+  Frames(5 * 64 - 8);
+  EXPECT_FALSE(ResultShown(again));
+  Frames(16);
+  EXPECT_FALSE(Provider().IsShowing());
+  EXPECT_TRUE(ResultShown(again));
+  EXPECT_FALSE(again->m_shouldShowResultScreen);
+  EXPECT_EQ(GameManager::m_levelFailedCount, 0);
+  EXPECT_EQ(State(), LEVEL_FINISH);
+}
+
+TEST_F(LevelEndTest, WithoutAnAdTheCountKeepsGrowingAndTheNextEndWithAnAdShowsOneEvenWhenWon) {
+  UseAds(LocalAdsMode::None);
+  for (int i = 1; i <= 3; ++i) {
+    GameManager* gm = i == 1 ? StartPlaying(kFive, kLevel60s) : GameManager::Instance();
+    EndWith(gm, 2);
+    EXPECT_TRUE(ResultShown(gm));
+    EXPECT_EQ(GameManager::m_levelFailedCount, i);
+    gm->m_resultScreen->m_replayBtn->Press();
+    Frames(2);
+    FramesWhile(READY_TO_PLAY, 1000);
+  }
+  // Ads are back; this level is won, which counts nothing, but the count of 3 calls for the ad.
+  UseAds(LocalAdsMode::Finish);
+  GameManager* gm = GameManager::Instance();
+  EndWith(gm, 10);
+  Frames(2);
+  EXPECT_TRUE(ResultShown(gm));
+  EXPECT_EQ(GameManager::m_levelFailedCount, 0);
+  EXPECT_NE(SaveManager::Instance().GetLevel(kGameId, "five", 5), nullptr) << "the won level is saved";
+}
+
+// ------------------------------------------------------------------ saving
+
+class StarTotalTest : public LevelEndTest {
+ protected:
+  // The play fixture's configuration with a target of 20 in level Id 1 of scene "five", so that
+  // 33 points make 2.6 stars (165 %).
+  void SetUp() override {
+    FreshRun::SetUp();
+    auto cfg = nlohmann::json::parse(kPlayConfig);
+    cfg["Game_Scenes"][0]["GameLevels"][0]["LeveTargetScore"] = 20;
+    InstallConfig(cfg.dump());
+    Random::Seed(7);
+  }
+};
+
+TEST_F(StarTotalTest, TheTotalGrowsOnlyByTheImprovementOverTheLevelsBestStars) {
+  struct Case {
+    const char* name;
+    int savedLevelStars;  // -1: no record of the level
+    int score;            // of 20
+    int totalAfter;       // from a saved total of 5
+    int levelStarsAfter;
+  };
+  const Case cases[] = {
+      {"first win, 1.x stars", -1, 20, 6, 1}, {"first win, 2.6 stars", -1, 33, 7, 2},
+      {"2 saved, now 2.6", 2, 33, 5, 2},      {"2 saved, now 3", 2, 35, 6, 3},
+      {"3 saved, now 1.x", 3, 21, 5, 3},      {"level unlocked (0 stars), now 2.6", 0, 33, 7, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    SaveStarTotal(5);
+    if (c.savedLevelStars >= 0) {
+      auto lv = std::make_shared<SavedLevel>();
+      lv->id = 1;
+      lv->highestScore = 0;
+      lv->highestStartNumber = c.savedLevelStars;
+      SaveManager::Instance().AddLevel(kGameId, "five", lv);
+    }
+    UseAds(LocalAdsMode::None);
+    GameManager* gm = StartPlaying(kFive, kLevel5s);
+    EndWith(gm, c.score);
+    ASSERT_TRUE(ResultShown(gm));
+    EXPECT_EQ(gm->mGameStarAmount->text, std::to_string(c.totalAfter));
+    SaveManager::Instance().LoadFromFile();  // what the file holds
+    EXPECT_EQ(SavedStarTotal(), c.totalAfter);
+    auto lv = SaveManager::Instance().GetLevel(kGameId, "five", 1);
+    ASSERT_NE(lv, nullptr);
+    EXPECT_EQ(lv->highestStartNumber, c.levelStarsAfter);
+    EXPECT_EQ(lv->highestScore, c.score);
+    TearDown();
+  }
+}
+
+TEST_F(StarTotalTest, ALostLevelSavesNothing) {
+  UseAds(LocalAdsMode::None);
+  GameManager* gm = StartPlaying(kFive, kLevel5s);
+  EndWith(gm, 19);
+  ASSERT_TRUE(ResultShown(gm));
+  EXPECT_FALSE(std::filesystem::exists(SaveManager::FilePath()));
+  EXPECT_EQ(SaveManager::Instance().FindGame(kGameId), -1);
+}
+
+// Saved levels per scene Id, read back from the file.
+std::map<std::string, std::set<int>> SavedLevels() {
+  SaveManager::Instance().LoadFromFile();
+  std::map<std::string, std::set<int>> out;
+  for (const auto& g : SaveManager::Instance().GetGameSave().savedGames) {
+    if (!g || g->id != kGameId) continue;
+    for (const auto& s : g->savedScenes) {
+      if (!s) continue;
+      for (const auto& l : s->savedLevels)
+        if (l) out[s->id].insert(l->id);
+    }
+  }
+  return out;
+}
+
+TEST_F(LevelEndTest, WinningUnlocksTheNextLevelAndTheNextScenesFirstLevel) {
+  using Saved = std::map<std::string, std::set<int>>;
+  struct Case {
+    const char* name;
+    int scene, level;
+    Saved saved;
+  };
+  const Case cases[] = {
+      // Scene index 0 unlocks the next scene once its level 2 (0 + 2) is recorded.
+      {"first level of the first scene", kFive, 0, {{"five", {1, 2}}, {"three", {1}}}},
+      {"a middle level, level 2 never reached", kFive, 4, {{"five", {5, 6}}}},
+      {"last level of a scene", kFive, 5, {{"five", {6}}, {"three", {1}}}},
+      {"the only level of the second scene", kThree, 0, {{"three", {1}}, {"roomy", {1}}}},
+      {"the last scene", kRepeats, 0, {{"repeats", {1}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    UseAds(LocalAdsMode::None);
+    GameManager* gm = StartPlaying(c.scene, c.level);
+    EndWith(gm, 10);
+    ASSERT_TRUE(ResultShown(gm));
+    EXPECT_EQ(SavedLevels(), c.saved);
+    TearDown();
+  }
+}
+
+TEST_F(LevelEndTest, TheUnlockedLevelsStartEmptyAndTheWonOneKeepsItsScoreAndStars) {
+  UseAds(LocalAdsMode::None);
+  GameManager* gm = StartPlaying(kFive, kLevel5s);
+  EndWith(gm, 16);  // 2.4 stars
+  ASSERT_TRUE(ResultShown(gm));
+  SaveManager::Instance().LoadFromFile();
+  auto won = SaveManager::Instance().GetLevel(kGameId, "five", 1);
+  auto next = SaveManager::Instance().GetLevel(kGameId, "five", 2);
+  auto nextScene = SaveManager::Instance().GetLevel(kGameId, "three", 1);
+  ASSERT_TRUE(won && next && nextScene);
+  EXPECT_EQ(won->highestScore, 16);
+  EXPECT_EQ(won->highestStartNumber, 2);
+  EXPECT_EQ(next->highestScore, 0);
+  EXPECT_EQ(next->highestStartNumber, 0);
+  EXPECT_EQ(nextScene->highestScore, 0);
+  EXPECT_EQ(nextScene->highestStartNumber, 0);
+  EXPECT_EQ(SavedStarTotal(), 2);
+}
+
+TEST_F(LevelEndTest, AWinSendsAStarFromTheCentreToTheStarCounter) {
+  UseAds(LocalAdsMode::None);
+  GameManager* gm = StartPlaying(kFive, kLevel5s);
+  EndWith(gm, 10);
+  ASSERT_TRUE(ResultShown(gm));
+  GifObject* star = nullptr;
+  for (GifObject* g : World::FindObjectsOfType<GifObject>())
+    if (g->mGifType == GIF_TYPE::STAR) star = g;
+  ASSERT_NE(star, nullptr);
+  EXPECT_TRUE(star->mIsForPlayer);
+  EXPECT_EQ(star->mStartPos, (Vec3{0, 0, 0}));
+  const Vec2 icon = Ui::RectOf(gm->mGameStarIcon.get()).center();
+  const Vec3 end = Camera::ScreenToWorldPoint({icon.x, icon.y, 0});
+  EXPECT_NEAR(star->mTargetPos.x, end.x, 1e-4f);
+  EXPECT_NEAR(star->mTargetPos.y, end.y, 1e-4f);
+}
+
+// ------------------------------------------------------------------ position slots on a continue
+
+TEST_F(LevelEndTest, AContinueFreesTheSlotsOfEnemiesThatLeftWhenTheLevelFinished) {
+  UseAds(LocalAdsMode::None);
+  SaveStarTotal(1);
+  GameManager* gm = StartPlaying(kFive, kLevel60s);
+  ASSERT_EQ(Enemies().size(), 3u);
+  EndWith(gm, 8);
+  ASSERT_TRUE(BoxShown(gm));
+  EXPECT_TRUE(Enemies().empty()) << "enemies leave when the level finishes";
+  EXPECT_EQ(Occupied(), 3) << "without giving their slots back";
+
+  gm->m_messageBox->m_yesButton->Press();
+  EXPECT_EQ(Occupied(), 0);
+  FramesWhile(READY_TO_PLAY, 1000);
+  ASSERT_EQ(State(), GAME_PLAY);
+  // The continued play fills the playfield on real, distinct slots, none at the origin.
+  ASSERT_EQ(Enemies().size(), 3u);
+  std::set<int> slots;
+  for (GameEnemy* e : Enemies()) {
+    EXPECT_GE(e->m_claimedSlot, 0);
+    slots.insert(e->m_claimedSlot);
+  }
+  EXPECT_EQ(slots.size(), 3u);
+  EXPECT_EQ(Occupied(), 3);
+}
+
+TEST_F(LevelEndTest, AContinueKeepsTheSlotsOfEnemiesStillPresent) {
+  UseAds(LocalAdsMode::None);
+  SaveStarTotal(1);
+  GameManager* gm = StartPlaying(kFive, kLevel60s);
+  ASSERT_EQ(Enemies().size(), 3u);
+  // The end and the answer within one step, before the enemies have had a frame to leave.
+  gm->m_scorePanel->m_currentScore = 8;
+  gm->OnLevelFinish();
+  ASSERT_TRUE(BoxShown(gm));
+  gm->m_messageBox->m_yesButton->Press();
+  ASSERT_EQ(State(), READY_TO_PLAY);
+  std::set<int> held;
+  for (GameEnemy* e : Enemies()) held.insert(e->m_claimedSlot);
+  ASSERT_EQ(held.size(), 3u);
+  std::vector<bool> expected(5, false);
+  for (int s : held) expected[static_cast<std::size_t>(s)] = true;
+  EXPECT_EQ(GameManager::isPositionDisplayArr, expected);
+
+  // Play goes on with them; one killed makes room for one on a slot none of the others holds.
+  FramesWhile(READY_TO_PLAY, 1000);
+  ASSERT_EQ(Enemies().size(), 3u);
+  Kill(Enemies()[0]);
+  Frames(1);
+  ASSERT_EQ(Enemies().size(), 3u);
+  std::set<int> slots;
+  for (GameEnemy* e : Enemies()) {
+    EXPECT_GE(e->m_claimedSlot, 0);
+    slots.insert(e->m_claimedSlot);
+  }
+  EXPECT_EQ(slots.size(), 3u);
+  EXPECT_EQ(Occupied(), 3);
+}
+
+// ------------------------------------------------------------------ the ad callback outlives the level
+
+TEST_F(LevelEndTest, AnAdShownAfterThePlaySceneIsGoneReachesNoLevelController) {
+  UseAds(LocalAdsMode::Finish);
+  GameManager::m_levelFailedCount = 1;
+  GameManager* gm = StartPlaying(kFive, kLevel60s);
+  EndWith(gm, 2);  // the second failure: the ad, then the result
+  Frames(2);
+  ASSERT_TRUE(ResultShown(gm));
+  // Leave the play scene; its controller is destroyed.
+  World::RegisterScene("Elsewhere", [] { SceneObject::Create("Nothing"); });
+  World::LoadSceneAsync("Elsewhere");
+  Frames(2);
+  ASSERT_EQ(World::FindObjectOfType<GameManager>(), nullptr);
+  // A test key shows an ad without a callback of its own: the stored one is the level's.
+  Input::FeedKeyDown(Key::A);
+  Frames(3);
+  EXPECT_FALSE(Provider().IsShowing());
+}
+
+}  // namespace
+}  // namespace tb::test
