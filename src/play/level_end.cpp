@@ -34,6 +34,14 @@ bool AdsCanShow() {
   return ads && ads->CanShowAds();
 }
 
+// The ads controller outlives the play scene and keeps the last callback it was given (its test
+// keys show ads without one), so the callback must not reach a controller that is gone.
+ViewAdsCallback AdResultCallback(GameManager* gm) {
+  return [self = Ref<GameManager>(gm)](VIEW_ADS_RESULT r) {
+    if (self) self->OnViewAdsResult(r);
+  };
+}
+
 void TraceOffer(const char* kind) {
   if (Trace::enabled()) Trace::Emit("offer", {{"kind", kind}});
 }
@@ -112,7 +120,7 @@ void GameManager::OnPlayerAcceptedSpendStar() {
 }
 
 void GameManager::OnPlayerAcceptedViewAds() {
-  if (AdsManager* ads = AdsManager::Instance()) ads->ShowAd([this](VIEW_ADS_RESULT r) { OnViewAdsResult(r); });
+  if (AdsManager* ads = AdsManager::Instance()) ads->ShowAd(AdResultCallback(this));
   m_allowExtraTime = false;
 }
 
@@ -156,7 +164,7 @@ void GameManager::CheckFailedCount() {
   }
   m_levelFailedCount = 0;
   m_shouldShowResultScreen = true;
-  if (AdsManager* ads = AdsManager::Instance()) ads->ShowAd([this](VIEW_ADS_RESULT r) { OnViewAdsResult(r); });
+  if (AdsManager* ads = AdsManager::Instance()) ads->ShowAd(AdResultCallback(this));
 }
 
 void GameManager::ShowResultScreen() {
