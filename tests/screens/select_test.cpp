@@ -167,7 +167,7 @@ TEST_F(SelectTest, ALevelMarkedLockedOpensOnceTheSaveHoldsItsRecord) {
 
   AddRecord("g", "a", 1, 0);  // an empty record (score 0, no stars) is enough
   OpenSelection();
-  EXPECT_EQ(GridTags(), (std::vector<std::string>{"LevelButton", "LevelButton", "UnlockLevelButton"}));
+  ASSERT_EQ(GridTags(), (std::vector<std::string>{"LevelButton", "LevelButton", "UnlockLevelButton"}));
   EXPECT_EQ(Grid()[0]->FindChild("LevelName")->GetComponent<Text>()->text, "1");
   EXPECT_EQ(Grid()[1]->FindChild("LevelName")->GetComponent<Text>()->text, "2");
   EXPECT_EQ(Grid()[2]->GetComponent<Button>()->listenerCount(), 0u) << "a locked button starts nothing";
@@ -317,7 +317,7 @@ TEST_F(SelectTest, OfflineALevelPressChangesNothingAndTheDialogWaitsForTheNetwor
   Network::SetOverride(false);
   Input::FeedTouchUp(7);
   Step();
-  EXPECT_TRUE(StateWrites().empty());
+  ASSERT_TRUE(StateWrites().empty()) << "the press moved the flow";
   EXPECT_EQ(GameLoader::Instance()->m_selectedSceneIdx, 0);
   EXPECT_EQ(GameLoader::Instance()->m_selectedLevel, 0);
   EXPECT_FALSE(screen->m_loadingObject->activeSelf());
@@ -370,7 +370,7 @@ TEST_F(SelectTest, TheBackKeyAsksBeforeQuitting) {
   EXPECT_EQ(popup->m_txtNo->text, "CANCEL");
   // The question covers the grid: a tap on a level reaches the popup, not the level.
   test::TapAt(Ui::RectOf(Grid()[0]).center());
-  EXPECT_TRUE(StateWrites().empty());
+  ASSERT_TRUE(StateWrites().empty()) << "the level under the question was pressed";
 
   test::Tap(popup->m_noButton.get());
   EXPECT_FALSE(popup->isShown());
