@@ -1,5 +1,7 @@
 #include "scenes/ui_kit.h"
 
+#include <algorithm>
+
 #include "engine/resources/resources.h"
 
 namespace tb::ui {
@@ -56,10 +58,40 @@ SceneObject* Shade(SceneObject* parent, const std::string& name, float alpha) {
   return o;
 }
 
+namespace {
+// Shows a slider's value: the fill bar grows from the left and the knob sits at its end.
+class SliderView : public Component {
+ public:
+  Ref<Slider> slider;
+  Ref<Image> fill;
+  Ref<UIRect> knob;
+  float width = 0;  // design pixels
+  void Update() override {
+    if (!slider) return;
+    const float range = slider->maxValue - slider->minValue;
+    const float t = range > 0 ? (slider->value() - slider->minValue) / range : 0.f;
+    if (fill) fill->set_fillAmount(t);
+    if (knob) knob->anchoredPosition.x = -width * 0.5f + width * std::clamp(t, 0.f, 1.f);
+  }
+};
+}  // namespace
+
 Slider* MakeSlider(SceneObject* parent, const std::string& name, Vec2 pos, Vec2 size) {
   SceneObject* o = Rect(parent, name, pos, size);
-  AddImage(o, "Sprites/Quillmark/UI/Bars/slider_bg", {0.3f, 0.3f, 0.35f, 1});
+  AddImage(o, "", {0, 0, 0, 0});  // the whole area takes touches; the bar below is thinner
   auto* s = o->AddComponent<Slider>();
+  const Vec2 bar{size.x, 36};
+  AddImage(Rect(o, "Background", {0, 0}, bar), "Sprites/Quillmark/UI/Bars/slider_bg", {0.3f, 0.3f, 0.35f, 1})
+      ->raycastTarget = false;
+  Image* fill = AddImage(Rect(o, "Fill", {0, 0}, bar), "Sprites/Quillmark/UI/Bars/slider_fill", {0.2f, 0.8f, 0.5f, 1});
+  fill->raycastTarget = false;
+  SceneObject* knob = Rect(o, "Knob", {0, 0}, {72, 72});
+  AddImage(knob, "Sprites/Quillmark/UI/Bars/slider_knob", {1, 1, 1, 1})->raycastTarget = false;
+  auto* view = o->AddComponent<SliderView>();
+  view->slider = s;
+  view->fill = fill;
+  view->knob = knob->GetComponent<UIRect>();
+  view->width = size.x;
   return s;
 }
 

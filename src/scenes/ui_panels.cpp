@@ -35,7 +35,7 @@ GameSettingController* BuildSettingsPanel(SceneObject* canvas) {
   SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {900, 720});
   ui::AddImage(panel, "Sprites/Quillmark/UI/Panels/panel_settings", kPanelColor);
   auto* s = root->AddComponent<GameSettingController>();
-  s->m_gameSetting = ui::MakeButton(panel, "Caption", "", {0, 280}, {600, 100}, "", 60);
+  s->m_gameSetting = ui::MakeButton(panel, "Caption", "", {0, 318}, {600, 90}, "", 54);
   s->m_gameSetting->object()->GetComponent<Image>()->color = {0, 0, 0, 0};
   s->m_gameSetting->interactable = false;
   s->m_btnMusic = ui::MakeButton(panel, "MusicButton", "Sprites/Quillmark/UI/MessageBox/music_on", {-300, 130},
@@ -46,6 +46,9 @@ GameSettingController* BuildSettingsPanel(SceneObject* canvas) {
   s->m_soundSlider = ui::MakeSlider(panel, "SoundSlider", {80, -40}, {520, 96});
   s->m_btnClose = ui::MakeButton(panel, "CloseButton", "Sprites/Quillmark/UI/Buttons/btn_close", {390, 300},
                                  {110, 110});
+  // The language switch shows the flag of the current language.
+  Button* lang = ui::MakeButton(panel, "LanguageButton", "Sprites/Common/flags/English", {0, -210}, {180, 120});
+  lang->AddListener([s] { s->SwitchLanguage(); });
   root->SetActive(false);
   return s;
 }
@@ -90,11 +93,11 @@ ResultScreen* BuildResultScreen(SceneObject* canvas, Template flowers) {
   SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {1000, 780});
   ui::AddImage(panel, "Sprites/Quillmark/UI/Panels/panel_result", kPanelColor);
   auto* r = root->AddComponent<ResultScreen>();
-  r->m_resultTxt = ui::Label(panel, "Result", "", {0, 300}, {900, 110}, 72, {1, 0.85f, 0.2f, 1});
+  r->m_resultTxt = ui::Label(panel, "Result", "", {0, 348}, {700, 90}, 56);
   SceneObject* stars = ui::Rect(panel, "Stars", {0, 160}, {420, 150});
   r->m_starIcon = ui::AddImage(stars, "Sprites/Quillmark/UI/MessageBox/zero_star");
-  r->m_scoreTxt = ui::Label(panel, "Score", "", {0, 30}, {900, 80}, 50);
-  r->m_commentTxt = ui::Label(panel, "Comment", "", {0, -60}, {900, 80}, 44, {0.8f, 0.9f, 1, 1});
+  r->m_scoreTxt = ui::Label(panel, "Score", "", {0, 30}, {900, 80}, 50, kDark);
+  r->m_commentTxt = ui::Label(panel, "Comment", "", {0, -60}, {900, 80}, 44, {0.75f, 0.35f, 0.1f, 1});
   r->m_mainMenuBtn = ui::MakeButton(panel, "MainMenuButton", "Sprites/Quillmark/UI/Buttons/btn_orange", {-220, -250},
                                     {380, 120}, "", 44);
   r->m_replayBtn = ui::MakeButton(panel, "ReplayButton", "Sprites/Quillmark/UI/Buttons/btn_green", {220, -250},
