@@ -416,19 +416,27 @@ TEST_F(LevelEndTest, WinningUnlocksTheNextLevelAndTheNextScenesFirstLevel) {
   struct Case {
     const char* name;
     int scene, level;
+    std::vector<int> before;  // levels of scene "five" saved before
     Saved saved;
   };
   const Case cases[] = {
       // Scene index 0 unlocks the next scene once its level 2 (0 + 2) is recorded.
-      {"first level of the first scene", kFive, 0, {{"five", {1, 2}}, {"three", {1}}}},
-      {"a middle level, level 2 never reached", kFive, 4, {{"five", {5, 6}}}},
-      {"last level of a scene", kFive, 5, {{"five", {6}}, {"three", {1}}}},
-      {"the only level of the second scene", kThree, 0, {{"three", {1}}, {"roomy", {1}}}},
-      {"the last scene", kRepeats, 0, {{"repeats", {1}}}},
+      {"first level of the first scene", kFive, 0, {}, {{"five", {1, 2}}, {"three", {1}}}},
+      {"a middle level, level 2 never reached", kFive, 4, {}, {{"five", {5, 6}}}},
+      {"a middle level after level 1", kFive, 4, {1}, {{"five", {1, 5, 6}}}},
+      {"a middle level after level 2", kFive, 4, {2}, {{"five", {2, 5, 6}}, {"three", {1}}}},
+      {"last level of a scene", kFive, 5, {}, {{"five", {6}}, {"three", {1}}}},
+      {"the only level of the second scene", kThree, 0, {}, {{"three", {1}}, {"roomy", {1}}}},
+      {"the last scene", kRepeats, 0, {}, {{"repeats", {1}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
+    for (int id : c.before) {
+      auto lv = std::make_shared<SavedLevel>();
+      lv->id = id;
+      SaveManager::Instance().AddLevel(kGameId, "five", lv);
+    }
     UseAds(LocalAdsMode::None);
     GameManager* gm = StartPlaying(c.scene, c.level);
     EndWith(gm, 10);
