@@ -16,7 +16,7 @@ MessageBox* BuildMessageBox(SceneObject* canvas) {
   SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {900, 520});
   ui::AddImage(panel, kPanel, kPanelColor);
   auto* box = root->AddComponent<MessageBox>();
-  box->m_txtMessage = ui::Label(panel, "Message", "", {0, 90}, {800, 260}, 44, kDark);
+  box->m_txtMessage = ui::Label(panel, "Message", "", {0, 50}, {800, 220}, 44, kDark);
   box->m_yesButton = ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-170, -160},
                                     {300, 110}, "", 42);
   box->m_noButton = ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {170, -160},

@@ -1,0 +1,164 @@
+// Pictures of every screen of the game, drawn by the real SDL backend on SDL's dummy video driver
+// (software renderer), at the design shape and at an ultra-wide one. They are saved under
+// <build>/artifacts/screens/ for people to look at; the test checks each is a real picture.
+#ifdef TARROWBY_HAS_SDL
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "app/game_app.h"
+#include "app/options.h"
+#include "engine/backends/sdl/sdl_backend.h"
+#include "engine/engine.h"
+#include "engine/platform/input.h"
+#include "engine/render/render.h"
+#include "engine/scene/world.h"
+#include "engine/ui/ui.h"
+#include "flow/game_state_manager.h"
+#include "play/game_manager.h"
+#include "scoring/score_board.h"
+#include "screens/game_setting_controller.h"
+#include "support/fresh_run.h"
+
+namespace tb {
+namespace {
+
+class ScreenshotsTest : public test::FreshRun, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  void SetUp() override {
+    FreshRun::SetUp();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto [w, h] = GetParam();
+    folder_ = test::BinaryDir() / "artifacts" / "screens" / (std::to_string(w) + "x" + std::to_string(h));
+    std::filesystem::create_directories(folder_);
+    Options o;
+    o.dataDir = dataDir().string();
+    o.assetsDir = (test::SourceDir() / "assets").string();
+    o.seedGiven = true;
+    o.seed = 11;
+    std::string error;
+    ASSERT_TRUE(GameApp::Boot(o, error)) << error;
+    BackendConfig config;
+    config.width = w;
+    config.height = h;
+    config.fontFile = GameApp::fontFile();
+    backend_ = std::make_unique<SdlBackend>(kDt);
+    ASSERT_TRUE(backend_->Init(config));
+  }
+  void TearDown() override {
+    backend_.reset();
+    FreshRun::TearDown();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      backend_->PumpEvents();
+      Engine::Step(kDt);
+      backend_->Present();
+    }
+  }
+  void Until(GAME_STATE s, int maxFrames = 1200) {
+    for (int i = 0; i < maxFrames && GameStateManager::Instance()->m_gameState() != s; ++i) Frames(1);
+    ASSERT_EQ(GameStateManager::Instance()->m_gameState(), s) << GameStateName(s);
+  }
+  // Saves a picture and checks that it shows more than a flat fill.
+  void Shot(const std::string& name) {
+    const auto file = folder_ / (name + ".png");
+    ASSERT_TRUE(backend_->SaveScreenshot(file.string())) << name;
+    int w = 0, h = 0, n = 0;
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              static_cast<int>(bytes.size()), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr) << name;
+    EXPECT_EQ(w, GetParam().first);
+    std::set<int> colours;
+    for (int i = 0; i < w * h; i += 97) colours.insert(px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2]);
+    stbi_image_free(px);
+    EXPECT_GT(colours.size(), 20u) << name << " looks blank";
+  }
+  void Tap(const char* objectName) {
+    SceneObject* o = World::Find(objectName);
+    ASSERT_NE(o, nullptr) << objectName;
+    Input::FeedTouchDown(5, Ui::RectOf(o).center());
+    Frames(1);
+    Input::FeedTouchUp(5);
+    Frames(1);
+  }
+
+  std::unique_ptr<SdlBackend> backend_;
+  std::filesystem::path folder_;
+};
+
+TEST_P(ScreenshotsTest, EveryScreenOfTheGame) {
+  Frames(60);
+  Shot("01_logo");
+  Until(WATING_FOR_GAME_INTRO);
+  Frames(20);
+  Shot("02_intro");
+  Tap("SkipButton");
+  Until(WAITNG_FOR_SELECTING_SCENE_AND_LEVEL);
+  Frames(40);
+  Shot("03_selection");
+  SceneObject* level = World::FindWithTag("LevelButton");
+  ASSERT_NE(level, nullptr);
+  Input::FeedTouchDown(5, Ui::RectOf(level).center());
+  Frames(1);
+  Input::FeedTouchUp(5);
+  Until(READY_TO_PLAY);
+  Frames(30);
+  Shot("04_countdown");
+  Until(GAME_PLAY);
+  Frames(90);
+  // Pull the holder down and a little to the left, and hold it there.
+  SceneObject* holder = World::FindWithTag("Player_gun_controller");
+  ASSERT_NE(holder, nullptr);
+  Vec3 at = Camera::WorldToScreenPoint(holder->position());
+  Input::FeedTouchDown(6, {at.x, at.y});
+  Frames(1);
+  for (int i = 1; i <= 10; ++i) {
+    Input::FeedTouchMove(6, {at.x - 6.f * i, at.y - 14.f * i});
+    Frames(1);
+  }
+  Shot("05_level_holder_pulled");
+  Input::FeedTouchUp(6);
+  Frames(20);
+  Shot("06_level_shot");
+
+  Frames(10);
+  Tap("MenuButton");
+  Frames(5);
+  Shot("07_pause_menu");
+  Tap("SettingButton");
+  Frames(5);
+  Shot("08_settings");
+  World::FindObjectOfType<GameSettingController>()->Hide();
+  Frames(5);
+
+  // A narrowly lost level: 5 of 6 points when the time is up, an ad ready.
+  GameManager* gm = GameManager::Instance();
+  gm->m_scorePanel->m_currentScore = 5;
+  gm->m_playingTime = static_cast<float>(gm->m_levelLimitTime);
+  Frames(3);
+  ASSERT_EQ(GameStateManager::Instance()->m_gameState(), LEVEL_FINISH);
+  Frames(10);
+  Shot("09_continue_offer");
+  Tap("NoButton");
+  Frames(60);
+  Shot("10_result");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenshotsTest,
+                         ::testing::Values(std::pair{1920, 1080}, std::pair{2560, 1080}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
+}  // namespace
+}  // namespace tb
+#endif
