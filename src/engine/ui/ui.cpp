@@ -182,6 +182,7 @@ void Ui::AppendDrawItems(std::vector<DrawItem>& out) {
       if (auto* b = o->GetComponent<Button>(); b && !b->interactable)
         d.color = {d.color.r * 0.6f, d.color.g * 0.6f, d.color.b * 0.6f, d.color.a};
       d.fill = img->fillAmount();
+      d.rotation = o->rotation();  // degrees, counter-clockwise (a spinning loading ring)
       d.order = order++;
       out.push_back(d);
     }

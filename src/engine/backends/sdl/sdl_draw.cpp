@@ -181,6 +181,11 @@ void SdlDrawer::DrawUiImage(const DrawItem& d, const FrameView& view) {
   SDL_SetTextureColorMod(tex, To8(d.color.r), To8(d.color.g), To8(d.color.b));
   SDL_SetTextureAlphaMod(tex, To8(d.color.a));
   const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(d.sprite->width * fill))), d.sprite->height};
+  if (d.rotation != 0.f) {
+    // Screen y points down, so a counter-clockwise turn is a negative SDL angle.
+    SDL_RenderCopyExF(renderer_, tex, &src, &dst, -d.rotation, nullptr, SDL_FLIP_NONE);
+    return;
+  }
   SDL_RenderCopyF(renderer_, tex, &src, &dst);
 }
 
