@@ -4,11 +4,15 @@
 
 #include <emscripten/emscripten.h>
 
+#include <string>
 #include <utility>
 
 #include "engine/platform/data_folder.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/ui.h"
 
 // The JavaScript halves live in web_pre.js (object `tarrowbyWeb`, in the module's scope).
 // NOLINTBEGIN
@@ -75,6 +79,36 @@ EMSCRIPTEN_KEEPALIVE void tb_web_page_hidden() { tb::web::Tick(); }
 EMSCRIPTEN_KEEPALIVE int tb_web_has_focus() { return tb::Platform::hasFocus() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE int tb_web_network_reachable() { return tb::Network::IsReachable() ? 1 : 0; }
+
+// Where the page's tests touch: the JavaScript writes a name into this buffer (NUL-terminated).
+EMSCRIPTEN_KEEPALIVE char* tb_web_name_buffer() {
+  static char buffer[256];
+  return buffer;
+}
+
+// Centre of the `index`-th active object named or tagged as in tb_web_name_buffer, in screen
+// pixels (origin bottom left): a UI control's rectangle centre or a world object's position.
+// Null when there is none.
+EMSCRIPTEN_KEEPALIVE const float* tb_web_locate(int index) {
+  static float xy[2];
+  const std::string name(tb_web_name_buffer());
+  int seen = 0;
+  for (tb::SceneObject* o : tb::World::objects()) {
+    if (!o->activeInHierarchy() || (o->name() != name && o->tag() != name)) continue;
+    if (seen++ != index) continue;
+    if (o->GetComponent<tb::UIRect>()) {
+      const tb::Vec2 c = tb::Ui::RectOf(o).center();
+      xy[0] = c.x;
+      xy[1] = c.y;
+    } else {
+      const tb::Vec3 s = tb::Camera::WorldToScreenPoint(o->position());
+      xy[0] = s.x;
+      xy[1] = s.y;
+    }
+    return xy;
+  }
+  return nullptr;
+}
 
 }  // extern "C"
 

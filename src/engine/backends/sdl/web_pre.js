@@ -7,6 +7,8 @@
 //   stats         frames, workMs (game frame time: sum, max) and intervals between frames
 //   persisted     completed IndexedDB syncs; persistPending is true while one is running
 //   focus(), online(), audioState()   what the game currently sees
+//   locate(name, index)  where an object is on the page, in CSS pixels from the top left (or null)
+//   dataFiles()   the data folder's files: name -> {size, sum}
 var tarrowbyWeb = (function () {
   var page = (globalThis.tarrowby = globalThis.tarrowby || {});
   page.trace = page.trace || [];
@@ -25,6 +27,30 @@ var tarrowbyWeb = (function () {
   page.audioState = function () {
     var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
     return ctx ? ctx.state : 'none';
+  };
+
+  page.locate = function (name, index) {
+    var bytes = new TextEncoder().encode(String(name));
+    if (bytes.length > 255) return null;
+    var buf = _tb_web_name_buffer();
+    HEAPU8.set(bytes, buf);
+    HEAPU8[buf + bytes.length] = 0;
+    var p = _tb_web_locate(index | 0);
+    if (!p) return null;
+    var canvas = Module['canvas'], rect = canvas.getBoundingClientRect();
+    var x = HEAPF32[p >> 2], y = HEAPF32[(p >> 2) + 1];  // canvas pixels, origin bottom left
+    return { x: rect.left + (x * rect.width) / canvas.width, y: rect.top + ((canvas.height - y) * rect.height) / canvas.height };
+  };
+  page.dataFiles = function () {
+    var out = {};
+    FS.readdir(dataFolder).forEach(function (name) {
+      var path = dataFolder + '/' + name;
+      if (!FS.isFile(FS.stat(path).mode)) return;
+      var bytes = FS.readFile(path), sum = 0;
+      for (var i = 0; i < bytes.length; i++) sum = (sum * 31 + bytes[i]) >>> 0;
+      out[name] = { size: bytes.length, sum: sum };
+    });
+    return out;
   };
 
   var dataFolder = '/data';

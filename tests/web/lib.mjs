@@ -1,0 +1,91 @@
+// Shared by the browser test and the web benchmark: a static file server for build-web/ on
+// 127.0.0.1 (an ephemeral port), and Debian's Chromium started through playwright-core.
+import { execFileSync } from 'node:child_process';
+import { createReadStream, existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import zlib from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.png': 'image/png',
+};
+
+// Serves `root` read-only. With `brotli`, every file is sent Brotli-compressed (quality 11,
+// compressed once and kept), as a static host with precompressed files serves them.
+export async function startServer(root, { brotli = false } = {}) {
+  const base = resolve(root);
+  const compressed = new Map();
+  const brotliOf = (file) => {
+    if (!compressed.has(file)) compressed.set(file, brotliBytes(readFileSync(file)));
+    return compressed.get(file);
+  };
+  const server = createServer((req, res) => {
+    const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = normalize(join(base, path === '/' ? 'index.html' : path));
+    if ((file !== base && !file.startsWith(base + sep)) || !existsSync(file) || !statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    const headers = { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' };
+    if (brotli && /\bbr\b/.test(req.headers['accept-encoding'] || '')) {
+      const body = brotliOf(file);
+      res.writeHead(200, { ...headers, 'Content-Encoding': 'br', 'Content-Length': body.length });
+      res.end(body);
+    } else {
+      res.writeHead(200, { ...headers, 'Content-Length': statSync(file).size });
+      createReadStream(file).pipe(res);
+    }
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((ok) => server.close(ok)) };
+}
+
+export function brotliBytes(bytes) {
+  return zlib.brotliCompressSync(bytes, {
+    params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
+  });
+}
+
+// The chromium on PATH (Debian's package); playwright never downloads a browser here.
+export function chromiumPath() {
+  const found = execFileSync('sh', ['-c', 'command -v chromium || true']).toString().trim();
+  if (!found) throw new Error('chromium is not on PATH (scripts/install-deps --web installs it)');
+  return found;
+}
+
+export const CHROMIUM_ARGS = [
+  '--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--disable-quic',
+  '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--disable-features=Translate,MediaRouter,OptimizationHints', '--mute-audio',
+  // As on a phone: audio starts only after a gesture (headless would allow it at once).
+  '--autoplay-policy=document-user-activation-required',
+];
+
+// A fresh profile every launch, so IndexedDB starts empty; the folder is removed by close().
+export async function launchChromium() {
+  const profile = mkdtempSync(join(tmpdir(), 'tarrowby-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath(),
+    headless: true,
+    args: CHROMIUM_ARGS,
+    ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
+    viewport: { width: 960, height: 540 },
+    screen: { width: 960, height: 540 },
+    deviceScaleFactor: 2,
+    hasTouch: true,
+    isMobile: true,
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}

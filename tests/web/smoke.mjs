@@ -1,0 +1,245 @@
+// The web build played in Debian's Chromium with touch events, as a phone player would: the page
+// loads and draws the logo, the intro is skipped with a tap (which also unlocks audio on its
+// touchstart), the selection screen shows, the page follows the network and visibility, level 1
+// is played by dragging the sling holder (CDP Input.dispatchTouchEvent) until shots kill, a setting
+// is changed on the way, and after a reload the progress and settings are still there.
+// Usage: node smoke.mjs BUILD_DIR [SCREENSHOT_DIR]. Prints "web: N passed, M failed"; exit 1 on failure.
+import { mkdirSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { launchChromium, startServer } from './lib.mjs';
+
+const buildDir = resolve(process.argv[2] || '../../build-web');
+const shotDir = resolve(process.argv[3] || join(buildDir, 'test-shots'));
+mkdirSync(shotDir, { recursive: true });
+
+let passed = 0;
+let failed = 0;
+function check(ok, what, detail = '') {
+  if (ok) passed++;
+  else failed++;
+  console.log(`${ok ? 'ok' : 'not ok'} - ${what}${detail ? ` (${detail})` : ''}`);
+  return ok;
+}
+class Stop extends Error {}
+
+const server = await startServer(buildDir);
+const browser = await launchChromium();
+const page = browser.context.pages()[0] || (await browser.context.newPage());
+const consoleProblems = [];
+page.on('console', (m) => {
+  if (m.type() === 'error') consoleProblems.push(`console.error: ${m.text()}`);
+});
+page.on('pageerror', (e) => consoleProblems.push(`page error: ${e.message}`));
+const cdp = await browser.context.newCDPSession(page);
+
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+// Reads the page through CDP without a user gesture (page.evaluate would count as one and let
+// audio start before any touch).
+async function js(expression) {
+  const r = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
+  if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.exception?.description || r.exceptionDetails.text}`);
+  return r.result.value;
+}
+const events = async () => (await js('tarrowby.trace')).map((l) => JSON.parse(l));
+async function until(fn, ms, what) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Stop(`timed out after ${ms} ms waiting for ${what}`);
+    await sleep(50);
+  }
+}
+const hasState = async (state) => (await events()).some((e) => e.ev === 'state' && e.state === state);
+const waitState = (state, ms = 20000) => until(() => hasState(state), ms, `state ${state}`);
+const locate = (name, index = 0) => js(`tarrowby.locate(${JSON.stringify(name)}, ${index})`);
+
+// Touches in CSS pixels of the page, as a finger on the phone's screen.
+const touch = (type, points) =>
+  cdp.send('Input.dispatchTouchEvent', {
+    type,
+    touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: 1, radiusX: 2, radiusY: 2, force: 1 })),
+  });
+async function tapAt(p) {
+  await touch('touchStart', [p]);
+  await sleep(100);
+  await touch('touchEnd', []);
+}
+async function tap(name, index = 0) {
+  const p = await until(() => locate(name, index), 5000, `${name} on screen`);
+  await tapAt(p);
+  return p;
+}
+async function drag(from, to, ms = 300, steps = 8) {
+  await touch('touchStart', [from]);
+  for (let i = 1; i <= steps; i++) {
+    await sleep(ms / steps);
+    const t = i / steps;
+    await touch('touchMove', [{ x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t }]);
+  }
+  await sleep(50);
+  await touch('touchEnd', []);
+}
+
+const url = `${server.url}index.html?arg=--seed&arg=7`;
+let status = 0;
+try {
+  // --- Loading and the first frame -------------------------------------------------------------
+  await page.goto(url);
+  await until(() => js('tarrowby.firstFrameMs'), 30000, 'the first drawn frame');
+  await page.screenshot({ path: join(shotDir, '1-logo.png') });
+  const firstMs = await js('tarrowby.firstFrameMs');
+  check(true, 'the logo frame is drawn', `${Math.round(firstMs)} ms after navigation`);
+  const sizes = await js(`(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, dpr: devicePixelRatio };
+  })()`);
+  check(sizes.w === sizes.cssW * sizes.dpr && sizes.h === sizes.cssH * sizes.dpr,
+    'the canvas has a pixel per device pixel', JSON.stringify(sizes));
+  check(await js("getComputedStyle(document.getElementById('loading')).display === 'none'"),
+    'the loading bar is gone once the game draws');
+
+  // Held upright, the page asks to turn the phone; in landscape the hint is gone.
+  await page.setViewportSize({ width: 540, height: 960 });
+  await sleep(200);
+  const hintUpright = await js("getComputedStyle(document.getElementById('rotate')).display");
+  await page.screenshot({ path: join(shotDir, '1-portrait-hint.png') });
+  await page.setViewportSize({ width: 960, height: 540 });
+  await sleep(200);
+  const hintLandscape = await js("getComputedStyle(document.getElementById('rotate')).display");
+  check(hintUpright !== 'none' && hintLandscape === 'none', 'a phone held upright is asked to turn sideways',
+    `${hintUpright} / ${hintLandscape}`);
+
+  // --- Intro, audio unlock on touchstart ---------------------------------------------------------
+  await waitState('WATING_FOR_GAME_INTRO');
+  await sleep(500);
+  const audioBefore = await js('tarrowby.audioState()');
+  const skip = await until(() => locate('SkipButton'), 5000, 'the skip button');
+  await touch('touchStart', [skip]);
+  const audioOnStart = await until(async () => {
+    const s = await js('tarrowby.audioState()');
+    return s === 'running' && s;
+  }, 2000, 'audio running after touchstart').catch(() => js('tarrowby.audioState()'));
+  await sleep(100);
+  await touch('touchEnd', []);
+  check(audioOnStart === 'running', 'audio is resumed by the first touchstart, before the finger lifts',
+    `${audioBefore} -> ${audioOnStart}`);
+
+  // --- The selection screen ----------------------------------------------------------------------
+  await waitState('WAITNG_FOR_SELECTING_SCENE_AND_LEVEL');
+  await sleep(1200);
+  await page.screenshot({ path: join(shotDir, '2-select.png') });
+  check(true, 'the selection screen is reached by tapping skip');
+
+  // --- Network and visibility --------------------------------------------------------------------
+  check(await js('tarrowby.online()'), 'the game sees the network while the browser is online');
+  await browser.context.setOffline(true);
+  const offline = await until(async () => !(await js('tarrowby.online()')), 3000, 'offline')
+    .catch(() => false);
+  await browser.context.setOffline(false);
+  const online = await until(() => js('tarrowby.online()'), 3000, 'online').catch(() => false);
+  check(offline && online, 'the browser going offline and online again reaches the game');
+
+  // A frame runs inside the event, so the game has seen the focus loss when dispatchEvent returns.
+  const focusWhenHidden = await js(`(() => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    document.dispatchEvent(new Event('visibilitychange'));
+    return tarrowby.focus();
+  })()`);
+  await js(`(() => {
+    delete document.hidden;
+    delete document.visibilityState;
+    document.dispatchEvent(new Event('visibilitychange'));
+  })()`);
+  const focusBack = await until(() => js('tarrowby.focus()'), 3000, 'focus back').catch(() => false);
+  check(focusWhenHidden === false && focusBack === true, 'hiding the page takes the focus at once; showing gives it back');
+
+  // --- Level 1: a setting changed from the pause menu, then shots until kills --------------------
+  await tap('LevelButton', 0);
+  await waitState('GAME_PLAY', 20000);
+  await sleep(300);
+  await tap('MenuButton');
+  await waitState('GAME_PAUSED', 5000);
+  await sleep(300);
+  await tap('SettingButton');
+  await sleep(500);
+  await tap('MusicButton');
+  await sleep(300);
+  await tap('CloseButton', 0);
+  await sleep(500);
+  await js('tarrowby.stats.reset()');
+
+  const holder = await until(() => locate('Player_gun_controller'), 5000, 'the sling holder');
+  let shotTaken = false;
+  for (let i = 0; i < 60 && !(await hasState('LEVEL_FINISH')); i++) {
+    // Pull away from the nearest enemy above the holder (the sling shoots opposite the pull).
+    let target = null;
+    for (let k = 0; k < 8; k++) {
+      const e = await locate('EnemyObject', k);
+      if (!e) break;
+      if (e.y < holder.y - 20 && (!target || Math.hypot(e.x - holder.x, e.y - holder.y) <
+          Math.hypot(target.x - holder.x, target.y - holder.y))) target = e;
+    }
+    const dir = target ? { x: target.x - holder.x, y: target.y - holder.y } : { x: 0, y: -1 };
+    const len = Math.hypot(dir.x, dir.y) || 1;
+    await drag(holder, { x: holder.x - (dir.x / len) * 70, y: holder.y - (dir.y / len) * 70 }, 240, 6);
+    await sleep(350);
+    if (!shotTaken && (await events()).some((e) => e.ev === 'shot')) {
+      shotTaken = true;
+      await sleep(150);
+      await page.screenshot({ path: join(shotDir, '3-play.png') });
+    }
+  }
+  const play = await events();
+  const stats = await js('({ ...tarrowby.stats })');
+  const shots = play.filter((e) => e.ev === 'shot').length;
+  const kills = play.filter((e) => e.ev === 'kill' && e.by === 'player').length;
+  check(shots > 0, 'dragging the holder shoots', `${shots} shots`);
+  check(kills > 0, 'shots kill enemies', `${kills} kills by the player`);
+  console.log(`# frame time in play: ${(stats.workMsSum / stats.frames).toFixed(2)} ms average game work, ` +
+    `${stats.workMsMax.toFixed(1)} ms worst, ${(stats.intervalMsSum / stats.intervals).toFixed(1)} ms between frames ` +
+    `over ${stats.frames} frames`);
+  await waitState('LEVEL_FINISH', 60000);
+  const result = await until(async () => (await events()).find((e) => e.ev === 'result'), 10000, 'the result');
+  const won = result.score >= result.target;
+  console.log(`# result: ${result.score} of ${result.target}, ${result.stars} stars`);
+  if (won) await until(async () => (await events()).some((e) => e.ev === 'save'), 5000, 'the save');
+  // Wait for IndexedDB to hold the last writes.
+  await sleep(300);
+  await until(() => js('!tarrowby.persistPending && tarrowby.persisted > 0'), 5000, 'the IndexedDB sync');
+  const filesBefore = await js('tarrowby.dataFiles()');
+  check(Object.keys(filesBefore).length > 0, 'the data folder holds the preference store' + (won ? ' and the save' : ''),
+    Object.keys(filesBefore).join(', '));
+
+  // --- Reload: progress and settings are still there ---------------------------------------------
+  await page.reload();
+  await until(() => js('tarrowby.firstFrameMs'), 30000, 'the first frame after the reload');
+  const filesAfter = await js('tarrowby.dataFiles()');
+  check(JSON.stringify(filesAfter) === JSON.stringify(filesBefore), 'the reloaded page reads the same data folder',
+    JSON.stringify(filesAfter));
+  if (won) check('save_file.save' in filesAfter, 'the saved progress survives the reload');
+  else console.log('# level 1 was not won in this run, so it saved no progress record; the settings are checked');
+  await waitState('WAITNG_FOR_SELECTING_SCENE_AND_LEVEL', 20000);
+  const again = await events();
+  check(!again.some((e) => e.ev === 'state' && e.state === 'GAME_INTRO'), 'the second visit skips the intro');
+  const settings = again.filter((e) => e.ev === 'settings').pop();
+  check(settings && settings.music === false, 'the music setting changed in play is still off',
+    JSON.stringify(settings));
+  await sleep(1200);
+  await page.screenshot({ path: join(shotDir, '4-after-reload.png') });
+} catch (e) {
+  if (!(e instanceof Stop)) console.log(e.stack);
+  check(false, e.message);
+  try {
+    await page.screenshot({ path: join(shotDir, 'failure.png') });
+    console.log('# trace:\n' + (await js("tarrowby.trace.join('\\n')")));
+  } catch {}
+} finally {
+  check(consoleProblems.length === 0, 'no console errors', consoleProblems.join(' | '));
+  await browser.close();
+  await server.close();
+}
+console.log(`# screenshots in ${shotDir}`);
+console.log(`web: ${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : status);
