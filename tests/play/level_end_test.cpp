@@ -544,22 +544,45 @@ TEST_F(LevelEndTest, AContinueKeepsTheSlotsOfEnemiesStillPresent) {
 
 // ------------------------------------------------------------------ the ad callback outlives the level
 
-TEST_F(LevelEndTest, AnAdShownAfterThePlaySceneIsGoneReachesNoLevelController) {
-  UseAds(LocalAdsMode::Finish);
-  GameManager::m_levelFailedCount = 1;
-  GameManager* gm = StartPlaying(kFive, kLevel60s);
-  EndWith(gm, 2);  // the second failure: the ad, then the result
-  Frames(2);
-  ASSERT_TRUE(ResultShown(gm));
-  // Leave the play scene; its controller is destroyed.
-  World::RegisterScene("Elsewhere", [] { SceneObject::Create("Nothing"); });
-  World::LoadSceneAsync("Elsewhere");
-  Frames(2);
-  ASSERT_EQ(World::FindObjectOfType<GameManager>(), nullptr);
-  // A test key shows an ad without a callback of its own: the stored one is the level's.
-  Input::FeedKeyDown(Key::A);
-  Frames(3);
-  EXPECT_FALSE(Provider().IsShowing());
+TEST_F(LevelEndTest, AnAdEndingAfterThePlaySceneIsGoneReachesNoLevelController) {
+  // The selection screen as an empty stand-in: only leaving the play scene matters here.
+  World::RegisterScene("SelectScene_multiple", [] { SceneObject::Create("Selection"); });
+  struct Case {
+    const char* name;
+    bool backKeyDuringTheAd;
+  };
+  for (const Case& c :
+       {Case{"back key while the accepted ad plays", true}, Case{"a test key's ad after leaving the level", false}}) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    World::RegisterScene("SelectScene_multiple", [] { SceneObject::Create("Selection"); });
+    UseAds(LocalAdsMode::Ready);  // the placeholder ad runs its 5 s
+    GameManager* gm = StartPlaying(kFive, kLevel60s);
+    EndWith(gm, 8);
+    ASSERT_TRUE(BoxShown(gm));
+    gm->m_messageBox->m_yesButton->Press();
+    Frames(1);
+    ASSERT_TRUE(Provider().IsShowing());
+    if (c.backKeyDuringTheAd) {
+      Input::FeedKeyDown(Key::Back);  // nothing of the level is up: back to the selection
+      Frames(3);
+    } else {
+      Frames(6 * 64);  // the ad ends, the level plays on
+      ASSERT_EQ(State(), READY_TO_PLAY);
+      GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
+      Frames(3);
+    }
+    ASSERT_EQ(World::FindObjectOfType<GameManager>(), nullptr) << "the play scene is gone";
+    if (!c.backKeyDuringTheAd) {
+      Input::FeedKeyDown(Key::A);  // an ad without a callback of its own: the stored one is the level's
+      Frames(2);
+      ASSERT_TRUE(Provider().IsShowing());
+    }
+    Frames(6 * 64);
+    EXPECT_FALSE(Provider().IsShowing());
+    EXPECT_NE(State(), READY_TO_PLAY) << "no level goes on";
+    TearDown();
+  }
 }
 
 }  // namespace
