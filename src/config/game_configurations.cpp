@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "config/config_reader.h"
+#include "config/config_validation.h"
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
+#include "engine/resources/resources.h"
 
 namespace tb {
 namespace {
@@ -61,6 +63,12 @@ void GameConfigurations::Init(const std::string& config_file) {
     for (const std::string& error : result.errors) Log::Error(config_file + ": " + error);
     return;
   }
+
+  // Content faults (a negative time, an unknown gun, a missing sprite) leave the game playable, so
+  // they do not stop it, but an author must see them: each is logged with its JSON path. Checked in
+  // file order, before the enemies are sorted, so the paths name the file's positions.
+  for (const std::string& problem : ValidateConfiguration(*result.config, Resources::root()))
+    Log::Warning(config_file + ": " + problem);
 
   OrderEnemiesForDisplay(*result.config);
   game_config = std::move(result.config);
