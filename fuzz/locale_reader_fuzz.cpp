@@ -5,7 +5,8 @@
 //     fuzz/locale_reader_fuzz.cpp src/persistence/locale_text.cpp -o locale_reader_fuzz
 //   ./locale_reader_fuzz -max_total_time=60 assets/localization
 // Besides crashes it checks what every caller relies on: keys are trimmed and hold no separator or
-// line break, values are trimmed before "\n" expansion and hold no bare line feed.
+// line break, values are trimmed before "\n" expansion and hold no bare line feed, skipped lines are
+// numbered within the text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = value.find('\n'); i != std::string::npos; i = value.find('\n', i + 1)) {
       Require(i > 0 && value[i - 1] == '\r');  // only an expanded "\n" puts a line feed in a value
     }
+  }
+  // Skipped lines are named by their numbers in the text, in order.
+  long lines = 1;
+  for (char ch : text) lines += ch == '\n';
+  int previous = 0;
+  for (int number : table.skippedLines) {
+    Require(number > previous && number <= lines);
+    previous = number;
   }
   for (std::string_view line : tb::SplitLocaleLines(text)) {
     Require(!line.empty());

@@ -93,6 +93,18 @@ void LocaleManager::CurrentLanguage(std::optional<std::string> language) {
     Log::Warning(STR_LOCALIZATION_PREFIX + *currentLanguage + ": key '" + key +
                  "' is defined more than once; the first definition is used");
   }
+  if (!parsed.skippedLines.empty()) {
+    // One line for the whole file: an author sees where to look without a flood of warnings.
+    constexpr std::size_t kListed = 10;
+    std::string lines;
+    for (std::size_t i = 0; i < parsed.skippedLines.size() && i < kListed; ++i)
+      lines += (i ? ", " : "") + std::to_string(parsed.skippedLines[i]);
+    if (parsed.skippedLines.size() > kListed)
+      lines += " and " + std::to_string(parsed.skippedLines.size() - kListed) + " more";
+    const bool many = parsed.skippedLines.size() > 1;
+    Log::Warning(STR_LOCALIZATION_PREFIX + *currentLanguage + (many ? ": lines " : ": line ") + lines +
+                 (many ? " have" : " has") + " no tab or '=' between key and text; skipped");
+  }
   CurrentLanguageStrings = std::move(parsed.strings);
 }
 

@@ -72,9 +72,17 @@ std::string_view TrimWhiteSpace(std::string_view text) {
 LocaleText ParseLocaleText(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   LocaleText result;
+  int lineNumber = 1;
+  std::size_t counted = 0;  // line feeds before this offset are in lineNumber
   for (std::string_view line : SplitLocaleLines(text)) {
     const std::size_t separator = line.find_first_of("\t=");
-    if (separator == std::string_view::npos) continue;
+    if (separator == std::string_view::npos) {
+      if (TrimWhiteSpace(line).empty()) continue;
+      const auto start = static_cast<std::size_t>(line.data() - text.data());
+      for (; counted < start; ++counted) lineNumber += text[counted] == '\n';
+      result.skippedLines.push_back(lineNumber);
+      continue;
+    }
     std::string key(TrimWhiteSpace(line.substr(0, separator)));
     std::string value = ExpandLineBreaks(TrimWhiteSpace(line.substr(separator + 1)));
     if (!result.strings.emplace(key, std::move(value)).second) result.duplicateKeys.push_back(std::move(key));

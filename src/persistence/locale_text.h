@@ -13,6 +13,7 @@ namespace tb {
 struct LocaleText {
   std::map<std::string, std::string> strings;  // key -> text
   std::vector<std::string> duplicateKeys;     // keys defined again later; the first line counts
+  std::vector<int> skippedLines;              // 1-based numbers of non-blank lines without a separator
 };
 
 // Splits at every "\r\n", "\n\r" and "\n" (tried in that order at each position) and drops empty
@@ -26,7 +27,8 @@ std::string_view TrimWhiteSpace(std::string_view text);
 
 // Each line with a tab or "=": key = the trimmed text before the first of them (may be empty),
 // value = the trimmed rest of the line (may hold more tabs and "="), in which every backslash
-// followed by "n" becomes "\r\n". Lines without a separator are skipped. No comment syntax.
+// followed by "n" becomes "\r\n". Lines without a separator are skipped (blank ones silently, the
+// others listed in skippedLines, counted by line feeds from 1). No comment syntax.
 LocaleText ParseLocaleText(std::string_view text);
 
 }  // namespace tb
