@@ -1,6 +1,6 @@
 // Content checks for configuration authors: everything the game relies on beyond the file's types
 // (counts, ids, ranges, and resource files that must exist). Each problem is "<json path>: <what>".
-// The game itself does not run these checks; `tarrowby check-config` and the tests do.
+// The game logs each as a warning when it loads the configuration; `tarrowby check-config` lists them.
 #pragma once
 
 #include <filesystem>

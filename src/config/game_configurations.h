@@ -30,7 +30,8 @@ class GameConfigurations {
 
   // Reports WAITNG_FOR_LOADING_GAME_CONFIG, loads the text resource at `config_file` (a resource
   // path without extension, e.g. "Json/Game_configuration"), reads it and orders each scene's
-  // enemies by DisplayOrder, stores it in game_config and reports LOAD_GAME_CONFIG_DONE. On any
+  // enemies by DisplayOrder, stores it in game_config and reports LOAD_GAME_CONFIG_DONE. Content
+  // problems (ValidateConfiguration against the asset root) are logged as warnings. On any
   // problem every error is logged with its JSON path, game_config stays absent and the state stays
   // WAITNG_FOR_LOADING_GAME_CONFIG. Once a configuration is loaded, a later call keeps it (readers
   // hold references into it) and only reports the two states again.
