@@ -432,6 +432,12 @@ void GameManager::RetryConnect() {
   if (!HasInternetConnection()) return;  // the next frame shows the box again
   if (m_messageBox) m_messageBox->Hide();
   Flow().ResumeGame();
+  // The no-network message took the box from an open continue offer: bring the offer back. On the
+  // next frame, since the box hides itself after this button's action.
+  if (m_pendingOffer && Flow().IsCurrentState(LEVEL_FINISH))
+    Invoke([this] {
+      if (m_pendingOffer && Flow().IsCurrentState(LEVEL_FINISH)) m_pendingOffer();
+    }, 0.f);
 }
 
 void GameManager::ExitGame() { Platform::RequestQuit(); }

@@ -4,6 +4,7 @@
 // One per load of the play scene; reach it through Instance(). Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,12 @@ class GameManager : public Component {
   void ResultScreenBackKey();
   void SpawnGuns();
   void PlayMusic();
+
+  // Shows a continue offer in the message box and remembers it until it is answered, so an offer
+  // covered by the no-network message comes back after a successful retry.
+  void ShowOffer(const std::string& message, std::function<void()> yes, std::function<void()> no,
+                 const std::string& yesText, const std::string& noText);
+  std::function<void()> m_pendingOffer;  // re-shows the open offer; empty when none is open
 
   int m_lastClaimedSlot = -1;
   bool m_initDone = false;

@@ -74,12 +74,9 @@ void GameManager::OnLevelFinish() {
       std::string msg = LocaleManager::GetLocalizedString("TEXT_EXCHANGE_STAR_TO_CONTINUE");
       msg = Replace(msg, "%star", info.starToSpend);
       msg = Replace(msg, "%time", info.timeToEarn);
-      if (m_messageBox) {
-        m_messageBox->Init(msg, [this] { OnPlayerAcceptedSpendStar(); }, [this] { OnPlayerCancelSpendStar(); },
-                           LocaleManager::GetLocalizedString("TEXT_MENU_USE_STAR"),
-                           LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
-        m_messageBox->Show();
-      }
+      ShowOffer(msg, [this] { OnPlayerAcceptedSpendStar(); }, [this] { OnPlayerCancelSpendStar(); },
+                LocaleManager::GetLocalizedString("TEXT_MENU_USE_STAR"),
+                LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
       TraceOffer("star");
       return;
     }
@@ -103,13 +100,25 @@ void GameManager::OnLevelFinish() {
     msg = Replace(msg, "%score", info.pointNeed);
     msg = Replace(msg, "%time", info.timeToEarn);
   }
-  if (m_messageBox) {
-    m_messageBox->Init(msg, [this] { OnPlayerAcceptedViewAds(); }, [this] { OnPlayerCanceledViewAds(); },
-                       LocaleManager::GetLocalizedString("TEXT_MENU_VIEW_ADS"),
-                       LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
-    m_messageBox->Show();
-  }
+  ShowOffer(msg, [this] { OnPlayerAcceptedViewAds(); }, [this] { OnPlayerCanceledViewAds(); },
+            LocaleManager::GetLocalizedString("TEXT_MENU_VIEW_ADS"), LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
   TraceOffer("ads");
+}
+
+void GameManager::ShowOffer(const std::string& message, std::function<void()> yes, std::function<void()> no,
+                            const std::string& yesText, const std::string& noText) {
+  if (!m_messageBox) return;
+  auto answered = [this](std::function<void()> action) {
+    return [this, action] {
+      m_pendingOffer = nullptr;
+      action();
+    };
+  };
+  m_pendingOffer = [this, message, yes = answered(yes), no = answered(no), yesText, noText] {
+    m_messageBox->Init(message, yes, no, yesText, noText);
+    m_messageBox->Show();
+  };
+  m_pendingOffer();
 }
 
 void GameManager::OnPlayerAcceptedSpendStar() {

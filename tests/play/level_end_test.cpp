@@ -3,6 +3,8 @@
 // with the star total and the unlocks. Ads come from the local provider in a chosen mode.
 #include <gtest/gtest.h>
 
+#include "engine/platform/platform.h"
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -162,6 +164,27 @@ TEST_F(LevelEndTest, GivingUpAnOfferCountsTheFailureAndShowsTheResult) {
     EXPECT_EQ(State(), LEVEL_FINISH);
     TearDown();
   }
+}
+
+TEST_F(LevelEndTest, AnOfferCoveredByTheNoNetworkMessageComesBackAfterARetry) {
+  UseAds(LocalAdsMode::Finish);
+  SaveStarTotal(1);
+  GameManager* gm = StartPlaying(kFive, kLevel60s);
+  EndWith(gm, 8);
+  ASSERT_TRUE(BoxShown(gm));
+  const std::string offer = gm->m_messageBox->m_txtMessage->text;
+  Network::SetOverride(false);
+  Frames(2);
+  EXPECT_EQ(State(), GAME_PAUSED);
+  EXPECT_NE(gm->m_messageBox->m_txtMessage->text, offer);
+  Network::SetOverride(true);
+  Tap(gm->m_messageBox->m_noButton->object());  // "Retry"
+  Frames(1);
+  EXPECT_EQ(State(), LEVEL_FINISH);
+  ASSERT_TRUE(BoxShown(gm)) << "the level must not be left without a way on";
+  EXPECT_EQ(gm->m_messageBox->m_txtMessage->text, offer);
+  Tap(gm->m_messageBox->m_noButton->object());  // give up
+  EXPECT_TRUE(ResultShown(gm));
 }
 
 // ------------------------------------------------------------------ continuing
