@@ -51,10 +51,14 @@ namespace {
 class NullDevice : public IAudioDevice {
  public:
   void Sync(float dt) override {
-    for (AudioSource* s : World::FindObjectsOfType<AudioSource>()) s->AdvanceSilently(dt);
+    World::FindObjectsOfType(sources_);
+    for (AudioSource* s : sources_) s->AdvanceSilently(dt);
   }
   void OnSourceDestroyed(AudioSource&) override {}
   void PlayOneShot(const AudioClip&, float) override {}
+
+ private:
+  std::vector<AudioSource*> sources_;  // this frame's live sources; kept so frames allocate nothing
 };
 std::unique_ptr<IAudioDevice> g_device;
 }  // namespace

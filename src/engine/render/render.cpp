@@ -1,6 +1,7 @@
 #include "engine/render/render.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/reset.h"
 #include "engine/core/time.h"
@@ -87,12 +88,37 @@ void VideoPlayer::Update() {
 }
 
 namespace {
+// The frame's list, and what building it reuses from frame to frame so it allocates nothing:
+// the sort keys, the list in its previous order, and the storage of last frame's texts.
 std::vector<DrawItem> g_items;
-}
+std::vector<DrawItem> g_unsorted;
+struct SortKey {
+  int order;
+  float z;
+  std::uint64_t serial;
+  std::uint32_t index;  // collection order: makes the order total, as a stable sort would keep it
+};
+std::vector<SortKey> g_keys;
+std::vector<std::string> g_spareTexts;
+}  // namespace
 
 const std::vector<DrawItem>& DrawList::items() { return g_items; }
 
+void DrawList::SetText(DrawItem& item, const std::string& text) {
+  // The first spare that is big enough; a longer text than any spare allocates once.
+  for (std::size_t i = g_spareTexts.size(); i-- > 0;) {
+    if (g_spareTexts[i].capacity() < text.size()) continue;
+    item.text = std::move(g_spareTexts[i]);
+    g_spareTexts[i] = std::move(g_spareTexts.back());
+    g_spareTexts.pop_back();
+    break;
+  }
+  item.text.assign(text);
+}
+
 const std::vector<DrawItem>& DrawList::Build() {
+  for (DrawItem& d : g_items)
+    if (d.text.capacity() > std::string().capacity()) g_spareTexts.push_back(std::move(d.text));
   g_items.clear();
   for (SceneObject* o : World::objects()) {
     if (!o->activeInHierarchy()) continue;
@@ -131,11 +157,21 @@ const std::vector<DrawItem>& DrawList::Build() {
       }
     }
   }
-  std::stable_sort(g_items.begin(), g_items.end(), [](const DrawItem& a, const DrawItem& b) {
+  g_keys.clear();
+  for (std::size_t i = 0; i < g_items.size(); ++i) {
+    const DrawItem& d = g_items[i];
+    g_keys.push_back({d.order, std::isnan(d.z) ? 0.f : d.z, d.serial, static_cast<std::uint32_t>(i)});
+  }
+  std::sort(g_keys.begin(), g_keys.end(), [](const SortKey& a, const SortKey& b) {
     if (a.order != b.order) return a.order < b.order;
     if (a.z != b.z) return a.z > b.z;  // farther (larger z) first
-    return a.serial < b.serial;
+    if (a.serial != b.serial) return a.serial < b.serial;
+    return a.index < b.index;
   });
+  g_unsorted.swap(g_items);
+  g_items.clear();
+  for (const SortKey& k : g_keys) g_items.push_back(std::move(g_unsorted[k.index]));
+  g_unsorted.clear();
   Ui::AppendDrawItems(g_items);
   return g_items;
 }

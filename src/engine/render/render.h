@@ -128,6 +128,9 @@ class DrawList {
   // then UI items in hierarchy order (later on top).
   static const std::vector<DrawItem>& Build();
   static const std::vector<DrawItem>& items();
+  // Engine (UI): sets the item's text, reusing the storage of last frame's texts, so building a
+  // frame of unchanged labels allocates nothing.
+  static void SetText(DrawItem& item, const std::string& text);
 };
 
 }  // namespace tb

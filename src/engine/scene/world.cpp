@@ -75,6 +75,47 @@ void Routine::promise_type::unhandled_exception() {
   }
 }
 
+namespace {
+// Freed routine frames by size class (multiples of kFrameClass bytes up to kPooledFrameBytes).
+// AddressSanitizer builds allocate every frame anew, so a routine used after its end is caught.
+constexpr std::size_t kFrameClass = 64;
+constexpr std::size_t kPooledFrameBytes = 2048;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+std::vector<void*>& FramePool(std::size_t size) {
+  static std::vector<void*> pools[kPooledFrameBytes / kFrameClass];
+  return pools[(size - 1) / kFrameClass];
+}
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  if (kPoolFrames && size > 0 && size <= kPooledFrameBytes) {
+    auto& pool = FramePool(size);
+    if (!pool.empty()) {
+      void* frame = pool.back();
+      pool.pop_back();
+      return frame;
+    }
+    return ::operator new((size - 1) / kFrameClass * kFrameClass + kFrameClass);
+  }
+  return ::operator new(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  if (kPoolFrames && size > 0 && size <= kPooledFrameBytes) {
+    try {
+      FramePool(size).push_back(frame);
+      return;
+    } catch (...) {
+      // No room to keep it: give it back.
+    }
+  }
+  ::operator delete(frame);
+}
+
 void WaitSeconds::await_suspend(std::coroutine_handle<> h) const noexcept {
   World::RoutineEntry* e = World::Get().current_;
   if (!e) {
@@ -368,8 +409,9 @@ void World::StartNewComponents() {
   // Starting may create more components; keep going until every active one has started.
   for (int guard = 0; guard < 64; ++guard) {
     bool any = false;
-    std::vector<Component*> pending;
-    pending.swap(w.toStart_);
+    std::vector<Component*>& pending = w.startPass_;
+    pending.clear();
+    pending.swap(w.toStart_);  // toStart_ takes the empty buffer and collects what waits
     for (auto* c : pending) {
       if (c->destroyed_) continue;
       if (!c->isActiveAndEnabled()) {
@@ -417,7 +459,14 @@ void World::DispatchQuit() {
 void World::StartRoutine(Component* owner, Routine r) {
   auto handle = r.Release();
   if (!handle) return;
-  auto entry = std::make_unique<RoutineEntry>();
+  std::unique_ptr<RoutineEntry> entry;
+  if (spareRoutines_.empty()) {
+    entry = std::make_unique<RoutineEntry>();
+  } else {
+    entry = std::move(spareRoutines_.back());
+    spareRoutines_.pop_back();
+    *entry = RoutineEntry{};
+  }
   entry->root = handle;
   entry->resume = handle;
   entry->owner = owner;
@@ -444,6 +493,19 @@ void World::DestroyRoutineEntry(RoutineEntry& e) {
   e.root = {};
 }
 
+void World::RecycleDoneRoutines() {
+  auto keep = routines_.begin();
+  for (auto it = routines_.begin(); it != routines_.end(); ++it) {
+    if ((*it)->done) {
+      spareRoutines_.push_back(std::move(*it));
+    } else {
+      if (keep != it) *keep = std::move(*it);
+      ++keep;
+    }
+  }
+  routines_.erase(keep, routines_.end());
+}
+
 void World::StopRoutines(Component* owner) {
   for (auto& e : routines_)
     if (!e->done && (e->owner.get() == owner || !e->owner)) {
@@ -467,7 +529,7 @@ void World::RunRoutinesAndInvokes() {
     if (e->wakeFrame == 0 || frame < e->wakeFrame || now < e->wakeTime) continue;
     w.ResumeEntry(e);
   }
-  std::erase_if(w.routines_, [](const auto& e) { return e->done; });
+  w.RecycleDoneRoutines();
 
   const std::size_t m = w.invokes_.size();
   for (std::size_t i = 0; i < m; ++i) {
@@ -528,7 +590,7 @@ void World::FlushDestroyed() {
     std::erase_if(w.order_, [](SceneObject* o) { return o->destroyed_; });
     std::erase_if(w.owned_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
   }
-  std::erase_if(w.routines_, [](const auto& e) { return e->done; });
+  w.RecycleDoneRoutines();
 }
 
 void World::Clear(bool forgetScenes) {

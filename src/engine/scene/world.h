@@ -42,10 +42,16 @@ class World {
   template <class T>
   static std::vector<T*> FindObjectsOfType() {
     std::vector<T*> out;
+    FindObjectsOfType(out);
+    return out;
+  }
+  // The same into `out` (cleared first), so a caller that keeps the vector allocates nothing per frame.
+  template <class T>
+  static void FindObjectsOfType(std::vector<T*>& out) {
+    out.clear();
     for (auto* c : Get().components_)
       if (!c->destroyed_ && c->object_->activeInHierarchy())
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-    return out;
   }
   static const std::vector<SceneObject*>& objects() { return Get().order_; }
   static std::size_t objectCount() { return Get().order_.size(); }
@@ -100,11 +106,13 @@ class World {
   void ResumeEntry(RoutineEntry* e);
   void StopRoutines(Component* owner);
   void DestroyRoutineEntry(RoutineEntry& e);
+  void RecycleDoneRoutines();  // moves ended entries from routines_ to spareRoutines_
 
   std::vector<std::unique_ptr<SceneObject>> owned_;
   std::vector<SceneObject*> order_;     // creation order, live objects
   std::vector<Component*> components_;  // creation order
   std::vector<Component*> toStart_;
+  std::vector<Component*> startPass_;  // StartNewComponents' current pass; kept so frames allocate nothing
   std::vector<SceneObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
   std::uint64_t nextSerial_ = 1;
@@ -112,6 +120,7 @@ class World {
   std::vector<Ref<Component>> pendingAwake_;
 
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  std::vector<std::unique_ptr<RoutineEntry>> spareRoutines_;  // ended entries, reused by StartRoutine
   RoutineEntry* current_ = nullptr;  // entry being resumed
   std::vector<InvokeEntry> invokes_;
 

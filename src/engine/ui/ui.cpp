@@ -66,8 +66,12 @@ void CollectTree(SceneObject* o, std::vector<SceneObject*>& out) {
   for (auto* c : o->children()) CollectTree(c, out);
 }
 
-std::vector<SceneObject*> UiOrder() {
-  std::vector<Canvas*> canvases;
+// Filled anew by every call; the buffers are kept so a frame allocates nothing.
+const std::vector<SceneObject*>& UiOrder() {
+  static std::vector<Canvas*> canvases;
+  static std::vector<SceneObject*> out;
+  canvases.clear();
+  out.clear();
   for (SceneObject* o : World::objects()) {
     if (!o->activeInHierarchy()) continue;
     if (auto* c = o->GetComponent<Canvas>(); c && c->enabled()) {
@@ -77,9 +81,12 @@ std::vector<SceneObject*> UiOrder() {
       if (!nested) canvases.push_back(c);
     }
   }
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  std::vector<SceneObject*> out;
+  // Creation order breaks ties, as a stable sort of the creation-ordered list would (std::sort
+  // needs no scratch buffer).
+  std::sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return a->object()->creationSerial() < b->object()->creationSerial();
+  });
   for (Canvas* c : canvases) CollectTree(c->object(), out);
   return out;
 }
@@ -93,7 +100,7 @@ bool BlocksTouches(SceneObject* o) {
 
 // Topmost element under the point that takes touches, and the control it belongs to.
 SceneObject* HitTest(Vec2 p) {
-  auto order = UiOrder();
+  const auto& order = UiOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     SceneObject* o = *it;
     if (!BlocksTouches(o)) continue;
@@ -147,13 +154,17 @@ void Ui::ProcessInput() {
       }
       continue;
     }
-    for (Slider* s : World::FindObjectsOfType<Slider>())
+    static std::vector<Slider*> sliders;  // kept so a touch frame allocates nothing
+    World::FindObjectsOfType(sliders);
+    for (Slider* s : sliders)
       if (s->draggingFinger_ == t.fingerId) {
         if (t.phase == TouchPhase::Moved) SetSliderFromPoint(s, t.position);
         if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) s->draggingFinger_ = -1;
       }
     if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) continue;
-    for (Button* b : World::FindObjectsOfType<Button>()) {
+    static std::vector<Button*> buttons;
+    World::FindObjectsOfType(buttons);
+    for (Button* b : buttons) {
       if (b->pressedFinger_ != t.fingerId) continue;
       b->pressedFinger_ = -1;
       Ref<Button> keep(b);
@@ -184,7 +195,7 @@ void Ui::AppendDrawItems(std::vector<DrawItem>& out) {
       d.fill = img->fillAmount();
       d.rotation = o->rotation();  // degrees, counter-clockwise (a spinning loading ring)
       d.order = order++;
-      out.push_back(d);
+      out.push_back(std::move(d));
     }
     if (auto* txt = o->GetComponent<Text>(); txt && txt->enabled() && !txt->text.empty()) {
       DrawItem d;
@@ -192,11 +203,11 @@ void Ui::AppendDrawItems(std::vector<DrawItem>& out) {
       d.position = {rect.center().x, rect.center().y, 0};
       d.size = {rect.w, rect.h};
       d.color = txt->color;
-      d.text = txt->text;
+      DrawList::SetText(d, txt->text);
       d.fontSize = std::max(1, static_cast<int>(txt->fontSize * k));
       d.align = txt->align;
       d.order = order++;
-      out.push_back(d);
+      out.push_back(std::move(d));
     }
   }
 }
