@@ -4,12 +4,18 @@
 # tarrowby.wasm, tarrowby.data (assets and font, preloaded) and index.html.
 
 # Emscripten turns C++ exceptions off by default; the game catches parse errors and component faults.
-add_compile_options(-fexceptions -mtail-call)
-add_link_options(-fexceptions -mtail-call)
+# Native WebAssembly exceptions: smaller and faster than the JavaScript emulation (every call that
+# may throw would go through JavaScript). Tail calls: clang 14 compiles a coroutine's symmetric
+# transfer (await_suspend returning a handle) only as a guaranteed tail call. Both need a browser
+# from 2023 on (Chrome 112, Firefox 121, Safari 18.2).
+add_compile_options(-fwasm-exceptions -mtail-call)
+add_link_options(-fwasm-exceptions -mtail-call)
 # The C++ library of Emscripten 3.1.6 lacks <coroutine>; web_include has one over clang's builtins.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/src/engine/backends/sdl/web_include)
-# Size matters more than the last per cent of speed: the whole program is downloaded on a phone.
-set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+# Compiled at -O2: at -Os Emscripten also turns off inlining, which left the byte loops of file
+# reading and image decoding as calls per byte (the first frame took 0.64 s instead of 0.3 s).
+# The link step still optimises the whole program for size.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
 
 # Sets TB_SDL_LINK to a target carrying SDL2, SDL2_image, SDL2_mixer, SDL2_ttf and freetype.

@@ -1,9 +1,11 @@
 // The page side of the web build, run before main (linked with --pre-js). It mounts the data folder
-// on IndexedDB and loads it before main starts, gives the trace a device whose lines the page keeps,
+// on IndexedDB and reads it while the code and assets download (main waits for it), gives the trace a device whose lines the page keeps,
 // and holds the JavaScript that web_page.cpp calls. What tests and benchmarks read lives in
 // window.tarrowby:
 //   trace         array of trace lines (JSON text), in order
 //   firstFrameMs  performance.now() when the first frame with something drawn was presented
+//   marks         performance.now() at start-up steps: script (this file runs), preInit (reading
+//                 IndexedDB starts), data (it is read), preRun (code and assets are in), main
 //   stats         frames, workMs (game frame time: sum, max) and intervals between frames
 //   persisted     completed IndexedDB syncs; persistPending is true while one is running
 //   focus(), online(), audioState()   what the game currently sees
@@ -13,6 +15,7 @@ var tarrowbyWeb = (function () {
   var page = (globalThis.tarrowby = globalThis.tarrowby || {});
   page.trace = page.trace || [];
   page.firstFrameMs = null;
+  page.marks = { script: performance.now() };
   page.persisted = 0;
   page.persistPending = false;
   page.ended = false;
@@ -61,6 +64,7 @@ var tarrowbyWeb = (function () {
     FS.mount(IDBFS, {}, dataFolder);
     addRunDependency('tarrowby-data-folder');
     FS.syncfs(true, function (err) {
+      page.marks.data = performance.now();
       if (err) console.warn('tarrowby: saved data could not be read from IndexedDB; starting without it', err);
       removeRunDependency('tarrowby-data-folder');
     });
@@ -112,12 +116,21 @@ var tarrowbyWeb = (function () {
     report();
   }
 
-  Module['preRun'] = Module['preRun'] || [];
-  if (typeof Module['preRun'] == 'function') Module['preRun'] = [Module['preRun']];
-  Module['preRun'].push(function () {
+  var runtimeReady = Module['onRuntimeInitialized'];
+  Module['onRuntimeInitialized'] = function () {
+    page.marks.main = performance.now();
+    if (runtimeReady) runtimeReady();
+  };
+  // preInit runs as soon as the file system exists, before the code and the assets have arrived,
+  // so reading IndexedDB overlaps the downloads (main still waits for it).
+  Module['preInit'] = [].concat(Module['preInit'] || []);
+  Module['preInit'].push(function () {
+    page.marks.preInit = performance.now();
     makeTraceDevice();
     mountDataFolder();
   });
+  Module['preRun'] = [].concat(Module['preRun'] || []);
+  Module['preRun'].push(function () { page.marks.preRun = performance.now(); });
 
   return {
     installPageHooks: function () {
