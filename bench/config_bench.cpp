@@ -10,8 +10,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "alloc_count.h"
+#include "app/options.h"
+#include "app/wiring.h"
 #include "config/config_reader.h"
 #include "config/config_validation.h"
+#include "config/game_configurations.h"
+#include "engine/core/log.h"
+#include "engine/core/reset.h"
+#include "engine/resources/resources.h"
 
 namespace {
 
@@ -93,12 +100,14 @@ std::string GeneratedConfig(int scenes) {
 
 void BM_ParseGeneratedConfig(benchmark::State& state) {
   const std::string text = GeneratedConfig(static_cast<int>(state.range(0)));
+  const long long before = tb::bench::Allocations();
   for (auto _ : state) {
     tb::ConfigLoadResult result = tb::ParseGameConfiguration(text);
     if (!result.config) state.SkipWithError("generated configuration did not read");
     tb::OrderEnemiesForDisplay(*result.config);
     benchmark::DoNotOptimize(result.config.get());
   }
+  tb::bench::ReportAllocations(state, before);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
   state.counters["bytes"] = static_cast<double>(text.size());
 }
@@ -106,10 +115,12 @@ BENCHMARK(BM_ParseGeneratedConfig)->Arg(4)->Arg(40)->Unit(benchmark::kMillisecon
 
 void BM_ValidateGeneratedConfig(benchmark::State& state) {
   const tb::ConfigLoadResult result = tb::ParseGameConfiguration(GeneratedConfig(40));
+  const long long before = tb::bench::Allocations();
   for (auto _ : state) {
     auto problems = tb::ValidateConfiguration(*result.config, {});
     benchmark::DoNotOptimize(problems.data());
   }
+  tb::bench::ReportAllocations(state, before);
 }
 BENCHMARK(BM_ValidateGeneratedConfig)->Unit(benchmark::kMillisecond);
 
@@ -130,6 +141,7 @@ void BM_ParseShippedConfig(benchmark::State& state) {
     state.SkipWithError("assets/Json/Game_configuration.json not found (run from the source folder)");
     return;
   }
+  const long long before = tb::bench::Allocations();
   for (auto _ : state) {
     tb::ConfigLoadResult result = tb::ParseGameConfiguration(text);
     if (!result.config) {
@@ -139,8 +151,33 @@ void BM_ParseShippedConfig(benchmark::State& state) {
     tb::OrderEnemiesForDisplay(*result.config);
     benchmark::DoNotOptimize(result.config.get());
   }
+  tb::bench::ReportAllocations(state, before);
   state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_ParseShippedConfig)->Unit(benchmark::kMicrosecond);
+
+// What the flow does in its one frame of LOAD_GAME_CONFIG: the text resource read from the asset
+// folder, parsed, checked against the asset files (each problem logged) and ordered.
+void BM_LoadShippedConfiguration(benchmark::State& state) {
+  tb::ResetAllForTests();
+  tb::Log::SetStderrLevel(tb::LogLevel::Error);
+  tb::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "assets");
+  tb::WireServices(tb::Options{});
+  tb::GameConfigurations::SetHooks([](const std::string& path) { return tb::Resources::LoadText(path); },
+                                   [](int) {});
+  const long long before = tb::bench::Allocations();
+  for (auto _ : state) {
+    tb::GameConfigurations::Instance().game_config.reset();
+    tb::Resources::Unload("Json/Game_configuration");
+    tb::GameConfigurations::Instance().Init("Json/Game_configuration");
+    if (!tb::GameConfigurations::Instance().game_config) {
+      state.SkipWithError("the shipped configuration does not load");
+      break;
+    }
+  }
+  tb::bench::ReportAllocations(state, before);
+  tb::ResetAllForTests();
+}
+BENCHMARK(BM_LoadShippedConfiguration)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

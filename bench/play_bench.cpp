@@ -1,17 +1,17 @@
 // One frame of play: the level controller's step (timer, score board, spawning), every enemy's
-// movement, the guns, physics with trigger dispatch, kills with their coins, and refills. The
-// level has N enemies on N slots, all present at once, and 10 bullets kept in flight.
-// Reported per frame: time, and heap allocations (counted by this binary's operator new).
+// movement, the guns, physics with trigger dispatch, kills with their coins, and refills, then the
+// draw list the backend draws. The level has N enemies on N slots, all present at once, and B
+// bullets kept in flight (args N/B).
+// Reported per frame: time, and heap allocations (counted by this binary's allocator).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "alloc_count.h"
 #include "app/options.h"
 #include "app/wiring.h"
 #include "config/game_configurations.h"
@@ -32,23 +32,10 @@
 #include "scenes/play_scene.h"
 
 namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
 
 using namespace tb;
 
 constexpr double kFrame = 1.0 / 60.0;
-constexpr int kBullets = 10;
 
 std::string Named(const char* prefix, int i) {
   std::string s = prefix;
@@ -131,20 +118,26 @@ SceneObject* MakeBullet() {
 
 struct Bullets {
   std::vector<Ref<SceneObject>> objects;
-  // Keeps ten bullets flying right along a lane below the slots: enemies whose journey leads
-  // down through it are hit, the rest of the field stays stocked. A bullet that left the field
-  // (or was removed) starts again at the left edge.
+  // Keeps the bullets flying right along five lanes below the slots, spread evenly over their
+  // width so that, like shots in play, they do not touch one another: enemies whose journey leads
+  // down through the lanes are hit, the rest of the field stays stocked. A bullet that left the
+  // field (or was removed) starts again at the left edge of its lane.
+  static constexpr int kLanes = 5;
+  static float LaneY(int i) { return -4.4f + 0.6f * static_cast<float>(i % kLanes); }
   void Keep() {
-    for (int i = 0; i < kBullets; ++i) {
+    const auto count = static_cast<int>(objects.size());
+    const int perLane = (count + kLanes - 1) / kLanes;
+    for (int i = 0; i < count; ++i) {
       SceneObject* b = objects[static_cast<std::size_t>(i)].get();
       const bool fresh = !b;
       if (fresh) {
         b = MakeBullet();
         objects[static_cast<std::size_t>(i)] = b;
-        b->set_position({-8.5f + 1.7f * static_cast<float>(i), -3.5f, 0.f});
+        const float x = -8.5f + 17.f * static_cast<float>(i / kLanes) / static_cast<float>(perLane);
+        b->set_position({x, LaneY(i), 0.f});
       }
       if (fresh || b->position().x > 8.5f) {
-        if (!fresh) b->set_position({-8.5f, -3.5f, 0.f});
+        if (!fresh) b->set_position({-8.5f, LaneY(i), 0.f});
         b->GetComponent<Rigidbody2D>()->set_velocity({12.f, 0.f});
       }
     }
@@ -194,30 +187,36 @@ void BM_PlayFrame(benchmark::State& state) {
     return;
   }
   Bullets bullets;
-  bullets.objects.resize(kBullets);
+  bullets.objects.resize(static_cast<std::size_t>(state.range(1)));
   // Settle: first spawns, warm-up loads, bodies created, caches filled.
   for (int i = 0; i < 120; ++i) {
     bullets.Keep();
     Engine::Step(kFrame);
+    DrawList::Build();
   }
   long long frames = 0, presentSum = 0, samples = 0;
-  const long long allocationsBefore = g_allocations.load();
+  const long long allocationsBefore = bench::Allocations();
   for (auto _ : state) {
     bullets.Keep();
     Engine::Step(kFrame);
+    benchmark::DoNotOptimize(DrawList::Build().data());
     if ((++frames & 63) == 0) {
+      state.PauseTiming();
       presentSum += PresentEnemies();
       ++samples;
+      state.ResumeTiming();
     }
   }
-  const long long allocations = g_allocations.load() - allocationsBefore;
-  state.counters["allocs/frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  bench::ReportAllocations(state, allocationsBefore);
   state.counters["enemies"] =
       samples ? static_cast<double>(presentSum) / static_cast<double>(samples) : PresentEnemies();
   if (GameStateManager::Instance()->m_gameState() != GAME_PLAY) state.SkipWithError("the level left GAME_PLAY");
   ResetAllForTests();
 }
 
-BENCHMARK(BM_PlayFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayFrame)
+    ->ArgNames({"enemies", "bullets"})
+    ->ArgsProduct({{10, 100, 1000}, {1, 10, 50}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
