@@ -5,6 +5,7 @@
 
 #include "app/game_app.h"
 #include "app/options.h"
+#include "app/simulate.h"
 #include "config/check_config.h"
 #include "engine/backends/headless/headless_backend.h"
 #include "persistence/save_command.h"

@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "persistence/locale_manager.h"
 #include "persistence/locale_text.h"
+#include "support/asset_copy.h"
 #include "support/run_binary.h"
 
 namespace tb {
@@ -19,16 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 int CountLines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
-
-// An asset folder that is the shipped one but for the configuration file.
-fs::path AssetsWithConfig(const fs::path& where, const std::string& configText) {
-  const fs::path shipped = test::SourceDir() / "assets";
-  fs::create_directories(where / "Json");
-  for (const auto& entry : fs::directory_iterator(shipped))
-    if (entry.path().filename() != "Json") fs::create_directory_symlink(entry.path(), where / entry.path().filename());
-  std::ofstream(where / "Json" / "Game_configuration.json") << configText;
-  return where;
-}
 
 using BadInputTest = test::FreshRun;
 
@@ -40,7 +31,7 @@ TEST_F(BadInputTest, AConfigurationOfTheWrongShapeStopsTheFlowWithEveryErrorAndI
                        "GameLevels": [ { "Id": 1, "LevelLimittedTime": 2.5, "IsLocked": "no" } ] },
                      { "Id": "reef" } ]
   })";
-  const fs::path assets = AssetsWithConfig(dataDir() / "assets", config);
+  const fs::path assets = test::AssetsWithConfig(dataDir() / "assets", config);
   const fs::path trace = dataDir() / "trace.jsonl";
   const auto run = test::RunTarrowby({"--headless", "--frames", "400", "--assets", assets.string(), "--trace",
                                       trace.string(), "--data-dir", (dataDir() / "data").string()});

@@ -15,6 +15,7 @@
 #include "engine/platform/prefs.h"
 #include "persistence/save_json.h"
 #include "persistence/save_manager.h"
+#include "support/asset_copy.h"
 #include "support/run_binary.h"
 
 namespace tb {
@@ -138,20 +139,6 @@ wait 0.5
 quit
 )";
 
-// An asset folder that is the shipped one with every level's target score set to `target`.
-fs::path AssetsWithTarget(const fs::path& where, int target) {
-  const fs::path shipped = test::SourceDir() / "assets";
-  fs::create_directories(where / "Json");
-  for (const auto& entry : fs::directory_iterator(shipped))
-    if (entry.path().filename() != "Json") fs::create_directory_symlink(entry.path(), where / entry.path().filename());
-  std::ifstream in(shipped / "Json" / "Game_configuration.json");
-  nlohmann::json config = nlohmann::json::parse(in);
-  for (auto& scene : config["Game_Scenes"])
-    for (auto& level : scene["GameLevels"]) level["LeveTargetScore"] = target;
-  std::ofstream(where / "Json" / "Game_configuration.json") << config.dump(2);
-  return where;
-}
-
 TEST_F(ReadOnlyDataTest, TheGamePlaysWithAReadOnlyDataFolderAndLogsEachFailedSave) {
   // As root, the game runs without the capabilities that override file permissions.
   std::string prefix;
@@ -159,7 +146,10 @@ TEST_F(ReadOnlyDataTest, TheGamePlaysWithAReadOnlyDataFolderAndLogsEachFailedSav
     if (::system("setpriv --help > /dev/null 2>&1") != 0) GTEST_SKIP() << "running as root without setpriv";
     prefix = "setpriv --bounding-set=-dac_override,-dac_read_search,-fowner";
   }
-  const fs::path assets = AssetsWithTarget(dataDir() / "assets", 1);
+  const fs::path assets = test::AssetsWithEditedConfig(dataDir() / "assets", [](nlohmann::json& config) {
+    for (auto& scene : config["Game_Scenes"])
+      for (auto& level : scene["GameLevels"]) level["LeveTargetScore"] = 1;
+  });
   const fs::path data = dataDir() / "data";
   fs::create_directories(data);
   MakeReadOnly(data);

@@ -1,0 +1,99 @@
+// `tarrowby simulate`: a level played many times by the scripted player, through the real binary,
+// with every level of the shipped game cut to 5 s so a run takes a fraction of a second.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "support/asset_copy.h"
+#include "support/run_binary.h"
+
+namespace tb {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SimulateTest : public test::FreshRun {
+ protected:
+  void SetUp() override {
+    FreshRun::SetUp();
+    assets_ = test::AssetsWithEditedConfig(dataDir() / "assets", [](nlohmann::json& config) {
+      for (auto& scene : config["Game_Scenes"])
+        for (auto& level : scene["GameLevels"]) level["LevelLimittedTime"] = 5;
+    });
+  }
+  test::RunResult Simulate(std::vector<std::string> args) {
+    args.insert(args.begin(), {"simulate", "--assets", assets_.string()});
+    return test::RunTarrowby(args);
+  }
+  // The output without the line that times the runs.
+  static std::string Figures(const std::string& output) {
+    return std::regex_replace(output, std::regex("simulated [^\n]*\n"), "");
+  }
+  fs::path assets_;
+};
+
+TEST_F(SimulateTest, PrintsTheSpreadOfScoresAndStarsAsATableAndCsv) {
+  const fs::path csv = dataDir() / "runs.csv";
+  const auto r =
+      Simulate({"--level", "meadow:1", "--runs", "4", "--accuracy", "1", "--seed", "9", "--csv", csv.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("level meadow:1: 5 s, target 6"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("  4 runs, score mean"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("  stars   runs   share"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("level,kind,value,runs,share\n"), std::string::npos) << r.output;
+  EXPECT_TRUE(
+      std::regex_search(r.output, std::regex("simulated [0-9.]+ s of play in [0-9.]+ s: [0-9]+ times real time")))
+      << r.output;
+  EXPECT_EQ(r.output.find("error"), std::string::npos) << r.output;
+
+  // The per-run file: a header and one row per run; the star rows of the table add up to the runs.
+  std::ifstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "level,run,seed,score,compare,stars,shots");
+  int rows = 0, shots = 0;
+  while (std::getline(in, line)) {
+    ++rows;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, std::regex("meadow:1,[0-9]+,[0-9]+,(-?[0-9]+),6,([0-3]),([0-9]+)"))) << line;
+    shots += std::stoi(m[3]);
+  }
+  EXPECT_EQ(rows, 4);
+  EXPECT_GT(shots, 4) << "the scripted player fired";
+  int starRuns = 0;
+  const std::regex starRow("meadow:1,stars,[0-3],([0-9]+),");
+  std::sregex_iterator it(r.output.begin(), r.output.end(), starRow);
+  for (; it != std::sregex_iterator(); ++it) starRuns += std::stoi((*it)[1]);
+  EXPECT_EQ(starRuns, 4);
+}
+
+TEST_F(SimulateTest, TheSameSeedGivesTheSameFiguresAndAimMatters) {
+  const auto a = Simulate({"--level", "1:1", "--runs", "3", "--accuracy", "0.9", "--seed", "4"});
+  const auto b = Simulate({"--level", "1:1", "--runs", "3", "--accuracy", "0.9", "--seed", "4"});
+  ASSERT_EQ(a.exitCode, 0) << a.output;
+  ASSERT_EQ(b.exitCode, 0) << b.output;
+  EXPECT_EQ(Figures(a.output), Figures(b.output));
+  const auto never = Simulate({"--level", "1:1", "--runs", "3", "--accuracy", "0", "--seed", "4"});
+  ASSERT_EQ(never.exitCode, 0) << never.output;
+  EXPECT_NE(Figures(never.output), Figures(a.output));
+}
+
+TEST_F(SimulateTest, BadUsageGetsAMessageAndExitCodeTwo) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{},
+                                                                {"--level", "meadow"},
+                                                                {"--level", "nowhere:1"},
+                                                                {"--level", "meadow:99"},
+                                                                {"--level", "meadow:1", "--runs", "0"},
+                                                                {"--level", "meadow:1", "--accuracy", "1.5"},
+                                                                {"--level", "meadow:1", "--bogus", "1"}}) {
+    const auto r = Simulate(args);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_EQ(r.output.rfind("simulate: ", 0), 0u) << r.output;
+  }
+}
+
+}  // namespace
+}  // namespace tb
