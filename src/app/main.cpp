@@ -6,6 +6,7 @@
 #include "app/game_app.h"
 #include "app/options.h"
 #include "app/simulate.h"
+#include "app/soak.h"
 #include "config/check_config.h"
 #include "engine/backends/headless/headless_backend.h"
 #include "persistence/save_command.h"
@@ -21,6 +22,7 @@ int RunInBrowser(const tb::Options& options, const tb::BackendConfig& config) {
   static tb::SdlBackend backend(options.fixedDtGiven ? options.fixedDt : 0.0);
   if (!backend.Init(config)) {
     std::cerr << "tarrowby: the page's canvas cannot be drawn on (no WebGL?)\n";
+    tb::web::ReportStartFailure("The game cannot draw in this browser (WebGL is off or missing).");
     return 1;
   }
   static long frames = 0;
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "save") return tb::RunSaveCommand(argc - 1, argv + 1, std::cout, std::cerr);
   if (!args.empty() && args[0] == "simulate")
     return tb::RunSimulateCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+  if (!args.empty() && args[0] == "soak") return tb::RunSoakCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
 
   std::string error;
   auto options = tb::ParseOptions(args, error);

@@ -23,6 +23,8 @@ const char* UsageText() {
          "       tarrowby check-config FILE [--assets DIR]\n"
          "       tarrowby save dump FILE\n"
          "       tarrowby save write JSON FILE\n"
+         "       tarrowby simulate --level SCENE:LEVEL [--runs N] [--accuracy P] ...\n"
+         "       tarrowby soak [--levels N] ...\n"
          "options:\n"
          "  --headless            no window, no sound device\n"
          "  --frames N            stop after N frames\n"

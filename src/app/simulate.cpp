@@ -16,6 +16,7 @@
 #include "app/game_app.h"
 #include "app/number_text.h"
 #include "app/options.h"
+#include "app/simulated_player.h"
 #include "app/wiring.h"
 #include "config/game_configurations.h"
 #include "engine/core/log.h"
@@ -42,11 +43,8 @@
 namespace tb {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;    // seconds per simulated frame
-constexpr double kAfterFinish = 3.0;     // seconds of LEVEL_FINISH for gifts in flight to land
-constexpr float kBulletMass = 0.3f;      // a bullet's mass: its speed is the gun's impulse / 0.3
-constexpr float kMissMinDegrees = 10.f;  // a shot that is not aimed to hit is off by this much...
-constexpr float kMissMaxDegrees = 35.f;  // ...up to this much, to either side
+constexpr double kFrame = 1.0 / 60.0;  // seconds per simulated frame
+constexpr double kAfterFinish = 3.0;   // seconds of LEVEL_FINISH for gifts in flight to land
 
 struct LevelChoice {
   std::string text;  // as given, for the report
@@ -70,87 +68,6 @@ struct RunResult {
   int stars = 0;
   int shots = 0;
   int errors = 0;  // error lines logged during the run
-};
-
-// A player gun driven like a player who aims by eye: when the gun is free and the last shot is at
-// least `interval` seconds ago, it picks the enemy nearest to the gun, leads it by its speed, and
-// fires; with probability 1 - accuracy the aim is off to one side. It turns the gun as the bot
-// does (the controller's aim for a holder, the gun itself for a joystick) and fires through the
-// gun's own Shoot, so bullets, hits, kills and scores are the game's.
-class SimulatedPlayer : public IBot {
- public:
-  double accuracy = 0.5;
-  double interval = 0.8;
-  std::mt19937_64* random = nullptr;
-  int shots = 0;
-
-  void Update() override {
-    if (GameStateManager::Instance()->m_gameState() != GAME_PLAY) return;
-    sinceShot_ += Time::deltaTime();
-    GunManager* g = GunOnBody();
-    SceneObject* body = gun.get();
-    if (!g || !body) return;
-    SceneObject* target = NearestEnemy(body->position());
-    if (!target) {
-      tracked_ = {};
-      return;
-    }
-    // Follow the target for a frame before firing, to see how it moves.
-    const Vec3 p = target->position();
-    const bool same = tracked_.get() == target;
-    const Vec2 velocity = same && Time::deltaTime() > 0
-                              ? Vec2{(p.x - last_.x) / Time::deltaTime(), (p.y - last_.y) / Time::deltaTime()}
-                              : Vec2{};
-    tracked_ = target;
-    last_ = p;
-    if (!same || g->bullet || sinceShot_ < interval) return;
-
-    const Vec3 from3 = Origin(*g, *body);
-    const Vec2 from{from3.x, from3.y};
-    const float speed = std::max(1.f, g->bulletSpeed / kBulletMass);
-    Vec2 aim{p.x, p.y};
-    for (int i = 0; i < 3; ++i) {  // where the target will be when the bullet gets there
-      const float t = std::hypot(aim.x - from.x, aim.y - from.y) / speed;
-      aim = {p.x + velocity.x * t, p.y + velocity.y * t};
-    }
-    float degree = AngleBetweenVector2(aim, from);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    if (unit(*random) >= accuracy) {
-      const double off = kMissMinDegrees + unit(*random) * (kMissMaxDegrees - kMissMinDegrees);
-      degree += static_cast<float>(unit(*random) < 0.5 ? -off : off);
-    }
-    rotate(degree);
-    shoot();
-    ++shots;
-    sinceShot_ = 0;
-  }
-
- private:
-  GunManager* GunOnBody() const {
-    SceneObject* body = gun.get();
-    return body ? body->GetComponent<GunManager>() : nullptr;
-  }
-  // Where the gun's bullets start: the holder for a holder gun, else the gun body.
-  static Vec3 Origin(const GunManager& g, const SceneObject& body) {
-    if (g.controlType == GunManager::HOLDER)
-      if (SceneObject* c = g.Controller.get()) return c->position();
-    return body.position();
-  }
-  static SceneObject* NearestEnemy(Vec3 from) {
-    SceneObject* best = nullptr;
-    float bestDistance = 0;
-    for (SceneObject* o : World::objects()) {
-      if (o->destroyed() || !o->CompareTag(kEnemyObjectTag) || !o->activeInHierarchy()) continue;
-      const Vec3 p = o->position();
-      const float d = std::hypot(p.x - from.x, p.y - from.y);
-      if (!best || d < bestDistance) best = o, bestDistance = d;
-    }
-    return best;
-  }
-
-  double sinceShot_ = 1e9;
-  Ref<SceneObject> tracked_;
-  Vec3 last_{};
 };
 
 bool ParseInt(const std::string& text, long low, long high, long& out) {
@@ -274,17 +191,7 @@ bool PlayOnce(const Settings& s, const LevelChoice& choice, const std::filesyste
   Engine::Step(kFrame);
 
   std::mt19937_64 random(seed * 7919 + 17);
-  std::vector<SimulatedPlayer*> players;
-  for (const char* tag : {kPlayerGunTag, kPlayer2GunTag})
-    if (SceneObject* body = World::FindWithTag(tag)) {
-      auto* player = body->AddComponent<SimulatedPlayer>();
-      auto* g = body->GetComponent<GunManager>();
-      player->Init(g ? g->gunType : GunManager::SLING, g ? g->controlType : GunManager::HOLDER, tag);
-      player->accuracy = s.accuracy;
-      player->interval = s.shotInterval;
-      player->random = &random;
-      players.push_back(player);
-    }
+  const std::vector<SimulatedPlayer*> players = SimulatedPlayer::AttachToPlayerGuns(s.accuracy, s.shotInterval, random);
   if (players.empty()) {
     error = "level " + choice.text + " has no player gun";
     return false;
