@@ -21,6 +21,7 @@ EM_JS(void, tb_js_persist_data_folder, (), { tarrowbyWeb.persistDataFolder(); })
 EM_JS(void, tb_js_watch_visibility, (), { tarrowbyWeb.watchVisibility(); });
 EM_JS(void, tb_js_frame_done, (double workMs, int drawn), { tarrowbyWeb.frameDone(workMs, drawn); });
 EM_JS(void, tb_js_loop_ended, (), { tarrowbyWeb.loopEnded(); });
+EM_JS(void, tb_js_start_failed, (const char* message), { tarrowbyWeb.startFailed(UTF8ToString(message)); });
 // NOLINTEND
 
 namespace tb::web {
@@ -54,6 +55,8 @@ void InstallPageHooks() {
   DataFolder::SetWriteHook(&PersistDataFolder);
   tb_js_install_page_hooks();
 }
+
+void ReportStartFailure(const char* message) { tb_js_start_failed(message); }
 
 void RunMainLoop(std::function<bool()> frame, std::function<void()> finish) {
   g_frame = std::move(frame);

@@ -21,6 +21,9 @@ inline constexpr const char* kAssetFolder = "/assets";
 // online/offline events, and resumes audio on the first touchstart (or other gesture).
 void InstallPageHooks();
 
+// Shows `message` on the page in place of the game (the game could not start).
+void ReportStartFailure(const char* message);
+
 // Calls `frame` once per animation frame (so a hidden tab runs no frames) until it returns false,
 // then `finish` once. When the page is hidden, one frame runs at once so the game sees the focus
 // loss before the browser stops the loop. Returns immediately; call it once, after the backend's Init.

@@ -2,7 +2,7 @@
 // on IndexedDB and reads it while the code and assets download (main waits for it), gives the trace a device whose lines the page keeps,
 // and holds the JavaScript that web_page.cpp calls. What tests and benchmarks read lives in
 // window.tarrowby:
-//   trace         array of trace lines (JSON text), in order
+//   trace         array of trace lines (JSON text), in order; the oldest go past 20000 lines
 //   firstFrameMs  performance.now() when the first frame with something drawn was presented
 //   marks         performance.now() at start-up steps: script (this file runs), preInit (reading
 //                 IndexedDB starts), data (it is read), preRun (code and assets are in), main
@@ -83,6 +83,7 @@ var tarrowbyWeb = (function () {
         var nl;
         while ((nl = partial.indexOf('\n')) >= 0) {
           page.trace.push(partial.slice(0, nl));
+          if (page.trace.length > 20000) page.trace.splice(0, 1000);
           partial = partial.slice(nl + 1);
         }
         return length;
@@ -165,5 +166,6 @@ var tarrowbyWeb = (function () {
       }
     },
     loopEnded: function () { page.ended = true; },
+    startFailed: function (message) { dispatchEvent(new CustomEvent('tarrowby-failed', { detail: message })); },
   };
 })();
