@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "support/asset_support.h"
+#include "support/asset_copy.h"
 #include "support/run_binary.h"
 
 namespace tb {
@@ -29,7 +29,7 @@ std::string Volley(int shots) {
 }
 
 TEST_F(WholeGameTest, FirstRunToAResultAndASecondRunKeepsProgressAndSettings) {
-  assets = test::MakeAssets(dataDir() / "assets", [](nlohmann::json& c) {
+  assets = test::AssetsWithEditedConfig(dataDir() / "assets", [](nlohmann::json& c) {
     c["Game_Scenes"][0]["GameLevels"][0]["LeveTargetScore"] = 1;  // a scripted player can win in 10 s
   });
   const std::string firstRun =
