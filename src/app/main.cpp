@@ -28,7 +28,9 @@ int RunInBrowser(const tb::Options& options, const tb::BackendConfig& config) {
   static long frames = 0;
   static int code = 0;
   tb::web::RunMainLoop(
-      [&options] { return (options.frames < 0 || frames++ < options.frames) && tb::GameApp::Frame(options, backend, code); },
+      [&options] {
+        return (options.frames < 0 || frames++ < options.frames) && tb::GameApp::Frame(options, backend, code);
+      },
       [&options] {
         code = tb::GameApp::Finish(options, backend, code);
         backend.Shutdown();
