@@ -162,7 +162,7 @@ int RunSoakCommand(const std::vector<std::string>& args, std::ostream& out, std:
         if (finished == warmup) baseline = rss;
         if (finished % sampleEvery == 0 || finished == s.levels)
           out << "soak: level " << finished << " at " << std::setprecision(0) << now << " s, resident "
-              << std::setprecision(1) << rss << " MB\n";
+              << std::setprecision(1) << rss << " MB" << std::endl;  // progress shows as it goes
       }
       lastState = state;
       stateSince = now;
