@@ -43,6 +43,8 @@ function(tb_web_page target font)
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=64MB
     -sEXIT_RUNTIME=0
+    # SDL's GLES2 renderer needs plain WebGL 1; enabling every extension at start-up cost time.
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
     # SDL2's audio and main loop call these library functions from JavaScript. (Read from a file:
     # a "$" on the command line does not survive CMake's link script.)
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web_library_funcs.json"

@@ -131,7 +131,15 @@ var tarrowbyWeb = (function () {
     mountDataFolder();
   });
   Module['preRun'] = [].concat(Module['preRun'] || []);
-  Module['preRun'].push(function () { page.marks.preRun = performance.now(); });
+  Module['preRun'].push(function () {
+    page.marks.preRun = performance.now();
+    // Everything has arrived: tell the page once, then drop the status hook, because with one set
+    // the runtime waits two timer turns ("Running...") before it starts main.
+    if (Module['setStatus']) {
+      Module['setStatus']('');
+      delete Module['setStatus'];
+    }
+  });
 
   return {
     installPageHooks: function () {
