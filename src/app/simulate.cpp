@@ -70,12 +70,12 @@ struct RunResult {
   int errors = 0;  // error lines logged during the run
 };
 
-bool ParseInt(const std::string& text, long low, long high, long& out) {
+bool ParseInt(const std::string& text, long long low, long long high, long long& out) {
   double d = 0;
   if (!ParseFiniteDouble(text, d) || d != std::floor(d) || d < static_cast<double>(low) ||
       d > static_cast<double>(high))
     return false;
-  out = static_cast<long>(d);
+  out = static_cast<long long>(d);
   return true;
 }
 
@@ -91,7 +91,7 @@ bool ParseSettings(const std::vector<std::string>& args, Settings& s, std::strin
       return false;
     }
     const std::string& v = args[++i];
-    long n = 0;
+    long long n = 0;
     double d = 0;
     if (a == "--level") {
       s.levels.push_back(v);
@@ -107,7 +107,7 @@ bool ParseSettings(const std::vector<std::string>& args, Settings& s, std::strin
         return error = "--shot-interval expects seconds in [0, 60], got '" + v + "'", false;
       s.shotInterval = d;
     } else if (a == "--seed") {
-      if (!ParseInt(v, 0, 1L << 52, n)) return error = "--seed expects a whole number, got '" + v + "'", false;
+      if (!ParseInt(v, 0, 1LL << 52, n)) return error = "--seed expects a whole number, got '" + v + "'", false;
       s.seed = static_cast<unsigned long long>(n);
     } else if (a == "--assets") {
       s.assets = v;
@@ -137,8 +137,8 @@ bool ResolveLevel(const GameConfiguration& cfg, const std::string& text, LevelCh
   int scene = -1;
   for (std::size_t i = 0; i < cfg.Game_Scenes.size(); ++i)
     if (cfg.Game_Scenes[i].Id == sceneText) scene = static_cast<int>(i);
-  long number = 0;
-  if (scene < 0 && ParseInt(sceneText, 1, static_cast<long>(cfg.Game_Scenes.size()), number))
+  long long number = 0;
+  if (scene < 0 && ParseInt(sceneText, 1, static_cast<long long>(cfg.Game_Scenes.size()), number))
     scene = static_cast<int>(number) - 1;
   if (scene < 0) {
     error = "no scene '" + sceneText + "' (give its Id or its number from 1 to " +
@@ -146,8 +146,8 @@ bool ResolveLevel(const GameConfiguration& cfg, const std::string& text, LevelCh
     return false;
   }
   const auto& levels = cfg.Game_Scenes[static_cast<std::size_t>(scene)].GameLevels;
-  long id = 0;
-  if (!ParseInt(levelText, 0, 1L << 30, id)) {
+  long long id = 0;
+  if (!ParseInt(levelText, 0, 1LL << 30, id)) {
     error = "level '" + levelText + "' is not a level Id";
     return false;
   }
