@@ -51,14 +51,14 @@ namespace {
 class NullDevice : public IAudioDevice {
  public:
   void Sync(float dt) override {
-    World::FindObjectsOfType(sources_);
-    for (AudioSource* s : sources_) s->AdvanceSilently(dt);
+    // The live sources of active objects (as FindObjectsOfType finds them), without a search.
+    for (auto* entry : AudioSource::Instances()) {
+      AudioSource* s = entry->self();
+      if (!s->destroyed() && s->object() && s->object()->activeInHierarchy()) s->AdvanceSilently(dt);
+    }
   }
   void OnSourceDestroyed(AudioSource&) override {}
   void PlayOneShot(const AudioClip&, float) override {}
-
- private:
-  std::vector<AudioSource*> sources_;  // this frame's live sources; kept so frames allocate nothing
 };
 std::unique_ptr<IAudioDevice> g_device;
 }  // namespace

@@ -7,10 +7,11 @@
 
 #include "engine/resources/resources.h"
 #include "engine/scene/component.h"
+#include "engine/scene/registered.h"
 
 namespace tb {
 
-class AudioSource : public Component {
+class AudioSource : public Component, public Registered<AudioSource> {
  public:
   std::shared_ptr<AudioClip> clip;
   bool loop = false;

@@ -96,8 +96,10 @@ struct SortKey {
   int order;
   float z;
   std::uint64_t serial;
-  std::uint32_t index;  // collection order: makes the order total, as a stable sort would keep it
+  std::uint64_t attach;  // the display's construction order: its place among the object's components
+  std::uint32_t index;   // where the item is in g_items
 };
+std::vector<std::uint64_t> g_attach;  // per item of g_items while building: the display's construction order
 std::vector<SortKey> g_keys;
 std::vector<std::string> g_spareTexts;
 }  // namespace
@@ -120,58 +122,62 @@ const std::vector<DrawItem>& DrawList::Build() {
   for (DrawItem& d : g_items)
     if (d.text.capacity() > std::string().capacity()) g_spareTexts.push_back(std::move(d.text));
   g_items.clear();
-  for (SceneObject* o : World::objects()) {
-    if (!o->activeInHierarchy()) continue;
-    for (auto& c : o->components()) {
-      if (!c->enabled()) continue;
-      if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get())) {
-        if (!sr->sprite) continue;
-        DrawItem d;
-        d.kind = DrawItem::Kind::Sprite;
-        d.sprite = sr->sprite.get();
-        d.position = o->position();
-        Vec3 s = o->lossyScale();
-        d.size = {sr->sprite->size().x * std::fabs(s.x), sr->sprite->size().y * std::fabs(s.y)};
-        d.flipX = sr->flipX != (s.x < 0);
-        d.flipY = sr->flipY != (s.y < 0);
-        d.rotation = o->rotation();
-        Rgba col = sr->color;
-        if (sr->material) col = {col.r * sr->material->color.r, col.g * sr->material->color.g,
-                                 col.b * sr->material->color.b, col.a * sr->material->color.a};
-        d.color = col;
-        d.order = sr->sortingOrder;
-        d.z = d.position.z;
-        d.serial = o->creationSerial();
-        g_items.push_back(d);
-      } else if (auto* lr = dynamic_cast<LineRenderer*>(c.get())) {
-        DrawItem d;
-        d.kind = DrawItem::Kind::Line;
-        d.position = lr->points[0];
-        d.end = lr->points[1];
-        d.width = lr->width;
-        d.color = lr->material ? lr->material->color : lr->color;
-        d.order = lr->sortingOrder;
-        d.z = d.position.z;
-        d.serial = o->creationSerial();
-        g_items.push_back(d);
-      }
-    }
+  // The displays of active objects; collected per kind, put in object and attach order by the sort.
+  auto shown = [](Component* c) { return c->enabled() && c->object() && c->object()->activeInHierarchy(); };
+  for (auto* entry : SpriteRenderer::Instances()) {
+    SpriteRenderer* sr = entry->self();
+    if (!sr->sprite || !shown(sr)) continue;
+    SceneObject* o = sr->object();
+    DrawItem d;
+    d.kind = DrawItem::Kind::Sprite;
+    d.sprite = sr->sprite.get();
+    d.position = o->position();
+    Vec3 s = o->lossyScale();
+    d.size = {sr->sprite->size().x * std::fabs(s.x), sr->sprite->size().y * std::fabs(s.y)};
+    d.flipX = sr->flipX != (s.x < 0);
+    d.flipY = sr->flipY != (s.y < 0);
+    d.rotation = o->rotation();
+    Rgba col = sr->color;
+    if (sr->material) col = {col.r * sr->material->color.r, col.g * sr->material->color.g,
+                             col.b * sr->material->color.b, col.a * sr->material->color.a};
+    d.color = col;
+    d.order = sr->sortingOrder;
+    d.z = d.position.z;
+    d.serial = o->creationSerial();
+    g_items.push_back(d);
+    g_attach.push_back(sr->constructionSerial());
+  }
+  for (auto* entry : LineRenderer::Instances()) {
+    LineRenderer* lr = entry->self();
+    if (!shown(lr)) continue;
+    DrawItem d;
+    d.kind = DrawItem::Kind::Line;
+    d.position = lr->points[0];
+    d.end = lr->points[1];
+    d.width = lr->width;
+    d.color = lr->material ? lr->material->color : lr->color;
+    d.order = lr->sortingOrder;
+    d.z = d.position.z;
+    d.serial = lr->object()->creationSerial();
+    g_items.push_back(d);
+    g_attach.push_back(lr->constructionSerial());
   }
   g_keys.clear();
   for (std::size_t i = 0; i < g_items.size(); ++i) {
     const DrawItem& d = g_items[i];
-    g_keys.push_back({d.order, std::isnan(d.z) ? 0.f : d.z, d.serial, static_cast<std::uint32_t>(i)});
+    g_keys.push_back({d.order, std::isnan(d.z) ? 0.f : d.z, d.serial, g_attach[i], static_cast<std::uint32_t>(i)});
   }
   std::sort(g_keys.begin(), g_keys.end(), [](const SortKey& a, const SortKey& b) {
     if (a.order != b.order) return a.order < b.order;
     if (a.z != b.z) return a.z > b.z;  // farther (larger z) first
     if (a.serial != b.serial) return a.serial < b.serial;
-    return a.index < b.index;
+    return a.attach < b.attach;
   });
   g_unsorted.swap(g_items);
   g_items.clear();
   for (const SortKey& k : g_keys) g_items.push_back(std::move(g_unsorted[k.index]));
   g_unsorted.clear();
+  g_attach.clear();
   Ui::AppendDrawItems(g_items);
   return g_items;
 }

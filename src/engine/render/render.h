@@ -10,6 +10,7 @@
 #include "engine/core/math.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/component.h"
+#include "engine/scene/registered.h"
 
 namespace tb {
 
@@ -46,7 +47,7 @@ class Camera {
   static inline Rgba s_bg{0.1f, 0.12f, 0.2f, 1};
 };
 
-class SpriteRenderer : public Component {
+class SpriteRenderer : public Component, public Registered<SpriteRenderer> {
  public:
   std::shared_ptr<Sprite> sprite;  // absent draws nothing
   Rgba color{1, 1, 1, 1};
@@ -72,7 +73,7 @@ class SpriteAnimator : public Component {
 };
 
 // A two-point line between world positions.
-class LineRenderer : public Component {
+class LineRenderer : public Component, public Registered<LineRenderer> {
  public:
   Vec3 points[2]{};
   float width = 0.05f;  // world units

@@ -30,6 +30,8 @@ class Component : public Tracked {
   bool enabled() const { return enabled_; }
   void set_enabled(bool on) { enabled_ = on; }
   bool isActiveAndEnabled() const;
+  // Destroyed this frame or earlier (its object may still be alive until the end of the frame).
+  bool destroyed() const { return destroyed_; }
   // Name of the concrete type, for logs.
   std::string TypeName() const;
 

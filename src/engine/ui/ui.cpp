@@ -72,14 +72,15 @@ const std::vector<SceneObject*>& UiOrder() {
   static std::vector<SceneObject*> out;
   canvases.clear();
   out.clear();
-  for (SceneObject* o : World::objects()) {
-    if (!o->activeInHierarchy()) continue;
-    if (auto* c = o->GetComponent<Canvas>(); c && c->enabled()) {
-      bool nested = false;
-      for (SceneObject* p = o->parent(); p; p = p->parent())
-        if (p->GetComponent<Canvas>()) nested = true;
-      if (!nested) canvases.push_back(c);
-    }
+  // The first canvas of each active object that has no canvas above it.
+  for (auto* entry : Canvas::Instances()) {
+    Canvas* c = entry->self();
+    SceneObject* o = c->object();
+    if (!o || !c->enabled() || !o->activeInHierarchy() || o->GetComponent<Canvas>() != c) continue;
+    bool nested = false;
+    for (SceneObject* p = o->parent(); p; p = p->parent())
+      if (p->GetComponent<Canvas>()) nested = true;
+    if (!nested) canvases.push_back(c);
   }
   // Creation order breaks ties, as a stable sort of the creation-ordered list would (std::sort
   // needs no scratch buffer).

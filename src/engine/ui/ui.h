@@ -12,6 +12,7 @@
 #include "engine/core/math.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/component.h"
+#include "engine/scene/registered.h"
 
 namespace tb {
 
@@ -22,7 +23,7 @@ struct ScreenRect {
 };
 
 // Marks the root of a UI tree. Higher sortingOrder draws on top and takes touches first.
-class Canvas : public Component {
+class Canvas : public Component, public Registered<Canvas> {
  public:
   int sortingOrder = 0;
   static constexpr float kReferenceWidth = 1920.f;
