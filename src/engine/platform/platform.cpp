@@ -25,6 +25,7 @@ bool Platform::TakeFocusChange(bool& hasFocus) {
 void Platform::Reset() {
   s_focus = true;
   s_quit = false;
+  s_idle = false;
   s_pendingFocus.reset();
 }
 

@@ -15,6 +15,11 @@ class Platform {
   static bool TakeFocusChange(bool& hasFocus);
   static bool hasFocus() { return s_focus; }
 
+  // Set by the game each frame: nothing moves unless the player acts (paused, or the app has lost
+  // focus). A window backend may then wait for input and skip drawing unchanged frames.
+  static void SetIdleHint(bool idle) { s_idle = idle; }
+  static bool idleHint() { return s_idle; }
+
   static void RequestQuit() { s_quit = true; }
   static bool quitRequested() { return s_quit; }
 
@@ -23,6 +28,7 @@ class Platform {
  private:
   static inline bool s_focus = true;
   static inline bool s_quit = false;
+  static inline bool s_idle = false;
   static inline std::optional<bool> s_pendingFocus;
 };
 

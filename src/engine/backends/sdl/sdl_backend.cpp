@@ -12,6 +12,7 @@
 #include "engine/backends/sdl/sdl_draw.h"
 #include "engine/backends/sdl/sdl_input.h"
 #include "engine/core/log.h"
+#include "engine/platform/platform.h"
 #include "engine/render/render.h"
 
 namespace tb {
@@ -31,6 +32,8 @@ struct SdlBackend::Impl {
   Uint64 lastFrameTick = 0;  // performance counter at the previous NextFrameTime
   Uint64 lastPresentTick = 0;
   bool hasFrame = false;
+  bool idleWithoutEvent = false;  // this frame waited for input and none came
+  bool drewIdleFrame = false;     // such a frame was already drawn once
   FrameView lastView;
 
   void UpdateSizes() {
@@ -147,6 +150,16 @@ void SdlBackend::PumpEvents() {
   if (m.feeder.minimised() && SDL_WaitEventTimeout(&e, 100)) {
     m.feeder.Handle(e, m.sizes);
   }
+  // Idle (paused, or focus lost): nothing changes until the player acts, so wait for an event for
+  // up to half a second, and let Present skip redrawing a frame that no event touched.
+  m.idleWithoutEvent = false;
+  if (Platform::idleHint() && !m.feeder.minimised()) {
+    if (SDL_WaitEventTimeout(&e, 500)) {
+      m.feeder.Handle(e, m.sizes);
+    } else {
+      m.idleWithoutEvent = true;
+    }
+  }
 #endif
   while (SDL_PollEvent(&e)) {
     m.feeder.Handle(e, m.sizes);
@@ -174,6 +187,8 @@ void SdlBackend::Present() {
   m.lastView = FrameView::Current();
   m.hasFrame = true;
   if (m.feeder.minimised()) return;  // nothing to see; PumpEvents does the waiting
+  if (m.idleWithoutEvent && m.drewIdleFrame) return;  // the picture on screen is still right
+  m.drewIdleFrame = m.idleWithoutEvent;
   m.drawer->Draw(items, m.lastView);
   SDL_RenderPresent(m.renderer);
   m.CapFrameRate();
