@@ -9,6 +9,7 @@
 
 #include "engine/platform/data_folder.h"
 #include "persistence/nrbf_reader.h"
+#include "persistence/save_manager.h"
 #include "persistence/nrbf_writer.h"
 #include "persistence/save_json.h"
 
@@ -20,31 +21,8 @@ constexpr const char* kUsage =
     "       save write JSON FILE   (JSON: a file, or the JSON text itself when it starts with '{')\n";
 
 bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = "is a directory";
-    return false;
-  }
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    error = ec.message();
-    return false;
-  }
-  if (size > kNrbfMaxStreamBytes) {
-    error = "larger than " + std::to_string(kNrbfMaxStreamBytes) + " bytes";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open";
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "read error";
-    return false;
-  }
-  return true;
+  bool tooLarge = false;
+  return ReadSaveFileBytes(path, bytes, error, tooLarge);
 }
 
 int Dump(const std::string& path, std::ostream& out, std::ostream& err) {

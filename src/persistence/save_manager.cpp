@@ -27,20 +27,22 @@ SaveManager& SaveManager::Instance() {
 
 std::filesystem::path SaveManager::FilePath() { return DataFolder::Path() / "save_file.save"; }
 
-namespace {
-
-// Reads the whole file; false with `error` set when it cannot be opened or read.
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+bool ReadSaveFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& error, bool& tooLarge) {
+  tooLarge = false;
   std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "is a directory";
+    return false;
+  }
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) {
     error = ec.message();
     return false;
   }
   if (size > kNrbfMaxStreamBytes) {
-    // Read no further than needed for the reader to refuse it.
-    bytes.assign(kNrbfMaxStreamBytes + 1, 0);
-    return true;
+    tooLarge = true;
+    error = "larger than " + std::to_string(kNrbfMaxStreamBytes) + " bytes";
+    return false;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -55,30 +57,32 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
   return true;
 }
 
-}  // namespace
-
 void SaveManager::LoadFromFile() {
   const std::filesystem::path path = FilePath();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return;  // first run
 
-  std::vector<std::uint8_t> bytes;
-  std::string ioError;
-  if (!ReadWholeFile(path, bytes, ioError)) {
-    Log::Error("save file " + path.string() + " cannot be read (" + ioError + "); starting with no progress");
+  std::string bytes;
+  std::string problem;
+  bool tooLarge = false;
+  if (!ReadSaveFileBytes(path, bytes, problem, tooLarge) && !tooLarge) {
+    Log::Error("save file " + path.string() + " cannot be read (" + problem + "); starting with no progress");
     m_gameSave = std::make_unique<GameSave>();
     return;
   }
   auto tree = std::make_unique<GameSave>();
-  NrbfReadError error;
-  if (ReadSaveStream(bytes, *tree, error)) {
-    m_gameSave = std::move(tree);
-    return;
+  if (!tooLarge) {
+    NrbfReadError error;
+    if (ReadSaveStream({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, *tree, error)) {
+      m_gameSave = std::move(tree);
+      return;
+    }
+    problem = error.ToString();
   }
   // Keep the damaged file for a support look instead of overwriting it at the next save.
   const std::filesystem::path aside = path.string() + ".bad";
   std::filesystem::rename(path, aside, ec);
-  Log::Error("save file " + path.string() + " is unreadable: " + error.ToString() + "; " +
+  Log::Error("save file " + path.string() + " is unreadable: " + problem + "; " +
              (ec ? "could not move it aside (" + ec.message() + ")" : "moved to " + aside.string()) +
              "; starting with no progress");
   m_gameSave = std::make_unique<GameSave>();

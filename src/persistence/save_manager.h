@@ -11,6 +11,10 @@
 
 namespace tb {
 
+// Reads a whole save file (or any file the save command is given). False with `error` when it cannot
+// be read; `tooLarge` is then true if it is bigger than the stream reader accepts.
+bool ReadSaveFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& error, bool& tooLarge);
+
 class SaveManager {
  public:
   static SaveManager& Instance();

@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
 #include "engine/platform/data_folder.h"
+#include "persistence/nrbf_reader.h"
 #include "persistence/nrbf_writer.h"
 #include "save_test_util.h"
 
@@ -283,6 +284,16 @@ TEST_F(SaveManagerTest, AnUnreadableFileIsKeptAsideAndTheGameStartsEmpty) {
     Save().LoadFromFile();
     EXPECT_EQ(Save().GetLevel("G", "S", 1)->highestScore, 3) << bad.name;
   }
+}
+
+TEST_F(SaveManagerTest, AFileTooLargeForAnySaveIsKeptAsideUnread) {
+  { std::ofstream(File(), std::ios::binary).seekp(static_cast<std::streamoff>(kNrbfMaxStreamBytes)).put('x'); }
+  Save().LoadFromFile();
+  EXPECT_TRUE(Save().GetGameSave().savedGames.empty());
+  EXPECT_FALSE(fs::exists(File()));
+  EXPECT_TRUE(fs::exists(m_dir / "save_file.save.bad"));
+  ASSERT_EQ(Log::CountAtLeast(LogLevel::Error), 1);
+  EXPECT_NE(Log::Captured().back().text.find("larger than"), std::string::npos) << Log::Captured().back().text;
 }
 
 TEST_F(SaveManagerTest, AFileThatCannotBeOpenedLeavesAnEmptyTree) {
