@@ -16,6 +16,7 @@
 #include "persistence/save_json.h"
 #include "persistence/save_manager.h"
 #include "support/asset_copy.h"
+#include "support/scripts.h"
 #include "support/run_binary.h"
 
 namespace tb {
@@ -108,27 +109,7 @@ TEST_F(ReadOnlyDataTest, FailedSavesAreLoggedOnceEachAndLoseNothingInMemory) {
 // Level 1 of the shipped game with every target lowered to one point, so a couple of kills
 // complete it: the save at its end fails, and level 2 is open all the same when the player is back
 // at the selection screen, because the progress in memory is whole.
-constexpr const char* kPlayTwoLevels = R"(wait-state WATING_FOR_GAME_INTRO 30
-wait 0.5
-tap-object SkipButton
-wait-state WAITNG_FOR_SELECTING_SCENE_AND_LEVEL 30
-wait 1
-tap-object LevelButton 0
-wait-state GAME_PLAY 10
-drag-object Player_gun_controller 0 0 -40 0.3
-wait 0.7
-drag-object Player_gun_controller 0 -60 -40 0.3
-wait 0.7
-drag-object Player_gun_controller 0 60 -40 0.3
-wait 0.7
-drag-object Player_gun_controller 0 -120 -40 0.3
-wait 0.7
-drag-object Player_gun_controller 0 120 -40 0.3
-wait 0.7
-drag-object Player_gun_controller 0 -30 -40 0.3
-wait 0.7
-drag-object Player_gun_controller 0 30 -40 0.3
-wait-state LEVEL_FINISH 20
+const std::string kPlayTwoLevels = test::kFirstLevelVolley + R"(wait-state LEVEL_FINISH 20
 wait 4
 tap-object MainMenuButton
 wait-state WAITNG_FOR_SELECTING_SCENE_AND_LEVEL 30

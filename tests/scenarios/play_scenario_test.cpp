@@ -8,34 +8,15 @@
 #include <vector>
 
 #include "support/run_binary.h"
+#include "support/scripts.h"
 
 namespace tb {
 namespace {
 
 using PlayScenarioTest = test::FreshRun;
 
-constexpr const char* kScript = R"(# level 1 of the first scene, played with the sling
-wait-state WATING_FOR_GAME_INTRO 30
-wait 0.5
-tap-object SkipButton
-wait-state WAITNG_FOR_SELECTING_SCENE_AND_LEVEL 30
-wait 1
-tap-object LevelButton 0
-wait-state GAME_PLAY 10
-drag-object Player_gun_controller 0 0 -40 0.3
-wait 0.7
-drag-object Player_gun_controller 0 -60 -40 0.3
-wait 0.7
-drag-object Player_gun_controller 0 60 -40 0.3
-wait 0.7
-drag-object Player_gun_controller 0 -120 -40 0.3
-wait 0.7
-drag-object Player_gun_controller 0 120 -40 0.3
-wait 0.7
-drag-object Player_gun_controller 0 -30 -40 0.3
-wait 0.7
-drag-object Player_gun_controller 0 30 -40 0.3
-wait 0.7
+// Level 1 of the first scene, played with the sling.
+const std::string kScript = test::kFirstLevelVolley + R"(wait 0.7
 drag-object Player_gun_controller 0 0 -40 0.3
 wait-state LEVEL_FINISH 20
 wait 0.5

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -28,8 +29,9 @@ class FreshRun : public ::testing::Test {
     Log::ClearCaptured();
     Log::SetStderrLevel(LogLevel::Warning);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // One folder per test and process, so runs of the same test from two builds never share one.
     dataDir_ = std::filesystem::temp_directory_path() / "tarrowby-tests" /
-               (std::string(info->test_suite_name()) + "." + info->name());
+               (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid()));
     std::filesystem::remove_all(dataDir_);
     std::filesystem::create_directories(dataDir_);
     DataFolder::SetPath(dataDir_);
@@ -37,7 +39,11 @@ class FreshRun : public ::testing::Test {
     Network::SetOverride(true);
   }
 
-  void TearDown() override { ResetAllForTests(); }
+  void TearDown() override {
+    ResetAllForTests();
+    std::error_code ec;
+    if (!HasFailure()) std::filesystem::remove_all(dataDir_, ec);  // kept when a test fails, to look at
+  }
 
   // Runs `frames` engine frames of kDt seconds each.
   void Step(int frames = 1, double dt = kDt) {
