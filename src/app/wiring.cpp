@@ -22,15 +22,6 @@ class SoundLayerSink : public ISoundSettingsSink {
       Trace::Emit("settings", {{"music", musicEnable}, {"sound", soundEnable}, {"musicVolume", musicVolume},
                                {"soundVolume", soundVolume}});
   }
-  bool SoundEnable() const override { return SoundManager::SoundEnable(); }
-  void SoundEnable(bool enable) override { SoundManager::SetSoundEnable(enable); }
-  bool MusicEnable() const override { return SoundManager::MusicEnable(); }
-  void MusicEnable(bool enable) override { SoundManager::SetMusicEnable(enable); }
-  void SetMusicVolume(float volume) override { SoundManager::SetMusicVolume(volume); }
-  void SetSoundVolume(float volume) override { SoundManager::SetSoundVolume(volume); }
-  void PauseAllMusic() override { SoundManager::PauseAllMusic(); }
-  void ResumeAllMusic() override { SoundManager::ResumeAllMusic(); }
-  void StopAllLoopingSoundOnly() override { SoundManager::StopAllLoopingSoundOnly(); }
 };
 
 }  // namespace

@@ -7,29 +7,14 @@
 
 namespace tb {
 
-// What the settings need of the sound layer. The sound layer implements it; GameSetting only calls
-// UpdateSettingInfo, the settings panel calls the rest.
+// What the settings need of the sound layer: the one push of the four audio values. (The settings
+// panel drives the sound layer's other operations directly.)
 class ISoundSettingsSink {
  public:
   virtual ~ISoundSettingsSink() = default;
-
   // Stores both switches and both volumes (factors 0..1) for the play requests that follow; nothing
   // already playing is paused, resumed, stopped or re-scaled.
   virtual void UpdateSettingInfo(bool musicEnable, bool soundEnable, float musicVolume, float soundVolume) = 0;
-  // The switches: a write stores the value and starts or stops nothing by itself.
-  virtual bool SoundEnable() const = 0;
-  virtual void SoundEnable(bool enable) = 0;
-  virtual bool MusicEnable() const = 0;
-  virtual void MusicEnable(bool enable) = 0;
-  // When the value differs from the stored one: stores it and re-scales what is playing at once.
-  virtual void SetMusicVolume(float volume) = 0;
-  virtual void SetSoundVolume(float volume) = 0;
-  // Pauses every looping music source, then every music source played once.
-  virtual void PauseAllMusic() = 0;
-  // Resumes paused looping music only; music played once stays paused.
-  virtual void ResumeAllMusic() = 0;
-  // Stops every looping sound; music is untouched.
-  virtual void StopAllLoopingSoundOnly() = 0;
 };
 
 class GameSetting {

@@ -26,29 +26,14 @@ std::ostream& operator<<(std::ostream& out, const Pushed& p) {
              << ", sound volume " << p.soundVolume << ")";
 }
 
-// Records what the settings push; the other operations belong to the panel and must not be called.
+// Records what the settings push.
 class RecordingSink : public ISoundSettingsSink {
  public:
   void UpdateSettingInfo(bool musicEnable, bool soundEnable, float musicVolume, float soundVolume) override {
     pushes.push_back({musicEnable, soundEnable, musicVolume, soundVolume});
   }
-  bool SoundEnable() const override { return Unexpected(); }
-  void SoundEnable(bool) override { Unexpected(); }
-  bool MusicEnable() const override { return Unexpected(); }
-  void MusicEnable(bool) override { Unexpected(); }
-  void SetMusicVolume(float) override { Unexpected(); }
-  void SetSoundVolume(float) override { Unexpected(); }
-  void PauseAllMusic() override { Unexpected(); }
-  void ResumeAllMusic() override { Unexpected(); }
-  void StopAllLoopingSoundOnly() override { Unexpected(); }
 
   std::vector<Pushed> pushes;
-
- private:
-  static bool Unexpected() {
-    ADD_FAILURE() << "the settings only push with UpdateSettingInfo";
-    return false;
-  }
 };
 
 class GameSettingTest : public testing::TempDataFolderTest {
