@@ -6,9 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "alloc_count.h"
 #include "app/options.h"
@@ -53,8 +52,10 @@ std::string GeneratedConfig(int scenes) {
     root["Effects"]["GifEffects"].push_back({{"EffectName", Named("Gifs/g", k)}, {"Scale", 1.0}});
   }
   for (int s = 0; s < scenes; ++s) {
-    json scene = {{"Id", Named("scene", s)}, {"Name", Named("Scene ", s)},
-                  {"NumberEnemiesDisplay", 6}, {"UnknownKey", {{"ignored", true}}}};
+    json scene = {{"Id", Named("scene", s)},
+                  {"Name", Named("Scene ", s)},
+                  {"NumberEnemiesDisplay", 6},
+                  {"UnknownKey", {{"ignored", true}}}};
     for (int e = 0; e < 60; ++e) {
       scene["Enemies"].push_back({{"Id", Named("e", e)},
                                   {"EnemyName", Named("enemy_", e % 9, "_0")},
@@ -72,13 +73,14 @@ std::string GeneratedConfig(int scenes) {
                                     {"Position", {{"X", o * 0.5}, {"Y", -3.0}, {"Z", 0}}},
                                     {"Scale", {{"X", 1}, {"Y", 1}}}});
     }
-    scene["Background"] = {{"Id", "bg"}, {"SpritePath", "Sprites/Quillmark/Background/b"},
-                           {"VideoPath", ""}, {"Scale", {{"X", 1}, {"Y", 1}}},
+    scene["Background"] = {{"Id", "bg"},
+                           {"SpritePath", "Sprites/Quillmark/Background/b"},
+                           {"VideoPath", ""},
+                           {"Scale", {{"X", 1}, {"Y", 1}}},
                            {"MusicPath", "AudioClips/Quillmark/BackgroundMusics/m"}};
     for (int p = 0; p < 30; ++p) {
-      scene["EnemySpawnPositions"].push_back(
-          {{"Position", {{"X", -8.0 + p * 0.5}, {"Y", 1.0 + p % 3}, {"Z", 0}}},
-           {"EnemyCategoriesAvailable", {0, 1, 2}}});
+      scene["EnemySpawnPositions"].push_back({{"Position", {{"X", -8.0 + p * 0.5}, {"Y", 1.0 + p % 3}, {"Z", 0}}},
+                                              {"EnemyCategoriesAvailable", {0, 1, 2}}});
     }
     for (int l = 0; l < 12; ++l) {
       scene["GameLevels"].push_back(
@@ -86,8 +88,9 @@ std::string GeneratedConfig(int scenes) {
            {"IsLocked", l > 0},
            {"LevelLimittedTime", 60},
            {"LeveTargetScore", 10 + l},
-           {"GunInLevels", {{{"GunId", "gun1"}, {"BulletId", ""}, {"Bullet_Speed", 12.0}, {"Gun_Tag", "Player_gun"}},
-                            {{"GunId", "gun2"}, {"BulletId", ""}, {"Bullet_Speed", 10.0}, {"Gun_Tag", "Bot_gun"}}}},
+           {"GunInLevels",
+            {{{"GunId", "gun1"}, {"BulletId", ""}, {"Bullet_Speed", 12.0}, {"Gun_Tag", "Player_gun"}},
+             {{"GunId", "gun2"}, {"BulletId", ""}, {"Bullet_Speed", 10.0}, {"Gun_Tag", "Bot_gun"}}}},
            {"Enemy_Speed_Rate", 1.0 + l * 0.05}});
     }
     root["Game_Scenes"].push_back(scene);
@@ -163,8 +166,7 @@ void BM_LoadShippedConfiguration(benchmark::State& state) {
   tb::Log::SetStderrLevel(tb::LogLevel::Error);
   tb::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "assets");
   tb::WireServices(tb::Options{});
-  tb::GameConfigurations::SetHooks([](const std::string& path) { return tb::Resources::LoadText(path); },
-                                   [](int) {});
+  tb::GameConfigurations::SetHooks([](const std::string& path) { return tb::Resources::LoadText(path); }, [](int) {});
   const long long before = tb::bench::Allocations();
   for (auto _ : state) {
     tb::GameConfigurations::Instance().game_config.reset();

@@ -12,9 +12,12 @@ namespace tb {
 namespace {
 const char* ResultName(VIEW_ADS_RESULT r) {
   switch (r) {
-    case FAILED: return "failed";
-    case SKIPPED: return "skipped";
-    case FINISHED: return "finished";
+    case FAILED:
+      return "failed";
+    case SKIPPED:
+      return "skipped";
+    case FINISHED:
+      return "finished";
   }
   return "?";
 }
@@ -76,9 +79,7 @@ Routine AdsManager::WaitForAd(std::string placement_id) {
 }
 
 void AdsManager::HandleShowResult(ShowResult result) {
-  VIEW_ADS_RESULT r = result == ShowResult::Finished  ? FINISHED
-                      : result == ShowResult::Skipped ? SKIPPED
-                                                      : FAILED;
+  VIEW_ADS_RESULT r = result == ShowResult::Finished ? FINISHED : result == ShowResult::Skipped ? SKIPPED : FAILED;
   if (m_viewAdsCallback) m_viewAdsCallback(r);
 }
 

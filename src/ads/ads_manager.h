@@ -28,7 +28,7 @@ class AdsManager : public Singleton<AdsManager> {
   AdsManager();
 
   std::array<std::string, 3> m_placementIds{"rewardedVideo", "video", "ads_banner"};
-  std::string m_gameId;  // from the setting; never a constant in the code
+  std::string m_gameId;      // from the setting; never a constant in the code
   int REQUEST_TIME_OUT = 7;  // seconds
   float requestingTime = 0.f;
   std::optional<std::string> m_placementId;  // absent until CanShowAds finds a ready placement

@@ -112,7 +112,8 @@ bool GameApp::Frame(const Options& o, IBackend& backend, int& code) {
   // Paused or without focus nothing moves until the player acts; a window may then wait for input.
   // A running script and fixed-step runs feed no window events, so they never wait.
   const GAME_STATE state = GameStateManager::Instance()->m_gameState();
-  Platform::SetIdleHint((!g_script || g_script->finished()) && !o.fixedDtGiven && (state == GAME_PAUSED || !Platform::hasFocus()));
+  Platform::SetIdleHint((!g_script || g_script->finished()) && !o.fixedDtGiven &&
+                        (state == GAME_PAUSED || !Platform::hasFocus()));
   backend.PumpEvents();
   if (g_script && !g_script->BeforeFrame()) {
     Log::Error(g_script->error());

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "save") return tb::RunSaveCommand(argc - 1, argv + 1, std::cout, std::cerr);
   if (!args.empty() && args[0] == "simulate")
     return tb::RunSimulateCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
-  if (!args.empty() && args[0] == "soak") return tb::RunSoakCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+  if (!args.empty() && args[0] == "soak")
+    return tb::RunSoakCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
 
   std::string error;
   auto options = tb::ParseOptions(args, error);

@@ -1,10 +1,9 @@
 #include "app/options.h"
 
-#include "app/number_text.h"
-
 #include <charconv>
 #include <cmath>
 
+#include "app/number_text.h"
 #include "engine/platform/ads.h"
 
 namespace tb {
@@ -14,7 +13,6 @@ bool ParseLong(const std::string& s, long& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
 }
-
 
 }  // namespace
 

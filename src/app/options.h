@@ -9,7 +9,7 @@ namespace tb {
 
 struct Options {
   bool headless = false;
-  long frames = -1;        // stop after this many frames; -1 runs until quit
+  long frames = -1;  // stop after this many frames; -1 runs until quit
   double fixedDt = 1.0 / 60.0;
   bool fixedDtGiven = false;
   unsigned long long seed = 0;

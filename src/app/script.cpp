@@ -77,10 +77,18 @@ bool ScriptPlayer::Execute(const ScriptCommand& c) {
       }
       return false;
     }
-    case Op::Down: Input::FeedTouchDown(c.finger, c.a); return true;
-    case Op::Move: Input::FeedTouchMove(c.finger, c.a); return true;
-    case Op::Up: Input::FeedTouchUp(c.finger); return true;
-    case Op::Cancel: Input::FeedTouchCancel(c.finger); return true;
+    case Op::Down:
+      Input::FeedTouchDown(c.finger, c.a);
+      return true;
+    case Op::Move:
+      Input::FeedTouchMove(c.finger, c.a);
+      return true;
+    case Op::Up:
+      Input::FeedTouchUp(c.finger);
+      return true;
+    case Op::Cancel:
+      Input::FeedTouchCancel(c.finger);
+      return true;
     case Op::TapObject:
     case Op::Tap: {
       if (phase_ == 0) {
@@ -131,8 +139,12 @@ bool ScriptPlayer::Execute(const ScriptCommand& c) {
       Input::FeedKeyDown(k);
       return true;
     }
-    case Op::Focus: Platform::FeedFocus(c.flag); return true;
-    case Op::Network: Network::SetOverride(c.flag); return true;
+    case Op::Focus:
+      Platform::FeedFocus(c.flag);
+      return true;
+    case Op::Network:
+      Network::SetOverride(c.flag);
+      return true;
     case Op::Quit:
       quit_ = true;
       Platform::RequestQuit();

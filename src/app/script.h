@@ -17,16 +17,30 @@ namespace tb {
 
 struct ScriptCommand {
   enum class Op {
-    Wait, WaitFrames, WaitState, Down, Move, Up, Cancel, Tap, Drag, TapObject, DragObject, Key, Focus, Network, Quit
+    Wait,
+    WaitFrames,
+    WaitState,
+    Down,
+    Move,
+    Up,
+    Cancel,
+    Tap,
+    Drag,
+    TapObject,
+    DragObject,
+    Key,
+    Focus,
+    Network,
+    Quit
   } op = Op::Wait;
   int line = 0;
-  double seconds = 0;    // wait, drag duration, wait-state timeout
-  long count = 0;        // wait-frames, object index
+  double seconds = 0;  // wait, drag duration, wait-state timeout
+  long count = 0;      // wait-frames, object index
   int finger = 0;
-  Vec2 a{}, b{};         // positions or drag delta
-  int state = 0;         // wait-state
-  std::string name;      // object name or tag, key name
-  bool flag = false;     // focus gained / network on
+  Vec2 a{}, b{};      // positions or drag delta
+  int state = 0;      // wait-state
+  std::string name;   // object name or tag, key name
+  bool flag = false;  // focus gained / network on
 };
 
 struct ScriptParseResult {
@@ -52,7 +66,7 @@ class ScriptPlayer {
 
   std::vector<ScriptCommand> commands_;
   std::size_t pc_ = 0;
-  int phase_ = 0;        // progress inside the current command
+  int phase_ = 0;  // progress inside the current command
   double startTime_ = 0;
   long startFrame_ = 0;
   Vec2 from_{}, to_{};

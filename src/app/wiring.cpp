@@ -19,8 +19,9 @@ class SoundLayerSink : public ISoundSettingsSink {
   void UpdateSettingInfo(bool musicEnable, bool soundEnable, float musicVolume, float soundVolume) override {
     SoundManager::UpdateSettingInfo(musicEnable, soundEnable, musicVolume, soundVolume);
     if (Trace::enabled())
-      Trace::Emit("settings", {{"music", musicEnable}, {"sound", soundEnable}, {"musicVolume", musicVolume},
-                               {"soundVolume", soundVolume}});
+      Trace::Emit(
+          "settings",
+          {{"music", musicEnable}, {"sound", soundEnable}, {"musicVolume", musicVolume}, {"soundVolume", soundVolume}});
   }
 };
 
@@ -34,10 +35,9 @@ void WireServices(const Options& options) {
   static SoundLayerSink sink;
   GameSetting::SetSoundSink(&sink);
   LocaleManager::SetTextLoader([](const std::string& path) { return Resources::LoadText(path); });
-  GameConfigurations::SetHooks([](const std::string& path) { return Resources::LoadText(path); },
-                               [](int state) {
-                                 GameStateManager::Instance()->set_m_gameState(static_cast<GAME_STATE>(state));
-                               });
+  GameConfigurations::SetHooks(
+      [](const std::string& path) { return Resources::LoadText(path); },
+      [](int state) { GameStateManager::Instance()->set_m_gameState(static_cast<GAME_STATE>(state)); });
 }
 
 }  // namespace tb

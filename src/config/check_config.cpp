@@ -73,9 +73,8 @@ int RunCheckConfig(const std::string& file, const std::filesystem::path& assetRo
     levels += scene.GameLevels.size();
     enemies += scene.Enemies.size();
   }
-  out << "ok: " << Counted(config.Game_Scenes.size(), "scene", "scenes") << ", "
-      << Counted(levels, "level", "levels") << ", " << Counted(config.Guns.size(), "gun", "guns")
-      << ", " << Counted(enemies, "enemy", "enemies");
+  out << "ok: " << Counted(config.Game_Scenes.size(), "scene", "scenes") << ", " << Counted(levels, "level", "levels")
+      << ", " << Counted(config.Guns.size(), "gun", "guns") << ", " << Counted(enemies, "enemy", "enemies");
   if (assetRoot.empty()) out << " (resource files not checked: no asset root)";
   out << "\n";
   return 0;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 namespace tb {
@@ -32,9 +31,7 @@ class PathScope {
     if (!r.path.empty()) r.path += '.';
     r.path += key;
   }
-  PathScope(Reader& r, std::size_t index) : r_(r), len_(r.path.size()) {
-    r.path += '[' + std::to_string(index) + ']';
-  }
+  PathScope(Reader& r, std::size_t index) : r_(r), len_(r.path.size()) { r.path += '[' + std::to_string(index) + ']'; }
   ~PathScope() { r_.path.resize(len_); }
   PathScope(const PathScope&) = delete;
   PathScope& operator=(const PathScope&) = delete;
@@ -46,15 +43,22 @@ class PathScope {
 
 std::string Describe(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return j.get<bool>() ? "true" : "false";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return j.dump();
-    default: return "an unreadable value";
+    case Json::value_t::number_float:
+      return j.dump();
+    default:
+      return "an unreadable value";
   }
 }
 
@@ -153,7 +157,9 @@ void ReadRecord(const Json& j, EnemyMoveType& out, Reader& r);
 void ReadRecord(const Json& j, GameConfiguration& out, Reader& r);
 
 template <class T>
-concept Record = requires(const Json& j, T& out, Reader& r) { ReadRecord(j, out, r); };
+concept Record = requires(const Json& j, T& out, Reader& r) {
+  ReadRecord(j, out, r);
+};
 
 // A nested record: null or absent keeps the defaults.
 template <Record T>
@@ -243,15 +249,13 @@ class Fields {
 };
 
 void ReadRecord(const Json& j, GameIntroItem& out, Reader& r) {
-  Fields(j, r)("image", out.image)("delay", out.delay)("hint_image", out.hint_image)(
-      "hint_text", out.hint_text)("hint_pos_x", out.hint_pos_x)("hint_pos_y", out.hint_pos_y);
+  Fields(j, r)("image", out.image)("delay", out.delay)("hint_image", out.hint_image)("hint_text", out.hint_text)(
+      "hint_pos_x", out.hint_pos_x)("hint_pos_y", out.hint_pos_y);
 }
 
 void ReadRecord(const Json& j, Scale& out, Reader& r) { Fields(j, r)("X", out.X)("Y", out.Y); }
 
-void ReadRecord(const Json& j, Position& out, Reader& r) {
-  Fields(j, r)("X", out.X)("Y", out.Y)("Z", out.Z);
-}
+void ReadRecord(const Json& j, Position& out, Reader& r) { Fields(j, r)("X", out.X)("Y", out.Y)("Z", out.Z); }
 
 void ReadRecord(const Json& j, GameColor& out, Reader& r) {
   Fields(j, r)("R", out.R)("G", out.G)("B", out.B)("A", out.A);
@@ -259,8 +263,8 @@ void ReadRecord(const Json& j, GameColor& out, Reader& r) {
 
 void ReadRecord(const Json& j, Gun& out, Reader& r) {
   Fields(j, r)("Id", out.Id)("Type", out.Type)("SpritePath", out.SpritePath)("Scale", out.Scale)(
-      "Accessory", out.Accessory)("ControlType", out.ControlType)("MixColors", out.MixColors)(
-      "BulletIDs", out.BulletIDs);
+      "Accessory", out.Accessory)("ControlType", out.ControlType)("MixColors", out.MixColors)("BulletIDs",
+                                                                                              out.BulletIDs);
 }
 
 void ReadRecord(const Json& j, CoinEffect& out, Reader& r) {
@@ -276,36 +280,30 @@ void ReadRecord(const Json& j, GifEffect& out, Reader& r) {
 }
 
 void ReadRecord(const Json& j, Effects& out, Reader& r) {
-  Fields(j, r)("CoinsEffects", out.CoinsEffects)("FunEffects", out.FunEffects)("GifEffects",
-                                                                             out.GifEffects);
+  Fields(j, r)("CoinsEffects", out.CoinsEffects)("FunEffects", out.FunEffects)("GifEffects", out.GifEffects);
 }
 
 void ReadRecord(const Json& j, GunInLevel& out, Reader& r) {
-  Fields(j, r)("GunId", out.GunId)("BulletId", out.BulletId)("Bullet_Speed", out.Bullet_Speed)(
-      "Gun_Tag", out.Gun_Tag);
+  Fields(j, r)("GunId", out.GunId)("BulletId", out.BulletId)("Bullet_Speed", out.Bullet_Speed)("Gun_Tag", out.Gun_Tag);
 }
 
 void ReadRecord(const Json& j, GameLevel& out, Reader& r) {
   Fields(j, r)("Id", out.Id)("IsLocked", out.IsLocked)("LevelLimittedTime", out.LevelLimittedTime)(
-      "LeveTargetScore", out.LeveTargetScore)("GunInLevels", out.GunInLevels)(
-      "Enemy_Speed_Rate", out.Enemy_Speed_Rate);
+      "LeveTargetScore", out.LeveTargetScore)("GunInLevels", out.GunInLevels)("Enemy_Speed_Rate", out.Enemy_Speed_Rate);
 }
 
 void ReadRecord(const Json& j, Obstacle& out, Reader& r) {
-  Fields(j, r)("Id", out.Id)("SpritePath", out.SpritePath)("Position", out.Position)("Scale",
-                                                                                   out.Scale);
+  Fields(j, r)("Id", out.Id)("SpritePath", out.SpritePath)("Position", out.Position)("Scale", out.Scale);
 }
 
 void ReadRecord(const Json& j, Background& out, Reader& r) {
-  Fields(j, r)("Id", out.Id)("SpritePath", out.SpritePath)("VideoPath", out.VideoPath)(
-      "Scale", out.Scale)("MusicPath", out.MusicPath);
+  Fields(j, r)("Id", out.Id)("SpritePath", out.SpritePath)("VideoPath", out.VideoPath)("Scale", out.Scale)(
+      "MusicPath", out.MusicPath);
 }
 
 void ReadRecord(const Json& j, Enemy& out, Reader& r) {
-  Fields(j, r)("Id", out.Id)("EnemyName", out.EnemyName)("Scale", out.Scale)("MoveType",
-                                                                           out.MoveType)(
-      "CategoryId", out.CategoryId)("DisplayOrder", out.DisplayOrder)("DisplayTime",
-                                                                      out.DisplayTime)(
+  Fields(j, r)("Id", out.Id)("EnemyName", out.EnemyName)("Scale", out.Scale)("MoveType", out.MoveType)(
+      "CategoryId", out.CategoryId)("DisplayOrder", out.DisplayOrder)("DisplayTime", out.DisplayTime)(
       "DisplaySoundPath", out.DisplaySoundPath)("DieSoundPath", out.DieSoundPath);
 }
 
@@ -315,22 +313,18 @@ void ReadRecord(const Json& j, EnemySpawnPosition& out, Reader& r) {
 
 void ReadRecord(const Json& j, GameScene& out, Reader& r) {
   Fields(j, r)("Id", out.Id)("Name", out.Name)("NumberEnemiesDisplay", out.NumberEnemiesDisplay)
-      .Required("Enemies", out.Enemies, "every scene needs its list of enemies")(
-          "Obstacles", out.Obstacles)("Background", out.Background)("EnemySpawnPositions",
-                                                                   out.EnemySpawnPositions)(
-          "GameLevels", out.GameLevels);
+      .Required("Enemies", out.Enemies, "every scene needs its list of enemies")("Obstacles", out.Obstacles)(
+          "Background", out.Background)("EnemySpawnPositions", out.EnemySpawnPositions)("GameLevels", out.GameLevels);
 }
 
 void ReadRecord(const Json& j, EnemyMoveType& out, Reader& r) {
-  Fields(j, r)("Id", out.Id)("Speed", out.Speed)("Frequency", out.Frequency)("Magnitude",
-                                                                           out.Magnitude);
+  Fields(j, r)("Id", out.Id)("Speed", out.Speed)("Frequency", out.Frequency)("Magnitude", out.Magnitude);
 }
 
 void ReadRecord(const Json& j, GameConfiguration& out, Reader& r) {
-  Fields(j, r)("GameId", out.GameId)("GameIntro", out.GameIntro)("Guns", out.Guns)("Effects",
-                                                                                 out.Effects)
-      .Required("Game_Scenes", out.Game_Scenes, "the game needs its list of scenes")(
-          "EnemyMoveTypes", out.EnemyMoveTypes);
+  Fields(j, r)("GameId", out.GameId)("GameIntro", out.GameIntro)("Guns", out.Guns)("Effects", out.Effects)
+      .Required("Game_Scenes", out.Game_Scenes, "the game needs its list of scenes")("EnemyMoveTypes",
+                                                                                     out.EnemyMoveTypes);
 }
 
 // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ...".

@@ -39,10 +39,14 @@ const KindInfo& Info(ResourceKind kind) {
   static const KindInfo audio{"audio clip", {".wav", ".ogg"}};
   static const KindInfo video{"video clip", {".json"}};  // names a folder of frame sprites
   switch (kind) {
-    case ResourceKind::Sprite: return sprite;
-    case ResourceKind::Animation: return animation;
-    case ResourceKind::Audio: return audio;
-    case ResourceKind::Video: return video;
+    case ResourceKind::Sprite:
+      return sprite;
+    case ResourceKind::Animation:
+      return animation;
+    case ResourceKind::Audio:
+      return audio;
+    case ResourceKind::Video:
+      return video;
   }
   return sprite;
 }
@@ -77,8 +81,7 @@ std::vector<std::string> SplitAccessory(const std::string& accessory) {
 
 class Validator {
  public:
-  Validator(const GameConfiguration& config, fs::path assetRoot)
-      : config_(config), root_(std::move(assetRoot)) {}
+  Validator(const GameConfiguration& config, fs::path assetRoot) : config_(config), root_(std::move(assetRoot)) {}
 
   std::vector<std::string> Run() {
     if (config_.GameId.empty()) Problem("GameId", "empty; progress is saved under this key");
@@ -105,8 +108,7 @@ class Validator {
       return;
     }
     if (!Resources::IsSafePath(resourcePath)) {
-      Problem(path, Quote(resourcePath) +
-                        ": a resource path is relative to the asset root, with '/' and without '..'");
+      Problem(path, Quote(resourcePath) + ": a resource path is relative to the asset root, with '/' and without '..'");
       return;
     }
     if (root_.empty()) return;
@@ -116,8 +118,8 @@ class Validator {
       if (!tried.empty()) tried += " or ";
       tried += resourcePath + std::string(ext);
     }
-    std::string what = std::string(info.name) + " " + Quote(resourcePath) + " not found (no " +
-                       tried + " below the asset root)";
+    std::string what =
+        std::string(info.name) + " " + Quote(resourcePath) + " not found (no " + tried + " below the asset root)";
     if (IsFile(resourcePath)) what += "; resource paths are written without extension";
     Problem(path, what);
   }
@@ -166,12 +168,12 @@ class Validator {
       if (gun.Id.empty()) {
         Problem(Key(base, "Id"), "empty; levels refer to guns by Id");
       } else if (const auto [it, inserted] = firstById.emplace(gun.Id, i); !inserted) {
-        Problem(Key(base, "Id"), Quote(gun.Id) + " repeats Guns[" + std::to_string(it->second) +
-                                     "].Id; levels always get the first");
+        Problem(Key(base, "Id"),
+                Quote(gun.Id) + " repeats Guns[" + std::to_string(it->second) + "].Id; levels always get the first");
       }
       if (gun.Type < 1 || gun.Type > 5) {
-        Problem(Key(base, "Type"), std::to_string(gun.Type) +
-                                       " is not a gun type (1 SLING, 2 BOW, 3 CANNON, 4 ROCKET, 5 MISSILE)");
+        Problem(Key(base, "Type"),
+                std::to_string(gun.Type) + " is not a gun type (1 SLING, 2 BOW, 3 CANNON, 4 ROCKET, 5 MISSILE)");
       }
       if (gun.ControlType == 2) {
         Problem(Key(base, "ControlType"),
@@ -208,8 +210,7 @@ class Validator {
       Problem(path, "a JOYSTICK gun needs three comma-separated parts (body, joystick base, knob), got " +
                         std::to_string(parts.size()));
     } else if (gun.ControlType == 0 && parts.size() < 2) {
-      Problem(path, "a HOLDER gun needs two comma-separated parts (body, holder), got " +
-                        std::to_string(parts.size()));
+      Problem(path, "a HOLDER gun needs two comma-separated parts (body, holder), got " + std::to_string(parts.size()));
     }
     for (std::size_t k = 0; k < parts.size(); ++k) {
       if (parts[k].empty()) {
@@ -239,9 +240,8 @@ class Validator {
   void CheckEffects() {
     const Effects& fx = config_.Effects;
     if (fx.CoinsEffects.size() < 4) {
-      Problem("Effects.CoinsEffects",
-              "needs four entries (PLAYER_BONUS, BOT_BONUS, PLAYER_REDUCE, BOT_REDUCE), got " +
-                  std::to_string(fx.CoinsEffects.size()));
+      Problem("Effects.CoinsEffects", "needs four entries (PLAYER_BONUS, BOT_BONUS, PLAYER_REDUCE, BOT_REDUCE), got " +
+                                          std::to_string(fx.CoinsEffects.size()));
     }
     if (fx.FunEffects.empty()) Problem("Effects.FunEffects", "empty; a kill may show a fun effect");
     if (fx.GifEffects.empty()) Problem("Effects.GifEffects", "empty; a kill may drop a lucky gift");
@@ -256,8 +256,8 @@ class Validator {
       const EnemyMoveType& move = config_.EnemyMoveTypes[i];
       const std::string base = "EnemyMoveTypes[" + std::to_string(i) + "]";
       if (const auto [it, inserted] = firstById.emplace(move.Id, i); !inserted) {
-        Problem(Key(base, "Id"), Quote(move.Id) + " repeats EnemyMoveTypes[" +
-                                     std::to_string(it->second) + "].Id; enemies always get the first");
+        Problem(Key(base, "Id"), Quote(move.Id) + " repeats EnemyMoveTypes[" + std::to_string(it->second) +
+                                     "].Id; enemies always get the first");
         continue;
       }
       const bool moves = move.Id == "line" || move.Id == "sin" || move.Id == "zz";
@@ -265,8 +265,7 @@ class Validator {
         Problem(Key(base, "Speed"), "must be above 0, or " + Quote(move.Id) + " enemies stand still");
       }
       if ((move.Id == "fade" || move.Id == "scale") && !(move.Magnitude > 0.0f)) {
-        Problem(Key(base, "Magnitude"),
-                "must be above 0, or " + Quote(move.Id) + " enemies do not change");
+        Problem(Key(base, "Magnitude"), "must be above 0, or " + Quote(move.Id) + " enemies do not change");
       }
     }
   }
@@ -282,19 +281,18 @@ class Validator {
       if (scene.Id.empty()) {
         Problem(Key(base, "Id"), "empty; progress is saved under the scene's Id");
       } else if (const auto [it, inserted] = firstById.emplace(scene.Id, s); !inserted) {
-        Problem(Key(base, "Id"), Quote(scene.Id) + " repeats Game_Scenes[" +
-                                     std::to_string(it->second) + "].Id; their progress would mix");
+        Problem(Key(base, "Id"), Quote(scene.Id) + " repeats Game_Scenes[" + std::to_string(it->second) +
+                                     "].Id; their progress would mix");
       }
       if (scene.Name.empty()) Problem(Key(base, "Name"), "empty; the selection screen shows it");
       if (scene.NumberEnemiesDisplay < 1) {
         Problem(Key(base, "NumberEnemiesDisplay"),
                 std::to_string(scene.NumberEnemiesDisplay) + ": at least 1 enemy must show at once");
-      } else if (static_cast<std::size_t>(scene.NumberEnemiesDisplay) >
-                 scene.EnemySpawnPositions.size()) {
-        Problem(Key(base, "NumberEnemiesDisplay"),
-                std::to_string(scene.NumberEnemiesDisplay) + " enemies at once but only " +
-                    std::to_string(scene.EnemySpawnPositions.size()) +
-                    " EnemySpawnPositions; the extra ones appear at (0, 0, 0)");
+      } else if (static_cast<std::size_t>(scene.NumberEnemiesDisplay) > scene.EnemySpawnPositions.size()) {
+        Problem(Key(base, "NumberEnemiesDisplay"), std::to_string(scene.NumberEnemiesDisplay) +
+                                                       " enemies at once but only " +
+                                                       std::to_string(scene.EnemySpawnPositions.size()) +
+                                                       " EnemySpawnPositions; the extra ones appear at (0, 0, 0)");
       }
       CheckSpawnPositions(base, scene);
       CheckEnemies(base, scene);
@@ -342,30 +340,27 @@ class Validator {
       }
       if (enemy.EnemyName.size() < 3) {
         // The still sprite that sizes the hit box drops the last two characters of the name.
-        Problem(Key(path, "EnemyName"),
-                Quote(enemy.EnemyName) + ": needs at least 3 characters (e.g. \"bird_1\" for the "
-                                         "animation and \"bird\" for its still sprite)");
+        Problem(Key(path, "EnemyName"), Quote(enemy.EnemyName) +
+                                            ": needs at least 3 characters (e.g. \"bird_1\" for the "
+                                            "animation and \"bird\" for its still sprite)");
       } else {
-        Resource(Key(path, "EnemyName"), std::string(kEnemyAnimationFolder) + enemy.EnemyName,
-                 ResourceKind::Animation);
+        Resource(Key(path, "EnemyName"), std::string(kEnemyAnimationFolder) + enemy.EnemyName, ResourceKind::Animation);
         Resource(Key(path, "EnemyName"),
                  std::string(kEnemySpriteFolder) + enemy.EnemyName.substr(0, enemy.EnemyName.size() - 2),
                  ResourceKind::Sprite);
       }
       NonZeroScale(Key(path, "Scale"), enemy.Scale, "enemy");
       if (!OneOf(kMoveShapes, enemy.MoveType)) {
-        Problem(Key(path, "MoveType"), Quote(enemy.MoveType) +
-                                           " is not a movement shape (line, sin, zz, fade, scale)");
+        Problem(Key(path, "MoveType"), Quote(enemy.MoveType) + " is not a movement shape (line, sin, zz, fade, scale)");
       } else if (std::none_of(config_.EnemyMoveTypes.begin(), config_.EnemyMoveTypes.end(),
                               [&](const EnemyMoveType& m) { return m.Id == enemy.MoveType; })) {
-        Problem(Key(path, "MoveType"), "no EnemyMoveTypes entry with Id " + Quote(enemy.MoveType) +
-                                           "; the enemy would stand still");
+        Problem(Key(path, "MoveType"),
+                "no EnemyMoveTypes entry with Id " + Quote(enemy.MoveType) + "; the enemy would stand still");
       }
       const bool hasSlot = std::any_of(
-          scene.EnemySpawnPositions.begin(), scene.EnemySpawnPositions.end(),
-          [&](const EnemySpawnPosition& p) {
-            return std::find(p.EnemyCategoriesAvailable.begin(), p.EnemyCategoriesAvailable.end(),
-                             enemy.CategoryId) != p.EnemyCategoriesAvailable.end();
+          scene.EnemySpawnPositions.begin(), scene.EnemySpawnPositions.end(), [&](const EnemySpawnPosition& p) {
+            return std::find(p.EnemyCategoriesAvailable.begin(), p.EnemyCategoriesAvailable.end(), enemy.CategoryId) !=
+                   p.EnemyCategoriesAvailable.end();
           });
       if (!hasSlot) {
         Problem(Key(path, "CategoryId"), "no entry of EnemySpawnPositions allows category " +
@@ -373,8 +368,7 @@ class Validator {
                                              "; the enemy would appear at (0, 0, 0)");
       }
       if (enemy.DisplayTime < 1) {
-        Problem(Key(path, "DisplayTime"),
-                std::to_string(enemy.DisplayTime) + ": an enemy stays at least 1 second");
+        Problem(Key(path, "DisplayTime"), std::to_string(enemy.DisplayTime) + ": an enemy stays at least 1 second");
       }
       if (!enemy.DisplaySoundPath.empty()) {
         Resource(Key(path, "DisplaySoundPath"), enemy.DisplaySoundPath, ResourceKind::Audio);
@@ -459,18 +453,15 @@ class Validator {
         Problem(Key(path, "Bullet_Speed"), "must be above 0, or the bullet never leaves the gun");
       }
       if (!OneOf(kGunTags, entry.Gun_Tag)) {
-        Problem(Key(path, "Gun_Tag"), Quote(entry.Gun_Tag) +
-                                          " is not a gun tag (Player_gun, Player2_gun, Bot_gun)");
+        Problem(Key(path, "Gun_Tag"), Quote(entry.Gun_Tag) + " is not a gun tag (Player_gun, Player2_gun, Bot_gun)");
       } else if (const auto [it, inserted] = firstByTag.emplace(entry.Gun_Tag, g); !inserted) {
-        Problem(Key(path, "Gun_Tag"), Quote(entry.Gun_Tag) + " repeats GunInLevels[" +
-                                          std::to_string(it->second) +
+        Problem(Key(path, "Gun_Tag"), Quote(entry.Gun_Tag) + " repeats GunInLevels[" + std::to_string(it->second) +
                                           "].Gun_Tag; the guns of a level find their parts by tag");
       }
       if (entry.Gun_Tag == "Player_gun" || entry.Gun_Tag == "Player2_gun") playerGun = true;
     }
     if (!playerGun) {
-      Problem(Key(levelPath, "GunInLevels"),
-              "no gun for the player (Gun_Tag \"Player_gun\" or \"Player2_gun\")");
+      Problem(Key(levelPath, "GunInLevels"), "no gun for the player (Gun_Tag \"Player_gun\" or \"Player2_gun\")");
     }
   }
 

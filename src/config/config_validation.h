@@ -16,7 +16,6 @@ namespace tb {
 // Animation/, AudioClips/); empty skips the resource file checks. A resource path carries no
 // extension: sprites are .png, animations and video clips .json, audio .wav or .ogg. Enemy sound
 // paths are checked as written, below the asset root, since the enemy loads them unchanged.
-std::vector<std::string> ValidateConfiguration(const GameConfiguration& config,
-                                               const std::filesystem::path& assetRoot);
+std::vector<std::string> ValidateConfiguration(const GameConfiguration& config, const std::filesystem::path& assetRoot);
 
 }  // namespace tb

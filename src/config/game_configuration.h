@@ -45,9 +45,9 @@ struct Gun {
   int Type = 0;            // GUN_TYPE: 1 SLING, 2 BOW, 3 CANNON, 4 ROCKET, 5 MISSILE
   std::string SpritePath;  // folder prefix of the gun's sprites, e.g. "Sprites/Quillmark/Gun/Sling/"
   tb::Scale Scale;
-  std::string Accessory;  // "body,controller[,knob,...]": sprite names below SpritePath
-  int ControlType = 0;    // CONTROL_TYPE: 0 HOLDER, 1 JOYSTICK, 2 D_PAD
-  std::vector<GameColor> MixColors;   // element 0 tints a bot's gun
+  std::string Accessory;               // "body,controller[,knob,...]": sprite names below SpritePath
+  int ControlType = 0;                 // CONTROL_TYPE: 0 HOLDER, 1 JOYSTICK, 2 D_PAD
+  std::vector<GameColor> MixColors;    // element 0 tints a bot's gun
   std::vector<std::string> BulletIDs;  // [0] in one-gun levels, [1] in two-gun levels
 };
 
@@ -126,8 +126,8 @@ struct EnemySpawnPosition {
 };
 
 struct GameScene {
-  std::string Id;    // key of the scene in the save file
-  std::string Name;  // title on the selection screen
+  std::string Id;                // key of the scene in the save file
+  std::string Name;              // title on the selection screen
   int NumberEnemiesDisplay = 0;  // most enemies present at once
   std::vector<Enemy> Enemies;    // ordered by DisplayOrder once loaded
   std::vector<Obstacle> Obstacles;

@@ -7,7 +7,7 @@
 namespace tb {
 
 struct BackendConfig {
-  int width = 1280;   // window size in pixels (headless: the screen size the game sees)
+  int width = 1280;  // window size in pixels (headless: the screen size the game sees)
   int height = 720;
   bool fullscreen = false;
   std::string title = "Tarrowby";

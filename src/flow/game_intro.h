@@ -22,7 +22,7 @@ class GameIntro : public Component {
   std::string language;
   int currentStep = 0;
   int totalStep = 0;
-  float durationTime = 0.f;  // seconds the current slide has been shown
+  float durationTime = 0.f;       // seconds the current slide has been shown
   Ref<SceneObject> intro_object;  // set with the scene: shows the slide sprite
   Ref<SceneObject> hint_obj;      // set with the scene; not used by the slideshow
   Ref<Button> skipBtn;            // set with the scene

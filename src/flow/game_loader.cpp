@@ -6,12 +6,15 @@ namespace tb {
 
 GameLoader::GameLoader()
     : m_games{{
-          {"Tarrowby", "Experiment", false, "Sprites/Quillmark/Background/background_level_01", "Json/Game_configuration"},
+          {"Tarrowby", "Experiment", false, "Sprites/Quillmark/Background/background_level_01",
+           "Json/Game_configuration"},
           {"Mendrivel", "Peskaloo", false, "Sprites/Quillmark/Background/background_level_02", ""},
           {"Orlencat", "Driftmoor", false, "Sprites/Orlencat/Background/dark_sky", ""},
           {"Vostrigan", "Vostrigan", false, "", ""},
-          {"Tarrowby", "Experiment", false, "Sprites/Quillmark/Background/background_level_01", "Json/Game_configuration"},
-          {"Tarrowby", "Experiment", false, "Sprites/Quillmark/Background/background_level_02", "Json/Game_configuration"},
+          {"Tarrowby", "Experiment", false, "Sprites/Quillmark/Background/background_level_01",
+           "Json/Game_configuration"},
+          {"Tarrowby", "Experiment", false, "Sprites/Quillmark/Background/background_level_02",
+           "Json/Game_configuration"},
       }} {}
 
 GameLoader* GameLoader::Instance() {

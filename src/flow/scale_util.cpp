@@ -33,7 +33,8 @@ Vec3 ScaleUtil::GetNewSpriteScale(float spriteWidth, float spriteHeight) {
 
 int ScaleUtil::GetNewFontSize(int size) {
   // 32-bit wrap-around multiply, as the original integer arithmetic does.
-  const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(size) * static_cast<std::uint32_t>(Screen::height()));
+  const auto product =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(size) * static_cast<std::uint32_t>(Screen::height()));
   return product / DEFAULT__SCREEN_HEIGHT;
 }
 

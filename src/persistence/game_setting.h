@@ -53,8 +53,8 @@ class GameSetting {
 
   bool m_isSoundEnable = true;
   bool m_isMusicEnable = true;
-  float m_soundVolume = 0.5f;  // factor from 0 (silent) to 1 (full)
-  float m_musicVolume = 0.5f;  // same scale
+  float m_soundVolume = 0.5f;     // factor from 0 (silent) to 1 (full)
+  float m_musicVolume = 0.5f;     // same scale
   bool m_isSkipTutorial = false;  // true once the intro has been shown or skipped
 
  private:

@@ -140,8 +140,7 @@ std::string LocaleManager::ReplaceSymbolByValue(const std::string& originalStrin
   std::string out;
   out.reserve(originalString.size());
   std::size_t from = 0;
-  for (std::size_t at = originalString.find(symbol); at != std::string::npos;
-       at = originalString.find(symbol, from)) {
+  for (std::size_t at = originalString.find(symbol); at != std::string::npos; at = originalString.find(symbol, from)) {
     out.append(originalString, from, at - from);
     out += value;
     from = at + symbol.size();

@@ -68,7 +68,7 @@ class LocaleManager {
   static bool isInitialized;
   static std::map<std::string, std::string> CurrentLanguageStrings;
   static std::optional<std::string> currentLocalizationText;  // absent when the last load found nothing
-  static std::map<std::string, SystemLanguage> languageMap;  // the names SetCurrentLanguage(string) knows
+  static std::map<std::string, SystemLanguage> languageMap;   // the names SetCurrentLanguage(string) knows
   static const bool resetRegistered;
 };
 

@@ -12,8 +12,8 @@ namespace tb {
 
 struct LocaleText {
   std::map<std::string, std::string> strings;  // key -> text
-  std::vector<std::string> duplicateKeys;     // keys defined again later; the first line counts
-  std::vector<int> skippedLines;              // 1-based numbers of non-blank lines without a separator
+  std::vector<std::string> duplicateKeys;      // keys defined again later; the first line counts
+  std::vector<int> skippedLines;               // 1-based numbers of non-blank lines without a separator
 };
 
 // Splits at every "\r\n", "\n\r" and "\n" (tried in that order at each position) and drops empty

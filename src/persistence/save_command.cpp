@@ -9,9 +9,9 @@
 
 #include "engine/platform/data_folder.h"
 #include "persistence/nrbf_reader.h"
-#include "persistence/save_manager.h"
 #include "persistence/nrbf_writer.h"
 #include "persistence/save_json.h"
+#include "persistence/save_manager.h"
 
 namespace tb {
 namespace {

@@ -435,9 +435,11 @@ void GameManager::RetryConnect() {
   // The no-network message took the box from an open continue offer: bring the offer back. On the
   // next frame, since the box hides itself after this button's action.
   if (m_pendingOffer && Flow().IsCurrentState(LEVEL_FINISH))
-    Invoke([this] {
-      if (m_pendingOffer && Flow().IsCurrentState(LEVEL_FINISH)) m_pendingOffer();
-    }, 0.f);
+    Invoke(
+        [this] {
+          if (m_pendingOffer && Flow().IsCurrentState(LEVEL_FINISH)) m_pendingOffer();
+        },
+        0.f);
 }
 
 void GameManager::ExitGame() { Platform::RequestQuit(); }

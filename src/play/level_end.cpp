@@ -74,9 +74,10 @@ void GameManager::OnLevelFinish() {
       std::string msg = LocaleManager::GetLocalizedString("TEXT_EXCHANGE_STAR_TO_CONTINUE");
       msg = Replace(msg, "%star", info.starToSpend);
       msg = Replace(msg, "%time", info.timeToEarn);
-      ShowOffer(msg, [this] { OnPlayerAcceptedSpendStar(); }, [this] { OnPlayerCancelSpendStar(); },
-                LocaleManager::GetLocalizedString("TEXT_MENU_USE_STAR"),
-                LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
+      ShowOffer(
+          msg, [this] { OnPlayerAcceptedSpendStar(); }, [this] { OnPlayerCancelSpendStar(); },
+          LocaleManager::GetLocalizedString("TEXT_MENU_USE_STAR"),
+          LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
       TraceOffer("star");
       return;
     }
@@ -100,8 +101,9 @@ void GameManager::OnLevelFinish() {
     msg = Replace(msg, "%score", info.pointNeed);
     msg = Replace(msg, "%time", info.timeToEarn);
   }
-  ShowOffer(msg, [this] { OnPlayerAcceptedViewAds(); }, [this] { OnPlayerCanceledViewAds(); },
-            LocaleManager::GetLocalizedString("TEXT_MENU_VIEW_ADS"), LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
+  ShowOffer(
+      msg, [this] { OnPlayerAcceptedViewAds(); }, [this] { OnPlayerCanceledViewAds(); },
+      LocaleManager::GetLocalizedString("TEXT_MENU_VIEW_ADS"), LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
   TraceOffer("ads");
 }
 
@@ -184,7 +186,8 @@ void GameManager::ShowResultScreen() {
     m_resultScreen->Show();
   }
   if (Trace::enabled())
-    Trace::Emit("result", {{"score", player}, {"target", compare}, {"stars", ResultScreen::RateStars(player, compare)}});
+    Trace::Emit("result",
+                {{"score", player}, {"target", compare}, {"stars", ResultScreen::RateStars(player, compare)}});
   m_shouldShowResultScreen = false;
   if (m_isLevelCompleted) SaveGame();
   if (m_isLevelCompleted && StarManager::Instance().GetStarInfo().starEarned > 0 && mGif) {

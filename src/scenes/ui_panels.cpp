@@ -19,10 +19,10 @@ MessageBox* BuildMessageBox(SceneObject* canvas) {
   box->m_txtMessage = ui::Label(panel, "Message", "", {0, 50}, {800, 220}, 44, kDark);
   box->m_yesButton = ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-170, -160},
                                     {300, 110}, "", 42);
-  box->m_noButton = ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {170, -160},
-                                   {300, 110}, "", 42);
-  box->m_okOnlyButton = ui::MakeButton(panel, "OkButton", "Sprites/Quillmark/UI/MessageBox/button_ok", {0, -160},
-                                       {300, 110}, "", 42);
+  box->m_noButton =
+      ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {170, -160}, {300, 110}, "", 42);
+  box->m_okOnlyButton =
+      ui::MakeButton(panel, "OkButton", "Sprites/Quillmark/UI/MessageBox/button_ok", {0, -160}, {300, 110}, "", 42);
   box->m_txtYes = box->m_yesButton->object()->GetComponentInChildren<Text>();
   box->m_txtNo = box->m_noButton->object()->GetComponentInChildren<Text>();
   box->m_txtOkOnly = box->m_okOnlyButton->object()->GetComponentInChildren<Text>();
@@ -38,14 +38,14 @@ GameSettingController* BuildSettingsPanel(SceneObject* canvas) {
   s->m_gameSetting = ui::MakeButton(panel, "Caption", "", {0, 318}, {600, 90}, "", 54);
   s->m_gameSetting->object()->GetComponent<Image>()->color = {0, 0, 0, 0};
   s->m_gameSetting->interactable = false;
-  s->m_btnMusic = ui::MakeButton(panel, "MusicButton", "Sprites/Quillmark/UI/MessageBox/music_on", {-300, 130},
-                                 {128, 128});
+  s->m_btnMusic =
+      ui::MakeButton(panel, "MusicButton", "Sprites/Quillmark/UI/MessageBox/music_on", {-300, 130}, {128, 128});
   s->m_musicSlider = ui::MakeSlider(panel, "MusicSlider", {80, 130}, {520, 96});
-  s->m_btnSound = ui::MakeButton(panel, "SoundButton", "Sprites/Quillmark/UI/MessageBox/sound_on", {-300, -40},
-                                 {128, 128});
+  s->m_btnSound =
+      ui::MakeButton(panel, "SoundButton", "Sprites/Quillmark/UI/MessageBox/sound_on", {-300, -40}, {128, 128});
   s->m_soundSlider = ui::MakeSlider(panel, "SoundSlider", {80, -40}, {520, 96});
-  s->m_btnClose = ui::MakeButton(panel, "CloseButton", "Sprites/Quillmark/UI/Buttons/btn_close", {390, 300},
-                                 {110, 110});
+  s->m_btnClose =
+      ui::MakeButton(panel, "CloseButton", "Sprites/Quillmark/UI/Buttons/btn_close", {390, 300}, {110, 110});
   // The language switch shows the flag of the current language.
   Button* lang = ui::MakeButton(panel, "LanguageButton", "Sprites/Common/flags/English", {0, -210}, {180, 120});
   lang->AddListener([s] { s->SwitchLanguage(); });
@@ -60,14 +60,14 @@ InGameMenu* BuildPauseMenu(SceneObject* canvas, GameSettingController* settings)
   auto* m = root->AddComponent<InGameMenu>();
   const char* green = "Sprites/Quillmark/UI/Buttons/btn_green";
   m->m_btnContinue = ui::MakeButton(panel, "ContinueButton", green, {0, 210}, {460, 120});
-  m->m_btnRestart = ui::MakeButton(panel, "RestartButton", "Sprites/Quillmark/UI/Buttons/btn_blue", {0, 60},
-                                   {460, 120});
-  m->m_btnSetting = ui::MakeButton(panel, "SettingButton", "Sprites/Quillmark/UI/Buttons/btn_purple", {0, -90},
-                                   {460, 120});
-  m->m_btnBackToHome = ui::MakeButton(panel, "BackButton", "Sprites/Quillmark/UI/Buttons/btn_orange", {0, -240},
-                                      {460, 120});
-  m->m_btnClose = ui::MakeButton(panel, "CloseButton", "Sprites/Quillmark/UI/Buttons/btn_close", {330, 360},
-                                 {110, 110});
+  m->m_btnRestart =
+      ui::MakeButton(panel, "RestartButton", "Sprites/Quillmark/UI/Buttons/btn_blue", {0, 60}, {460, 120});
+  m->m_btnSetting =
+      ui::MakeButton(panel, "SettingButton", "Sprites/Quillmark/UI/Buttons/btn_purple", {0, -90}, {460, 120});
+  m->m_btnBackToHome =
+      ui::MakeButton(panel, "BackButton", "Sprites/Quillmark/UI/Buttons/btn_orange", {0, -240}, {460, 120});
+  m->m_btnClose =
+      ui::MakeButton(panel, "CloseButton", "Sprites/Quillmark/UI/Buttons/btn_close", {330, 360}, {110, 110});
   m->m_settingController = settings;
   m->m_gameOnject = root;
   root->SetActive(false);
@@ -79,10 +79,10 @@ ExitScreen* BuildExitScreen(SceneObject* canvas) {
   auto* e = root->AddComponent<ExitScreen>();
   SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {900, 520});
   ui::AddImage(panel, kPanel, kPanelColor);
-  e->m_yesButton = ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-170, -160},
-                                  {300, 110});
-  e->m_noButton = ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {170, -160},
-                                 {300, 110});
+  e->m_yesButton =
+      ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-170, -160}, {300, 110});
+  e->m_noButton =
+      ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {170, -160}, {300, 110});
   root->SetActive(false);
   return e;
 }
@@ -100,8 +100,8 @@ ResultScreen* BuildResultScreen(SceneObject* canvas, Template flowers) {
   r->m_commentTxt = ui::Label(panel, "Comment", "", {0, -60}, {900, 80}, 44, {0.75f, 0.35f, 0.1f, 1});
   r->m_mainMenuBtn = ui::MakeButton(panel, "MainMenuButton", "Sprites/Quillmark/UI/Buttons/btn_orange", {-220, -250},
                                     {380, 120}, "", 44);
-  r->m_replayBtn = ui::MakeButton(panel, "ReplayButton", "Sprites/Quillmark/UI/Buttons/btn_green", {220, -250},
-                                  {380, 120}, "", 44);
+  r->m_replayBtn =
+      ui::MakeButton(panel, "ReplayButton", "Sprites/Quillmark/UI/Buttons/btn_green", {220, -250}, {380, 120}, "", 44);
   r->m_mainMenuText = r->m_mainMenuBtn->object()->GetComponentInChildren<Text>();
   r->m_replayText = r->m_replayBtn->object()->GetComponentInChildren<Text>();
   r->mGif = std::move(flowers);

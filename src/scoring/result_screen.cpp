@@ -38,7 +38,8 @@ int ResultScreen::RateStars(int score, int targetScore) {
 
 void ResultScreen::Init(int score, int targetScore) {
   mIsLevelcompleted = score >= targetScore;
-  SetText(m_resultTxt, LocaleManager::GetLocalizedString(score < targetScore ? "TEXT_LEVEL_FAILED" : "TEXT_LEVEL_COMPLETED"));
+  SetText(m_resultTxt,
+          LocaleManager::GetLocalizedString(score < targetScore ? "TEXT_LEVEL_FAILED" : "TEXT_LEVEL_COMPLETED"));
   const Rating& r = kRatings[RateStars(score, targetScore)];
   if (m_mainMenuBtn) m_mainMenuBtn->AddListener([this] { BackToMainMenu(); });
   SetText(m_mainMenuText, LocaleManager::GetLocalizedString("TEXT_MENU_MAINMENU"));
@@ -81,15 +82,17 @@ bool ResultScreen::IsHaveNextLevel() const {
   const auto& scenes = cfg->Game_Scenes;
   if (gl->m_selectedSceneIdx + 1 < static_cast<int>(scenes.size())) return true;
   if (gl->m_selectedSceneIdx < 0 || gl->m_selectedSceneIdx >= static_cast<int>(scenes.size())) return false;
-  return gl->m_selectedLevel + 1 < static_cast<int>(scenes[static_cast<std::size_t>(gl->m_selectedSceneIdx)].GameLevels.size());
+  return gl->m_selectedLevel + 1 <
+         static_cast<int>(scenes[static_cast<std::size_t>(gl->m_selectedSceneIdx)].GameLevels.size());
 }
 
 void ResultScreen::SwitchToNextLevel() {
   const auto& cfg = GameConfigurations::Instance().game_config;
   GameLoader* gl = GameLoader::Instance();
-  const int levels = cfg && gl->m_selectedSceneIdx >= 0 && gl->m_selectedSceneIdx < static_cast<int>(cfg->Game_Scenes.size())
-                         ? static_cast<int>(cfg->Game_Scenes[static_cast<std::size_t>(gl->m_selectedSceneIdx)].GameLevels.size())
-                         : 0;
+  const int levels =
+      cfg && gl->m_selectedSceneIdx >= 0 && gl->m_selectedSceneIdx < static_cast<int>(cfg->Game_Scenes.size())
+          ? static_cast<int>(cfg->Game_Scenes[static_cast<std::size_t>(gl->m_selectedSceneIdx)].GameLevels.size())
+          : 0;
   if (gl->m_selectedLevel + 1 < levels) {
     gl->m_selectedLevel += 1;
   } else {

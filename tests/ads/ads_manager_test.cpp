@@ -1,8 +1,9 @@
+#include "ads/ads_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "ads/ads_manager.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/input.h"
 #include "engine/scene/world.h"
@@ -112,10 +113,8 @@ TEST_F(LocalProviderTest, EachModeReportsItsOutcomeOnce) {
     std::vector<VIEW_ADS_RESULT> expected;
   };
   const Case cases[] = {
-      {LocalAdsMode::Finish, true, {FINISHED}},
-      {LocalAdsMode::Skip, true, {SKIPPED}},
-      {LocalAdsMode::Fail, true, {FAILED}},
-      {LocalAdsMode::NoContent, true, {FAILED}},  // after the time-out
+      {LocalAdsMode::Finish, true, {FINISHED}}, {LocalAdsMode::Skip, true, {SKIPPED}},
+      {LocalAdsMode::Fail, true, {FAILED}},     {LocalAdsMode::NoContent, true, {FAILED}},  // after the time-out
       {LocalAdsMode::None, false, {}},
   };
   for (const Case& c : cases) {

@@ -1,9 +1,9 @@
 #include "config/check_config.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "config_fixture.h"
 
@@ -69,11 +69,10 @@ TEST_F(CheckConfigTest, ProblemsArePrintedWithFileAndPathThenCounted) {
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "");
   const std::string f = ConfigFile() + ": ";
-  EXPECT_EQ(run.err,
-            f + "Game_Scenes[0].GameLevels[1].LevelLimittedTime: expected an integer, got a string\n" +
-                f + "Game_Scenes[0].numberEnemiesDisplay: ignored: keys are case-sensitive (did you "
-                    "mean NumberEnemiesDisplay?)\n" +
-                f + "2 problems\n");
+  EXPECT_EQ(run.err, f + "Game_Scenes[0].GameLevels[1].LevelLimittedTime: expected an integer, got a string\n" + f +
+                         "Game_Scenes[0].numberEnemiesDisplay: ignored: keys are case-sensitive (did you "
+                         "mean NumberEnemiesDisplay?)\n" +
+                         f + "2 problems\n");
 }
 
 TEST_F(CheckConfigTest, ContentProblemsAreListed) {
@@ -82,8 +81,9 @@ TEST_F(CheckConfigTest, ContentProblemsAreListed) {
   folder.Write("assets/Json/Game_configuration.json", text);
   const CommandRun run = CheckCommand({ConfigFile()});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, ConfigFile() + ": Game_Scenes[0].GameLevels[1].Id: 5: must be 2, the level's "
-                                    "position in GameLevels plus 1\n" +
+  EXPECT_EQ(run.err, ConfigFile() +
+                         ": Game_Scenes[0].GameLevels[1].Id: 5: must be 2, the level's "
+                         "position in GameLevels plus 1\n" +
                          ConfigFile() + ": 1 problem\n");
 }
 

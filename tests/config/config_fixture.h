@@ -2,13 +2,13 @@
 // exactly the files it names, for the config tests.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace tb::testing {
 
@@ -98,8 +98,8 @@ class TempFolder {
   TempFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // The process id keeps concurrent runs (two build folders, parallel ctest) apart.
-    std::string name = std::string("tb_config_") + std::to_string(::getpid()) + "_" +
-                       info->test_suite_name() + "_" + info->name();
+    std::string name =
+        std::string("tb_config_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
     for (char& c : name) {
       if (c == '/') c = '_';
     }

@@ -1,9 +1,9 @@
 #include "config/config_reader.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "config_fixture.h"
 
@@ -137,14 +137,13 @@ TEST(ConfigReader, UnknownKeysAreIgnoredAtEveryLevel) {
 }
 
 TEST(ConfigReader, KeyInWrongCaseIsIgnoredWithAWarning) {
-  const ConfigLoadResult r = Parse(
-      R"({"gameId": "g", "Game_Scenes": [{"Enemies": [], "numberEnemiesDisplay": 4}]})");
+  const ConfigLoadResult r = Parse(R"({"gameId": "g", "Game_Scenes": [{"Enemies": [], "numberEnemiesDisplay": 4}]})");
   ASSERT_TRUE(r.config);
   EXPECT_EQ(r.config->GameId, "");
   EXPECT_EQ(r.config->Game_Scenes[0].NumberEnemiesDisplay, 0);
   EXPECT_EQ(r.warnings, (Strings{"Game_Scenes[0].numberEnemiesDisplay: ignored: keys are case-sensitive "
-                          "(did you mean NumberEnemiesDisplay?)",
-                          "gameId: ignored: keys are case-sensitive (did you mean GameId?)"}));
+                                 "(did you mean NumberEnemiesDisplay?)",
+                                 "gameId: ignored: keys are case-sensitive (did you mean GameId?)"}));
 }
 
 TEST(ConfigReader, ByteOrderMarkIsSkipped) {
@@ -206,8 +205,7 @@ TEST(ConfigReader, WrongTypesNameTheirJsonPath) {
       {R"({"GameId": 5, "Game_Scenes": []})", "GameId: expected a string, got 5"},
       {R"({"Guns": {}, "Game_Scenes": []})", "Guns: expected an array, got an object"},
       {R"({"Guns": [null], "Game_Scenes": []})", "Guns[0]: expected an object, got null"},
-      {R"({"Guns": [{"BulletIDs": ["a", 1]}], "Game_Scenes": []})",
-       "Guns[0].BulletIDs[1]: expected a string, got 1"},
+      {R"({"Guns": [{"BulletIDs": ["a", 1]}], "Game_Scenes": []})", "Guns[0].BulletIDs[1]: expected a string, got 1"},
       {R"({"Guns": [{"MixColors": [{"R": true}]}], "Game_Scenes": []})",
        "Guns[0].MixColors[0].R: expected a number, got true"},
       {R"({"Effects": [], "Game_Scenes": []})", "Effects: expected an object, got an array"},
@@ -237,9 +235,9 @@ TEST(ConfigReader, EveryWrongValueIsReportedNotOnlyTheFirst) {
       {"Enemies": [{"DisplayTime": "5"}, {"CategoryId": 1.5}]}, {}]})");
   EXPECT_FALSE(r.config);
   EXPECT_EQ(r.errors, (Strings{"GameId: expected a string, got 1",
-                                    "Game_Scenes[0].Enemies[0].DisplayTime: expected an integer, got a string",
-                                    "Game_Scenes[0].Enemies[1].CategoryId: expected an integer, got 1.5",
-                                    "Game_Scenes[1].Enemies: missing; every scene needs its list of enemies"}));
+                               "Game_Scenes[0].Enemies[0].DisplayTime: expected an integer, got a string",
+                               "Game_Scenes[0].Enemies[1].CategoryId: expected an integer, got 1.5",
+                               "Game_Scenes[1].Enemies: missing; every scene needs its list of enemies"}));
 }
 
 TEST(ConfigReader, NumberCompatibility) {
@@ -264,8 +262,7 @@ TEST(ConfigReader, DuplicateKeyTakesTheLastValue) {
 
 TEST(ConfigReader, DeeplyNestedUnknownValueDoesNotExhaustTheStack) {
   const int depth = 100000;
-  const std::string text = R"({"Game_Scenes": [], "Junk": )" + std::string(depth, '[') +
-                           std::string(depth, ']') + "}";
+  const std::string text = R"({"Game_Scenes": [], "Junk": )" + std::string(depth, '[') + std::string(depth, ']') + "}";
   const ConfigLoadResult r = Parse(text);
   EXPECT_TRUE(r.config);
 }

@@ -1,10 +1,10 @@
 #include "config/config_validation.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "config/config_reader.h"
 #include "config_fixture.h"
@@ -95,12 +95,10 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
        "Guns[0].Accessory: a HOLDER gun needs two comma-separated parts (body, holder), got 1"},
       {"empty accessory part", [](auto& c, auto&) { c.Guns[1].Accessory = "body,,knob"; },
        "Guns[1].Accessory: part 2 is empty"},
-      {"accessory sprite missing",
-       [](auto&, auto& t) { t.Remove("Sprites/Quillmark/Gun/Rocket/knob.png"); },
+      {"accessory sprite missing", [](auto&, auto& t) { t.Remove("Sprites/Quillmark/Gun/Rocket/knob.png"); },
        "Guns[1].Accessory: sprite \"Sprites/Quillmark/Gun/Rocket/knob\" not found (no "
        "Sprites/Quillmark/Gun/Rocket/knob.png below the asset root)"},
-      {"bullet sprite missing",
-       [](auto&, auto& t) { t.Remove("Sprites/Quillmark/Gun/Sling/Bullet/pebble.png"); },
+      {"bullet sprite missing", [](auto&, auto& t) { t.Remove("Sprites/Quillmark/Gun/Sling/Bullet/pebble.png"); },
        "Guns[0].BulletIDs[1]: sprite \"Sprites/Quillmark/Gun/Sling/Bullet/pebble\" not found (no "
        "Sprites/Quillmark/Gun/Sling/Bullet/pebble.png below the asset root)"},
       {"d-pad gun", [](auto& c, auto&) { c.Guns[0].ControlType = 2; },
@@ -121,12 +119,10 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
       {"category without slot", [&](auto& c, auto&) { scene(c).Enemies[0].CategoryId = 7; },
        "Game_Scenes[0].Enemies[0].CategoryId: no entry of EnemySpawnPositions allows category 7; the "
        "enemy would appear at (0, 0, 0)"},
-      {"enemy still sprite missing",
-       [](auto&, auto& t) { t.Remove("Sprites/Quillmark/Enemies/bird.png"); },
+      {"enemy still sprite missing", [](auto&, auto& t) { t.Remove("Sprites/Quillmark/Enemies/bird.png"); },
        "Game_Scenes[0].Enemies[0].EnemyName: sprite \"Sprites/Quillmark/Enemies/bird\" not found (no "
        "Sprites/Quillmark/Enemies/bird.png below the asset root)"},
-      {"enemy sound missing",
-       [](auto&, auto& t) { t.Remove("AudioClips/Quillmark/Enemies/pop.ogg"); },
+      {"enemy sound missing", [](auto&, auto& t) { t.Remove("AudioClips/Quillmark/Enemies/pop.ogg"); },
        "Game_Scenes[0].Enemies[1].DieSoundPath: audio clip \"AudioClips/Quillmark/Enemies/pop\" not "
        "found (no AudioClips/Quillmark/Enemies/pop.wav or AudioClips/Quillmark/Enemies/pop.ogg below "
        "the asset root)"},
@@ -140,15 +136,13 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
        "Game_Scenes[0].GameLevels[0].LeveTargetScore: -1: the target must be at least 1"},
       {"speed rate 0", [&](auto& c, auto&) { scene(c).GameLevels[0].Enemy_Speed_Rate = 0; },
        "Game_Scenes[0].GameLevels[0].Enemy_Speed_Rate: must be above 0, or no enemy moves"},
-      {"bullet speed 0",
-       [&](auto& c, auto&) { scene(c).GameLevels[1].GunInLevels[1].Bullet_Speed = 0; },
+      {"bullet speed 0", [&](auto& c, auto&) { scene(c).GameLevels[1].GunInLevels[1].Bullet_Speed = 0; },
        "Game_Scenes[0].GameLevels[1].GunInLevels[1].Bullet_Speed: must be above 0, or the bullet "
        "never leaves the gun"},
       {"unknown gun tag", [&](auto& c, auto&) { scene(c).GameLevels[1].GunInLevels[1].Gun_Tag = "Bot"; },
        "Game_Scenes[0].GameLevels[1].GunInLevels[1].Gun_Tag: \"Bot\" is not a gun tag (Player_gun, "
        "Player2_gun, Bot_gun)"},
-      {"repeated gun tag",
-       [&](auto& c, auto&) { scene(c).GameLevels[1].GunInLevels[1].Gun_Tag = "Player_gun"; },
+      {"repeated gun tag", [&](auto& c, auto&) { scene(c).GameLevels[1].GunInLevels[1].Gun_Tag = "Player_gun"; },
        "Game_Scenes[0].GameLevels[1].GunInLevels[1].Gun_Tag: \"Player_gun\" repeats "
        "GunInLevels[0].Gun_Tag; the guns of a level find their parts by tag"},
       {"bot alone", [&](auto& c, auto&) { scene(c).GameLevels[0].GunInLevels[0].Gun_Tag = "Bot_gun"; },
@@ -172,15 +166,12 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
       {"no enemies at once", [&](auto& c, auto&) { scene(c).NumberEnemiesDisplay = 0; },
        "Game_Scenes[0].NumberEnemiesDisplay: 0: at least 1 enemy must show at once"},
       {"same slot twice",
-       [&](auto& c, auto&) {
-         scene(c).EnemySpawnPositions[1].Position = scene(c).EnemySpawnPositions[0].Position;
-       },
+       [&](auto& c, auto&) { scene(c).EnemySpawnPositions[1].Position = scene(c).EnemySpawnPositions[0].Position; },
        "Game_Scenes[0].EnemySpawnPositions[1].Position: same as EnemySpawnPositions[0]; the slots "
        "behave as one and this one is never used"},
       {"slide delay 0", [](auto& c, auto&) { c.GameIntro[0].delay = 0; },
        "GameIntro[0].delay: 0: a slide stays at least 1 second"},
-      {"slide sprite missing",
-       [](auto&, auto& t) { t.Remove("Sprites/Quillmark/GameIntro/English/slide_1.png"); },
+      {"slide sprite missing", [](auto&, auto& t) { t.Remove("Sprites/Quillmark/GameIntro/English/slide_1.png"); },
        "GameIntro[0].image: sprite \"Sprites/Quillmark/GameIntro/English/slide_1\" not found (no "
        "Sprites/Quillmark/GameIntro/English/slide_1.png below the asset root)"},
       {"path with extension",
@@ -194,8 +185,7 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
        "asset root, with '/' and without '..'"},
       {"music missing", [&](auto& c, auto&) { scene(c).Background.MusicPath = ""; },
        "Game_Scenes[0].Background.MusicPath: empty; needs the resource path of an audio clip"},
-      {"video missing",
-       [&](auto& c, auto&) { scene(c).Background.VideoPath = "Video/forest"; },
+      {"video missing", [&](auto& c, auto&) { scene(c).Background.VideoPath = "Video/forest"; },
        "Game_Scenes[0].Background.VideoPath: video clip \"Video/forest\" not found (no "
        "Video/forest.json below the asset root)"},
       {"no game id", [](auto& c, auto&) { c.GameId = ""; }, "GameId: empty; progress is saved under this key"},

@@ -1,11 +1,11 @@
 #include "config/game_configurations.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "config_fixture.h"
 #include "engine/core/log.h"
@@ -71,8 +71,7 @@ TEST_F(GameConfigurationsTest, FailuresLeaveTheFlowWaitingAndLogEveryErrorWithIt
   };
   const Case cases[] = {
       {std::nullopt, {"Json/Game_configuration: cannot load the configuration text resource"}},
-      {R"({"GameId": "g"})",
-       {"Json/Game_configuration: Game_Scenes: missing; the game needs its list of scenes"}},
+      {R"({"GameId": "g"})", {"Json/Game_configuration: Game_Scenes: missing; the game needs its list of scenes"}},
       {R"({"Game_Scenes": [{"Enemies": [{"DisplayTime": "3"}]}, {}]})",
        {"Json/Game_configuration: Game_Scenes[0].Enemies[0].DisplayTime: expected an integer, got "
         "a string",

@@ -2,8 +2,8 @@
 
 #include "engine/platform/input.h"
 #include "engine/render/render.h"
-#include "engine/ui/ui.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/ui.h"
 #include "support/fresh_run.h"
 
 namespace tb {
@@ -44,7 +44,8 @@ TEST_F(CameraInputTest, OnePhasePerFingerPerFrame) {
   std::vector<std::pair<TouchPhase, float>> seen;
   for (int f = 0; f < 4; ++f) {
     Input::BeginFrame();
-    for (int i = 0; i < Input::touchCount(); ++i) seen.push_back({Input::GetTouch(i).phase, Input::GetTouch(i).position.x});
+    for (int i = 0; i < Input::touchCount(); ++i)
+      seen.push_back({Input::GetTouch(i).phase, Input::GetTouch(i).position.x});
   }
   using P = TouchPhase;
   EXPECT_EQ(seen, (std::vector<std::pair<P, float>>{{P::Began, 10}, {P::Moved, 30}, {P::Ended, 30}}));

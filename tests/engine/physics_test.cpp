@@ -1,6 +1,7 @@
+#include "engine/physics/physics.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/physics/physics.h"
 #include "engine/scene/scene_object.h"
 #include "support/fresh_run.h"
 

@@ -1,8 +1,9 @@
+#include "engine/resources/resources.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "engine/resources/resources.h"
 #include "support/fresh_run.h"
 
 namespace tb {
@@ -29,9 +30,9 @@ TEST_F(ResourcesTest, PathsOutsideTheAssetRootAreRefused) {
     bool safe;
   };
   const Case cases[] = {
-      {"Json/hello", true},      {"Sprites/a/b", true},    {"", false},
-      {"/etc/passwd", false},    {"../secret", false},     {"Json/../../secret", false},
-      {"Json/..", false},        {"C:/windows", false},    {"\\server\\share", false},
+      {"Json/hello", true},   {"Sprites/a/b", true}, {"", false},
+      {"/etc/passwd", false}, {"../secret", false},  {"Json/../../secret", false},
+      {"Json/..", false},     {"C:/windows", false}, {"\\server\\share", false},
       {"a/..b/c", true},  // a name that merely starts with dots is fine
   };
   for (const Case& c : cases) EXPECT_EQ(Resources::IsSafePath(c.path), c.safe) << c.path;

@@ -31,11 +31,12 @@ struct Host : Component {
 
 TEST_F(RoutineTest, RoutinesResumeAtTheRightFrame) {
   Host* h = SceneObject::Create("host")->AddComponent<Host>();
-  Step();  // frame 1
+  Step();                           // frame 1
   h->StartRoutine(h->Outer(0.5f));  // started between frames: runs to its first wait at once
   Step(40);
   // Frame 1 ends at t=1/60; 0.5 s later is frame 31.
-  EXPECT_EQ(h->log, (std::vector<std::string>{"begin@1", "waited@31", "next@32", "inner@32", "inner-done@33", "end@33"}));
+  EXPECT_EQ(h->log,
+            (std::vector<std::string>{"begin@1", "waited@31", "next@32", "inner@32", "inner-done@33", "end@33"}));
 }
 
 TEST_F(RoutineTest, AZeroWaitStillYieldsOneFrame) {

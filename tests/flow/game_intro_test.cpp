@@ -1,9 +1,10 @@
+#include "flow/game_intro.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/prefs.h"
 #include "engine/render/render.h"
 #include "engine/scene/world.h"
-#include "flow/game_intro.h"
 #include "flow/game_state_manager.h"
 #include "persistence/game_setting.h"
 #include "persistence/locale_manager.h"

@@ -1,3 +1,5 @@
+#include "flow/game_state_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +10,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "flow/game_loader.h"
-#include "flow/game_state_manager.h"
 #include "support/audio_support.h"
 #include "support/fresh_run.h"
 

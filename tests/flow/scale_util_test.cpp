@@ -1,10 +1,11 @@
+#include "flow/scale_util.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 
 #include "engine/render/render.h"
-#include "flow/scale_util.h"
 #include "support/fresh_run.h"
 
 namespace tb {

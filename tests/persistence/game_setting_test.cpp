@@ -1,10 +1,10 @@
 // User settings: read rules of the stored switches, what reaches the store and the sound layer, when.
 #include "persistence/game_setting.h"
 
+#include <gtest/gtest.h>
+
 #include <tuple>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/platform/prefs.h"
 #include "engine/platform/prefs_json.h"
@@ -94,18 +94,18 @@ TEST_P(GameSettingSwitchTest, OnlyAStoredOneReadsAsOn) {
   EXPECT_EQ(SwitchField(GameSetting::Instance(), c.key), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GameSetting, GameSettingSwitchTest,
-    ::testing::Values(SwitchCase{"music_enable", 1, true}, SwitchCase{"music_enable", 0, false},
-                      SwitchCase{"music_enable", 2, false}, SwitchCase{"music_enable", -1, false},
-                      SwitchCase{"sound_enable", 1, true}, SwitchCase{"sound_enable", 0, false},
-                      SwitchCase{"sound_enable", 2, false}, SwitchCase{"sound_enable", -1, false},
-                      SwitchCase{"skip_tutorial", 1, true}, SwitchCase{"skip_tutorial", 0, false},
-                      SwitchCase{"skip_tutorial", 2, false}, SwitchCase{"skip_tutorial", -1, false}),
-    [](const ::testing::TestParamInfo<SwitchCase>& info) {
-      return std::string(info.param.key) + "_" + (info.param.stored < 0 ? "minus" : "") +
-             std::to_string(info.param.stored < 0 ? -info.param.stored : info.param.stored);
-    });
+INSTANTIATE_TEST_SUITE_P(GameSetting, GameSettingSwitchTest,
+                         ::testing::Values(SwitchCase{"music_enable", 1, true}, SwitchCase{"music_enable", 0, false},
+                                           SwitchCase{"music_enable", 2, false}, SwitchCase{"music_enable", -1, false},
+                                           SwitchCase{"sound_enable", 1, true}, SwitchCase{"sound_enable", 0, false},
+                                           SwitchCase{"sound_enable", 2, false}, SwitchCase{"sound_enable", -1, false},
+                                           SwitchCase{"skip_tutorial", 1, true}, SwitchCase{"skip_tutorial", 0, false},
+                                           SwitchCase{"skip_tutorial", 2, false},
+                                           SwitchCase{"skip_tutorial", -1, false}),
+                         [](const ::testing::TestParamInfo<SwitchCase>& info) {
+                           return std::string(info.param.key) + "_" + (info.param.stored < 0 ? "minus" : "") +
+                                  std::to_string(info.param.stored < 0 ? -info.param.stored : info.param.stored);
+                         });
 
 TEST_F(GameSettingTest, AStoredTwoIsWrittenBackAsZero) {
   StoreFile({{"music_enable", 2}});

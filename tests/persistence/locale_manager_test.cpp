@@ -2,13 +2,13 @@
 // text resources, and the platform's language enumeration.
 #include "persistence/locale_manager.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <map>
 #include <regex>
 #include <set>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/platform/prefs.h"
 #include "persistence/locale_text.h"
@@ -31,31 +31,34 @@ TEST_P(LocaleTextTest, ReadsTheTable) { EXPECT_EQ(ParseLocaleText(GetParam().tex
 
 INSTANTIATE_TEST_SUITE_P(
     LocaleFormat, LocaleTextTest,
-    ::testing::Values(
-        EntryCase{"Equals", "A=Hello", {{"A", "Hello"}}},
-        EntryCase{"Tab", "A\tHello", {{"A", "Hello"}}},
-        EntryCase{"FurtherEqualsStayInTheValue", "A=x=y", {{"A", "x=y"}}},
-        EntryCase{"TabFirstThenEqualsInTheValue", "A\tx=y", {{"A", "x=y"}}},
-        EntryCase{"EqualsFirstThenTabInTheValue", "A=x\ty", {{"A", "x\ty"}}},
-        EntryCase{"SpacesAroundDropInsideStay", "  A  =  Level  complete \t", {{"A", "Level  complete"}}},
-        EntryCase{"UnicodeSpacesAreTrimmed", "\xC2\xA0" "A=\xE3\x80\x80x\xC2\xA0", {{"A", "x"}}},
-        EntryCase{"EscapedLineBreak", "A=one\\ntwo", {{"A", "one\r\ntwo"}}},
-        EntryCase{"EscapedLineBreakAtTheEndSurvivesTrimming", "A=one\\n  ", {{"A", "one\r\n"}}},
-        EntryCase{"EveryEscapedLineBreak", "A=\\n\\n", {{"A", "\r\n\r\n"}}},
-        EntryCase{"BackslashWithoutNStays", "A=C:\\tmp\\", {{"A", "C:\\tmp\\"}}},
-        EntryCase{"SeparatorAtTheStartGivesAnEmptyKey", "=x", {{"", "x"}}},
-        EntryCase{"NothingAfterTheSeparatorGivesAnEmptyValue", "A=", {{"A", ""}}},
-        EntryCase{"LineWithoutSeparatorAddsNothing", "just text\nA=1", {{"A", "1"}}},
-        EntryCase{"WhiteSpaceOnlyLineAddsNothing", "   \nA=1", {{"A", "1"}}},
-        EntryCase{"NoCommentSyntax", "# note=1\n// B=2", {{"# note", "1"}, {"// B", "2"}}},
-        EntryCase{"Empty", "", {}},
-        EntryCase{"CrLf", "A=1\r\nB=2\r\n", {{"A", "1"}, {"B", "2"}}},
-        EntryCase{"LfCr", "A=1\n\rB=2", {{"A", "1"}, {"B", "2"}}},
-        EntryCase{"Lf", "A=1\nB=2", {{"A", "1"}, {"B", "2"}}},
-        EntryCase{"EmptyLinesDropped", "\n\n\r\nA=1\n\n\n\rB=2\n", {{"A", "1"}, {"B", "2"}}},
-        EntryCase{"LoneCarriageReturnIsNoBreak", "A=x\ry", {{"A", "x\ry"}}},
-        EntryCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF" "A=1", {{"A", "1"}}},
-        EntryCase{"Utf8Text", "PLAYER_NAME=Bạn", {{"PLAYER_NAME", "Bạn"}}}),
+    ::testing::Values(EntryCase{"Equals", "A=Hello", {{"A", "Hello"}}}, EntryCase{"Tab", "A\tHello", {{"A", "Hello"}}},
+                      EntryCase{"FurtherEqualsStayInTheValue", "A=x=y", {{"A", "x=y"}}},
+                      EntryCase{"TabFirstThenEqualsInTheValue", "A\tx=y", {{"A", "x=y"}}},
+                      EntryCase{"EqualsFirstThenTabInTheValue", "A=x\ty", {{"A", "x\ty"}}},
+                      EntryCase{"SpacesAroundDropInsideStay", "  A  =  Level  complete \t", {{"A", "Level  complete"}}},
+                      EntryCase{"UnicodeSpacesAreTrimmed",
+                                "\xC2\xA0"
+                                "A=\xE3\x80\x80x\xC2\xA0",
+                                {{"A", "x"}}},
+                      EntryCase{"EscapedLineBreak", "A=one\\ntwo", {{"A", "one\r\ntwo"}}},
+                      EntryCase{"EscapedLineBreakAtTheEndSurvivesTrimming", "A=one\\n  ", {{"A", "one\r\n"}}},
+                      EntryCase{"EveryEscapedLineBreak", "A=\\n\\n", {{"A", "\r\n\r\n"}}},
+                      EntryCase{"BackslashWithoutNStays", "A=C:\\tmp\\", {{"A", "C:\\tmp\\"}}},
+                      EntryCase{"SeparatorAtTheStartGivesAnEmptyKey", "=x", {{"", "x"}}},
+                      EntryCase{"NothingAfterTheSeparatorGivesAnEmptyValue", "A=", {{"A", ""}}},
+                      EntryCase{"LineWithoutSeparatorAddsNothing", "just text\nA=1", {{"A", "1"}}},
+                      EntryCase{"WhiteSpaceOnlyLineAddsNothing", "   \nA=1", {{"A", "1"}}},
+                      EntryCase{"NoCommentSyntax", "# note=1\n// B=2", {{"# note", "1"}, {"// B", "2"}}},
+                      EntryCase{"Empty", "", {}}, EntryCase{"CrLf", "A=1\r\nB=2\r\n", {{"A", "1"}, {"B", "2"}}},
+                      EntryCase{"LfCr", "A=1\n\rB=2", {{"A", "1"}, {"B", "2"}}},
+                      EntryCase{"Lf", "A=1\nB=2", {{"A", "1"}, {"B", "2"}}},
+                      EntryCase{"EmptyLinesDropped", "\n\n\r\nA=1\n\n\n\rB=2\n", {{"A", "1"}, {"B", "2"}}},
+                      EntryCase{"LoneCarriageReturnIsNoBreak", "A=x\ry", {{"A", "x\ry"}}},
+                      EntryCase{"ByteOrderMarkSkipped",
+                                "\xEF\xBB\xBF"
+                                "A=1",
+                                {{"A", "1"}}},
+                      EntryCase{"Utf8Text", "PLAYER_NAME=Bạn", {{"PLAYER_NAME", "Bạn"}}}),
     [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
 
 TEST(LocaleTextDuplicates, TheFirstDefinitionCountsAndTheKeyIsReported) {
@@ -260,19 +263,20 @@ TEST_P(ReplaceSymbolTest, Replaces) {
   EXPECT_EQ(LocaleManager::ReplaceSymbolByValue(c.original, c.symbol, c.value), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locale, ReplaceSymbolTest,
-    ::testing::Values(
-        ReplaceCase{"One", "Score: %my_score / %target_score", "%my_score", "12", "Score: 12 / %target_score"},
-        ReplaceCase{"Every", "%star and %star", "%star", "3", "3 and 3"},
-        ReplaceCase{"CaseSensitive", "%Star", "%star", "3", "%Star"},
-        ReplaceCase{"ValueIsNotSearchedAgain", "%a", "%a", "%a%a", "%a%a"},
-        ReplaceCase{"LeftToRightWithoutOverlap", "aaa", "aa", "b", "ba"},
-        ReplaceCase{"ByNothing", "x%timey", "%time", "", "xy"},
-        ReplaceCase{"Absent", "no placeholder", "%time", "5", "no placeholder"},
-        ReplaceCase{"EmptySymbolChangesNothing", "abc", "", "x", "abc"},
-        ReplaceCase{"EmptyOriginal", "", "%score", "1", ""}),
-    [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Locale, ReplaceSymbolTest,
+                         ::testing::Values(ReplaceCase{"One", "Score: %my_score / %target_score", "%my_score", "12",
+                                                       "Score: 12 / %target_score"},
+                                           ReplaceCase{"Every", "%star and %star", "%star", "3", "3 and 3"},
+                                           ReplaceCase{"CaseSensitive", "%Star", "%star", "3", "%Star"},
+                                           ReplaceCase{"ValueIsNotSearchedAgain", "%a", "%a", "%a%a", "%a%a"},
+                                           ReplaceCase{"LeftToRightWithoutOverlap", "aaa", "aa", "b", "ba"},
+                                           ReplaceCase{"ByNothing", "x%timey", "%time", "", "xy"},
+                                           ReplaceCase{"Absent", "no placeholder", "%time", "5", "no placeholder"},
+                                           ReplaceCase{"EmptySymbolChangesNothing", "abc", "", "x", "abc"},
+                                           ReplaceCase{"EmptyOriginal", "", "%score", "1", ""}),
+                         [](const ::testing::TestParamInfo<ReplaceCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---- the shipped resources ----
 
@@ -368,21 +372,16 @@ TEST_P(SystemLanguageFromLocaleTest, ReadsTheLanguagePart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Locale, SystemLanguageFromLocaleTest,
-    ::testing::Values(LocaleCodeCase{"en_US.UTF-8", SystemLanguage::English},
-                      LocaleCodeCase{"en", SystemLanguage::English},
-                      LocaleCodeCase{"vi_VN.UTF-8", SystemLanguage::Vietnamese},
-                      LocaleCodeCase{"de_DE@euro", SystemLanguage::German},
-                      LocaleCodeCase{"pt-BR", SystemLanguage::Portuguese},
-                      LocaleCodeCase{"nb_NO", SystemLanguage::Norwegian},
-                      LocaleCodeCase{"zh", SystemLanguage::Chinese},
-                      LocaleCodeCase{"zh_CN.UTF-8", SystemLanguage::ChineseSimplified},
-                      LocaleCodeCase{"zh-Hans", SystemLanguage::ChineseSimplified},
-                      LocaleCodeCase{"zh_TW", SystemLanguage::ChineseTraditional},
-                      LocaleCodeCase{"zh-Hant-HK", SystemLanguage::ChineseTraditional},
-                      LocaleCodeCase{"C", SystemLanguage::Unknown},
-                      LocaleCodeCase{"POSIX", SystemLanguage::Unknown},
-                      LocaleCodeCase{"", SystemLanguage::Unknown},
-                      LocaleCodeCase{"xx_YY", SystemLanguage::Unknown}));
+    ::testing::Values(
+        LocaleCodeCase{"en_US.UTF-8", SystemLanguage::English}, LocaleCodeCase{"en", SystemLanguage::English},
+        LocaleCodeCase{"vi_VN.UTF-8", SystemLanguage::Vietnamese}, LocaleCodeCase{"de_DE@euro", SystemLanguage::German},
+        LocaleCodeCase{"pt-BR", SystemLanguage::Portuguese}, LocaleCodeCase{"nb_NO", SystemLanguage::Norwegian},
+        LocaleCodeCase{"zh", SystemLanguage::Chinese}, LocaleCodeCase{"zh_CN.UTF-8", SystemLanguage::ChineseSimplified},
+        LocaleCodeCase{"zh-Hans", SystemLanguage::ChineseSimplified},
+        LocaleCodeCase{"zh_TW", SystemLanguage::ChineseTraditional},
+        LocaleCodeCase{"zh-Hant-HK", SystemLanguage::ChineseTraditional}, LocaleCodeCase{"C", SystemLanguage::Unknown},
+        LocaleCodeCase{"POSIX", SystemLanguage::Unknown}, LocaleCodeCase{"", SystemLanguage::Unknown},
+        LocaleCodeCase{"xx_YY", SystemLanguage::Unknown}));
 
 // Sets the four locale variables for one test and puts the old values back.
 class LocaleEnvironment {

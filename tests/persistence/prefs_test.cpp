@@ -1,12 +1,12 @@
 // The preference store: kinds, persistence across runs, corrupt files kept aside, atomic writes.
 #include "engine/platform/prefs.h"
 
+#include <gtest/gtest.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "engine/platform/prefs_json.h"
 #include "prefs_test_support.h"
@@ -121,7 +121,9 @@ TEST_F(PrefsTest, AStringThatIsNotUtf8IsWrittenReplacedAndDoesNotSpoilTheFile) {
   ASSERT_TRUE(Prefs::Flush());
 
   FreshRun();
-  EXPECT_EQ(Prefs::GetString("bad"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Prefs::GetString("bad"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(Prefs::GetInt("other"), 5);
   EXPECT_EQ(Log::CountAtLeast(LogLevel::Error), 0);
 }
@@ -208,24 +210,25 @@ TEST_P(PrefsBadFileTest, ResetsToDefaultsLogsTheFileAndKeepsItAside) {
   EXPECT_EQ(Log::CountAtLeast(LogLevel::Error), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Prefs, PrefsBadFileTest,
-    ::testing::Values(BadFileCase{"Empty", "", "not valid JSON"},
-                      BadFileCase{"Garbage", "music_enable=1", "not valid JSON"},
-                      BadFileCase{"Truncated", "{\"a\": 1, \"b\": 2", "not valid JSON"},
-                      BadFileCase{"TrailingText", "{\"a\": 1} x", "not valid JSON"},
-                      BadFileCase{"Comment", "{\"a\": 1 /* one */}", "not valid JSON"},
-                      BadFileCase{"Array", "[1, 2]", "top level"},
-                      BadFileCase{"Number", "5", "top level"},
-                      BadFileCase{"Boolean", "{\"a\": 1, \"b\": true}", "member \"b\""},
-                      BadFileCase{"Null", "{\"b\": null}", "member \"b\""},
-                      BadFileCase{"NestedArray", "{\"b\": [1]}", "member \"b\""},
-                      BadFileCase{"NestedObject", "{\"b\": {\"c\": 1}}", "member \"b\""},
-                      BadFileCase{"IntTooBig", "{\"b\": 2147483648}", "32-bit"},
-                      BadFileCase{"IntTooSmall", "{\"b\": -2147483649}", "32-bit"},
-                      BadFileCase{"IntBeyond64Bits", "{\"b\": 99999999999999999999}", "32-bit"},
-                      BadFileCase{"FloatTooBig", "{\"b\": 1e39}", "32-bit"}),
-    [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Prefs, PrefsBadFileTest,
+                         ::testing::Values(BadFileCase{"Empty", "", "not valid JSON"},
+                                           BadFileCase{"Garbage", "music_enable=1", "not valid JSON"},
+                                           BadFileCase{"Truncated", "{\"a\": 1, \"b\": 2", "not valid JSON"},
+                                           BadFileCase{"TrailingText", "{\"a\": 1} x", "not valid JSON"},
+                                           BadFileCase{"Comment", "{\"a\": 1 /* one */}", "not valid JSON"},
+                                           BadFileCase{"Array", "[1, 2]", "top level"},
+                                           BadFileCase{"Number", "5", "top level"},
+                                           BadFileCase{"Boolean", "{\"a\": 1, \"b\": true}", "member \"b\""},
+                                           BadFileCase{"Null", "{\"b\": null}", "member \"b\""},
+                                           BadFileCase{"NestedArray", "{\"b\": [1]}", "member \"b\""},
+                                           BadFileCase{"NestedObject", "{\"b\": {\"c\": 1}}", "member \"b\""},
+                                           BadFileCase{"IntTooBig", "{\"b\": 2147483648}", "32-bit"},
+                                           BadFileCase{"IntTooSmall", "{\"b\": -2147483649}", "32-bit"},
+                                           BadFileCase{"IntBeyond64Bits", "{\"b\": 99999999999999999999}", "32-bit"},
+                                           BadFileCase{"FloatTooBig", "{\"b\": 1e39}", "32-bit"}),
+                         [](const ::testing::TestParamInfo<BadFileCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(PrefsTest, AnOlderBadFileIsReplacedByTheNewerOne) {
   WriteText(PrefsFile().string() + ".bad", "old");
@@ -259,15 +262,16 @@ TEST_P(PrefsJsonReadTest, ReadsEveryKindByHowTheNumberIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Prefs, PrefsJsonReadTest,
-    ::testing::Values(
-        GoodTextCase{"EmptyObject", " {\n} \n", {}},
-        GoodTextCase{"IntLimits", R"({"a": -2147483648, "b": 2147483647})",
-                     {{"a", std::numeric_limits<int>::min()}, {"b", std::numeric_limits<int>::max()}}},
-        GoodTextCase{"FractionAndExponentAreFloats", R"({"a": 1.0, "b": 1e3, "c": -2E-1})",
-                     {{"a", 1.0f}, {"b", 1000.0f}, {"c", -0.2f}}},
-        GoodTextCase{"Strings", R"({"s": "a\u00e9\n", "t": ""})", {{"s", "a\xC3\xA9\n"}, {"t", ""}}},
-        GoodTextCase{"RepeatedMemberLastWins", R"({"a": 1, "a": "two"})", {{"a", "two"}}},
-        GoodTextCase{"ByteOrderMark", "\xEF\xBB\xBF{\"a\": 1}", {{"a", 1}}}),
+    ::testing::Values(GoodTextCase{"EmptyObject", " {\n} \n", {}},
+                      GoodTextCase{"IntLimits",
+                                   R"({"a": -2147483648, "b": 2147483647})",
+                                   {{"a", std::numeric_limits<int>::min()}, {"b", std::numeric_limits<int>::max()}}},
+                      GoodTextCase{"FractionAndExponentAreFloats",
+                                   R"({"a": 1.0, "b": 1e3, "c": -2E-1})",
+                                   {{"a", 1.0f}, {"b", 1000.0f}, {"c", -0.2f}}},
+                      GoodTextCase{"Strings", R"({"s": "a\u00e9\n", "t": ""})", {{"s", "a\xC3\xA9\n"}, {"t", ""}}},
+                      GoodTextCase{"RepeatedMemberLastWins", R"({"a": 1, "a": "two"})", {{"a", "two"}}},
+                      GoodTextCase{"ByteOrderMark", "\xEF\xBB\xBF{\"a\": 1}", {{"a", 1}}}),
     [](const ::testing::TestParamInfo<GoodTextCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

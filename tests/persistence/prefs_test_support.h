@@ -2,14 +2,13 @@
 // "fresh run" helper that forgets all run state but keeps the folder, as a restart of the game would.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/core/reset.h"

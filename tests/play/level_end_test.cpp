@@ -3,8 +3,6 @@
 // with the star total and the unlocks. Ads come from the local provider in a chosen mode.
 #include <gtest/gtest.h>
 
-#include "engine/platform/platform.h"
-
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +13,7 @@
 
 #include "ads/ads_manager.h"
 #include "engine/platform/ads.h"
+#include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "persistence/save_manager.h"
 #include "play/play_fixture.h"

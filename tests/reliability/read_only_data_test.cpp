@@ -16,8 +16,8 @@
 #include "persistence/save_json.h"
 #include "persistence/save_manager.h"
 #include "support/asset_copy.h"
-#include "support/scripts.h"
 #include "support/run_binary.h"
+#include "support/scripts.h"
 
 namespace tb {
 namespace {

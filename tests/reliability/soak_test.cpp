@@ -12,8 +12,8 @@ namespace {
 using SoakTest = test::FreshRun;
 
 TEST_F(SoakTest, TwelveLevelsInARowEndCleanlyWithFlatMemory) {
-  const auto r = test::RunTarrowby({"soak", "--levels", "12", "--seed", "3"},
-                                   "ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=4");
+  const auto r =
+      test::RunTarrowby({"soak", "--levels", "12", "--seed", "3"}, "ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=4");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("soak: 12 levels in"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("0 errors logged"), std::string::npos) << r.output;

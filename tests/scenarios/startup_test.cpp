@@ -11,18 +11,15 @@ using StartupTest = test::FreshRun;
 
 TEST_F(StartupTest, FirstRunGoesFromTheLogoThroughConfigurationToTheIntro) {
   const auto trace = dataDir() / "t.jsonl";
-  auto r = test::RunTarrowby({"--headless", "--frames", "300", "--trace", trace.string(), "--data-dir",
-                              (dataDir() / "data").string()});
+  auto r = test::RunTarrowby(
+      {"--headless", "--frames", "300", "--trace", trace.string(), "--data-dir", (dataDir() / "data").string()});
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
   auto events = test::ReadTrace(trace);
   auto states = test::StatesIn(events);
-  const std::vector<std::string> expected = {"GAME_LOGO",
-                                             "LOAD_GAME_CONFIG",
-                                             "WAITNG_FOR_LOADING_GAME_CONFIG",
-                                             "LOAD_GAME_CONFIG_DONE",
-                                             "GAME_INTRO",
-                                             "WATING_FOR_GAME_INTRO"};
+  const std::vector<std::string> expected = {
+      "GAME_LOGO",  "LOAD_GAME_CONFIG",     "WAITNG_FOR_LOADING_GAME_CONFIG", "LOAD_GAME_CONFIG_DONE",
+      "GAME_INTRO", "WATING_FOR_GAME_INTRO"};
   ASSERT_GE(states.size(), expected.size()) << r.output;
   EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + 6), expected);
   for (auto& e : events) {
@@ -49,8 +46,12 @@ TEST_F(StartupTest, FirstRunGoesFromTheLogoThroughConfigurationToTheIntro) {
 }
 
 TEST_F(StartupTest, BadOptionsGetOneLineAndExitCodeTwo) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"--frames", "x"}, {"--bogus"}, {"--ads", "maybe"},
-                                        {"--window", "12"}, {"--fixed-dt"}, {"--script", "/nonexistent/script"}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"--frames", "x"},
+                                        {"--bogus"},
+                                        {"--ads", "maybe"},
+                                        {"--window", "12"},
+                                        {"--fixed-dt"},
+                                        {"--script", "/nonexistent/script"}}) {
     auto r = test::RunTarrowby(args);
     EXPECT_EQ(r.exitCode, 2) << args[0];
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
@@ -74,8 +75,8 @@ TEST_F(StartupTest, AScriptEndsTheRunWhenItIsDone) {
   const auto script = dataDir() / "s.txt";
   std::ofstream(script) << "wait-state LOAD_GAME_CONFIG_DONE 5\nwait-frames 2\nquit\n";
   const auto trace = dataDir() / "t.jsonl";
-  auto r = test::RunTarrowby({"--headless", "--script", script.string(), "--trace", trace.string(), "--data-dir",
-                              (dataDir() / "d").string()});
+  auto r = test::RunTarrowby(
+      {"--headless", "--script", script.string(), "--trace", trace.string(), "--data-dir", (dataDir() / "d").string()});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   auto events = test::ReadTrace(trace);
   ASSERT_FALSE(events.empty());

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/sound_manager.h"
-#include "engine/scene/world.h"
 #include "engine/platform/prefs.h"
+#include "engine/scene/world.h"
 #include "flow/game_state_manager.h"
 #include "persistence/game_setting.h"
 #include "persistence/locale_manager.h"
 #include "scenes/ui_kit.h"
 #include "scenes/ui_panels.h"
-#include "support/config_support.h"
 #include "support/audio_support.h"
+#include "support/config_support.h"
 #include "support/fresh_run.h"
 #include "support/ui_support.h"
 
@@ -51,8 +51,10 @@ class PanelsTest : public test::FreshRun {
 
 TEST_F(PanelsTest, ASecondInitReplacesTheActionsAndAPressHidesTheBox) {
   std::vector<std::string> ran;
-  box->Init("first", [&] { ran.push_back("yes1"); }, [&] { ran.push_back("no1"); }, "Yes", "No");
-  box->Init("second", [&] { ran.push_back("yes2"); }, [&] { ran.push_back("no2"); }, "Sure", "Nope");
+  box->Init(
+      "first", [&] { ran.push_back("yes1"); }, [&] { ran.push_back("no1"); }, "Yes", "No");
+  box->Init(
+      "second", [&] { ran.push_back("yes2"); }, [&] { ran.push_back("no2"); }, "Sure", "Nope");
   box->Show();
   Step();
   EXPECT_EQ(box->m_txtMessage->text, "second");
@@ -65,7 +67,8 @@ TEST_F(PanelsTest, ASecondInitReplacesTheActionsAndAPressHidesTheBox) {
 
 TEST_F(PanelsTest, TheBackKeyPressesNoOrTheSingleButton) {
   std::vector<std::string> ran;
-  box->Init("one", [&] { ran.push_back("ok"); }, "OK");
+  box->Init(
+      "one", [&] { ran.push_back("ok"); }, "OK");
   box->Show();
   EXPECT_TRUE(box->m_okOnlyButton->object()->activeInHierarchy());
   EXPECT_FALSE(box->m_yesButton->object()->activeInHierarchy());
@@ -74,7 +77,8 @@ TEST_F(PanelsTest, TheBackKeyPressesNoOrTheSingleButton) {
   EXPECT_EQ(ran, (std::vector<std::string>{"ok"}));
   EXPECT_FALSE(box->isShown());
 
-  box->Init("two", [&] { ran.push_back("yes"); }, [&] { ran.push_back("no"); }, "Y", "N");
+  box->Init(
+      "two", [&] { ran.push_back("yes"); }, [&] { ran.push_back("no"); }, "Y", "N");
   box->Show();
   box->HandleBackKey();
   EXPECT_EQ(ran, (std::vector<std::string>{"ok", "no"}));

@@ -30,8 +30,8 @@ class AudioSource : public Component, public Registered<AudioSource> {
   void OnDestroy() override;
 
   // Device side.
-  int channel = -1;             // backend voice, -1 when none
-  std::uint32_t playSerial = 0; // bumps on every Play, so the device restarts the voice
+  int channel = -1;                // backend voice, -1 when none
+  std::uint32_t playSerial = 0;    // bumps on every Play, so the device restarts the voice
   void AdvanceSilently(float dt);  // null device: move the play position, end non-looping clips
 
  private:

@@ -30,8 +30,8 @@ class SoundManager {
   static void SetMusicVolume(float v);
   static void SetSoundVolume(float v);
 
-  static void PauseAllMusic();    // looping music, then music played once
-  static void ResumeAllMusic();   // paused looping music only
+  static void PauseAllMusic();   // looping music, then music played once
+  static void ResumeAllMusic();  // paused looping music only
   static void StopAllLoopingSoundOnly();
   static void PauseAll();   // every looping sound and looping music source
   static void ResumeAll();  // every paused looping sound and looping music source

@@ -8,7 +8,7 @@ namespace tb {
 
 class Time {
  public:
-  static float time() { return s_time; }           // seconds since start, as of this frame
+  static float time() { return s_time; }            // seconds since start, as of this frame
   static float deltaTime() { return s_deltaTime; }  // seconds, this frame
   static double timeAsDouble() { return s_timeD; }
   static std::int64_t frameCount() { return s_frame; }

@@ -1,9 +1,9 @@
 #include "engine/physics/physics.h"
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <memory>
-
-#include <box2d/box2d.h>
 
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
@@ -83,9 +83,12 @@ State& S() {
 
 b2BodyType ToB2(BodyType t) {
   switch (t) {
-    case BodyType::Static: return b2_staticBody;
-    case BodyType::Kinematic: return b2_kinematicBody;
-    case BodyType::Dynamic: return b2_dynamicBody;
+    case BodyType::Static:
+      return b2_staticBody;
+    case BodyType::Kinematic:
+      return b2_kinematicBody;
+    case BodyType::Dynamic:
+      return b2_dynamicBody;
   }
   return b2_staticBody;
 }
@@ -236,19 +239,25 @@ void Rigidbody2D::AddForce(Vec2 force, ForceMode mode) {
     }
     return;
   }
-  if (b) b->ApplyForceToCenter({force.x, force.y}, true);
-  else pendingImpulse_ += force * Physics::kFixedStep;
+  if (b)
+    b->ApplyForceToCenter({force.x, force.y}, true);
+  else
+    pendingImpulse_ += force * Physics::kFixedStep;
 }
 
 void Rigidbody2D::AddTorque(float torque, ForceMode mode) {
   b2Body* b = body();
   if (mode == ForceMode::Impulse) {
-    if (b) b->ApplyAngularImpulse(torque, true);
-    else pendingAngularImpulse_ += torque;
+    if (b)
+      b->ApplyAngularImpulse(torque, true);
+    else
+      pendingAngularImpulse_ += torque;
     return;
   }
-  if (b) b->ApplyTorque(torque, true);
-  else pendingAngularImpulse_ += torque * Physics::kFixedStep;
+  if (b)
+    b->ApplyTorque(torque, true);
+  else
+    pendingAngularImpulse_ += torque * Physics::kFixedStep;
 }
 
 // ------------------------------------------------------------------ Physics

@@ -82,7 +82,7 @@ class Rigidbody2D : public Component {
 
 class Physics {
  public:
-  static constexpr float kFixedStep = 0.02f;  // seconds per physics step
+  static constexpr float kFixedStep = 0.02f;   // seconds per physics step
   static constexpr int kMaxStepsPerFrame = 8;  // cap so one long frame cannot run physics many times
 
   static void SetGravity(Vec2 g);

@@ -25,9 +25,7 @@ void LocalAdsProvider::Initialize(const std::string& gameId, bool testMode) {
   Log::Info(std::string("ads: local provider started") + (testMode ? " in test mode" : ""));
 }
 
-bool LocalAdsProvider::IsReady(const std::string&) const {
-  return initialized_ && mode_ != LocalAdsMode::None;
-}
+bool LocalAdsProvider::IsReady(const std::string&) const { return initialized_ && mode_ != LocalAdsMode::None; }
 
 bool LocalAdsProvider::HasContent(const std::string& placement) const {
   return IsReady(placement) && mode_ != LocalAdsMode::NoContent;
@@ -87,10 +85,17 @@ void LocalAdsProvider::Tick(float dt) {
   switch (mode_) {
     case LocalAdsMode::Fail:
     case LocalAdsMode::None:
-    case LocalAdsMode::NoContent: Finish(ShowResult::Failed); return;
-    case LocalAdsMode::Skip: Finish(ShowResult::Skipped); return;
-    case LocalAdsMode::Finish: Finish(ShowResult::Finished); return;
-    case LocalAdsMode::Ready: break;
+    case LocalAdsMode::NoContent:
+      Finish(ShowResult::Failed);
+      return;
+    case LocalAdsMode::Skip:
+      Finish(ShowResult::Skipped);
+      return;
+    case LocalAdsMode::Finish:
+      Finish(ShowResult::Finished);
+      return;
+    case LocalAdsMode::Ready:
+      break;
   }
   left_ -= dt;
   UpdatePanel();

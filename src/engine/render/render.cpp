@@ -84,7 +84,8 @@ void VideoPlayer::Update() {
     }
   }
   if (auto* sr = GetComponent<SpriteRenderer>())
-    sr->sprite = clip->frames[static_cast<std::size_t>(std::clamp<long>(frame_, 0, static_cast<long>(clip->frames.size()) - 1))];
+    sr->sprite =
+        clip->frames[static_cast<std::size_t>(std::clamp<long>(frame_, 0, static_cast<long>(clip->frames.size()) - 1))];
 }
 
 namespace {
@@ -138,8 +139,9 @@ const std::vector<DrawItem>& DrawList::Build() {
     d.flipY = sr->flipY != (s.y < 0);
     d.rotation = o->rotation();
     Rgba col = sr->color;
-    if (sr->material) col = {col.r * sr->material->color.r, col.g * sr->material->color.g,
-                             col.b * sr->material->color.b, col.a * sr->material->color.a};
+    if (sr->material)
+      col = {col.r * sr->material->color.r, col.g * sr->material->color.g, col.b * sr->material->color.b,
+             col.a * sr->material->color.a};
     d.color = col;
     d.order = sr->sortingOrder;
     d.z = d.position.z;

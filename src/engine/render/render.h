@@ -52,7 +52,7 @@ class SpriteRenderer : public Component, public Registered<SpriteRenderer> {
   std::shared_ptr<Sprite> sprite;  // absent draws nothing
   Rgba color{1, 1, 1, 1};
   std::shared_ptr<Material> material;  // its colour multiplies `color` when set
-  int sortingOrder = 0;  // higher draws later (on top); ties by z then creation
+  int sortingOrder = 0;                // higher draws later (on top); ties by z then creation
   bool flipX = false, flipY = false;
   // Size of the sprite in world units including the object's scale.
   Vec2 WorldSize() const;
@@ -90,8 +90,15 @@ class VideoPlayer : public Component {
  public:
   std::shared_ptr<VideoClip> clip;
   bool isLooping = true;
-  void SetClip(std::shared_ptr<VideoClip> c) { clip = std::move(c); frame_ = 0; time_ = 0; }
-  void SetFrame(long frame) { frame_ = frame; time_ = clip && clip->fps > 0 ? frame / clip->fps : 0; }
+  void SetClip(std::shared_ptr<VideoClip> c) {
+    clip = std::move(c);
+    frame_ = 0;
+    time_ = 0;
+  }
+  void SetFrame(long frame) {
+    frame_ = frame;
+    time_ = clip && clip->fps > 0 ? frame / clip->fps : 0;
+  }
   void Play() { playing_ = true; }
   void Stop() { playing_ = false; }
   bool isPlaying() const { return playing_; }
@@ -107,17 +114,17 @@ class VideoPlayer : public Component {
 struct DrawItem {
   enum class Kind { Sprite, Line, UiImage, UiText } kind = Kind::Sprite;
   const Sprite* sprite = nullptr;
-  Vec3 position{};  // world units (sprite, line start) or screen pixels (UI: rectangle centre)
-  Vec3 end{};       // line end
-  Vec2 size{};      // world units (sprite, after scale) or pixels (UI)
+  Vec3 position{};     // world units (sprite, line start) or screen pixels (UI: rectangle centre)
+  Vec3 end{};          // line end
+  Vec2 size{};         // world units (sprite, after scale) or pixels (UI)
   float rotation = 0;  // degrees
   bool flipX = false, flipY = false;
   Rgba color{};
-  float width = 0;     // line width, world units
-  float fill = 1.f;    // UI image fill amount 0..1 (horizontal, from the left)
-  std::string text;    // UI text
-  int fontSize = 0;    // pixels
-  int align = 0;       // -1 left, 0 centre, 1 right
+  float width = 0;   // line width, world units
+  float fill = 1.f;  // UI image fill amount 0..1 (horizontal, from the left)
+  std::string text;  // UI text
+  int fontSize = 0;  // pixels
+  int align = 0;     // -1 left, 0 centre, 1 right
   int order = 0;
   float z = 0;
   std::uint64_t serial = 0;

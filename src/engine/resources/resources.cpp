@@ -1,14 +1,14 @@
 #include "engine/resources/resources.h"
 
+#include <stb_image.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
-#include <stb_image.h>
 
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
@@ -252,7 +252,9 @@ std::shared_ptr<Material> Resources::LoadMaterial(const std::string& path) {
   auto m = std::make_shared<Material>();
   m->path = path;
   if (auto it = j->find("color"); it != j->end() && it->is_array() && it->size() >= 3) {
-    auto at = [&](std::size_t i, float d) { return i < it->size() && (*it)[i].is_number() ? (*it)[i].get<float>() : d; };
+    auto at = [&](std::size_t i, float d) {
+      return i < it->size() && (*it)[i].is_number() ? (*it)[i].get<float>() : d;
+    };
     m->color = {at(0, 1), at(1, 1), at(2, 1), at(3, 1)};
   }
   C().entries[key] = m;
@@ -267,7 +269,8 @@ std::shared_ptr<VideoClip> Resources::LoadVideoClip(const std::string& path) {
   auto v = std::make_shared<VideoClip>();
   v->path = path;
   if (auto it = j->find("fps"); it != j->end() && it->is_number()) v->fps = it->get<float>();
-  if (auto it = j->find("frames"); it != j->end() && it->is_string()) v->frames = LoadAllSprites(it->get<std::string>());
+  if (auto it = j->find("frames"); it != j->end() && it->is_string())
+    v->frames = LoadAllSprites(it->get<std::string>());
   C().entries[key] = v;
   return v;
 }

@@ -16,8 +16,8 @@ namespace tb {
 // A decoded picture. 100 pixels per world unit; pivot at the centre.
 struct Sprite {
   std::string path;
-  int width = 0;   // pixels
-  int height = 0;  // pixels
+  int width = 0;                    // pixels
+  int height = 0;                   // pixels
   std::vector<unsigned char> rgba;  // width * height * 4, straight alpha, top row first
   float pixelsPerUnit = 100.f;
   Vec2 size() const { return {width / pixelsPerUnit, height / pixelsPerUnit}; }  // world units

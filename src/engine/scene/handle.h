@@ -31,7 +31,7 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}  // NOLINT
+  Ref(std::nullptr_t) {}                                                             // NOLINT
   Ref(T* target) : ptr_(target), id_(target ? target->trackedId() : TrackedId{}) {}  // NOLINT
   template <class U>
   Ref(const Ref<U>& other) : ptr_(other.get()), id_(ptr_ ? ptr_->trackedId() : TrackedId{}) {}  // NOLINT

@@ -29,9 +29,9 @@ class World {
   static void SetSceneLoadedHook(std::function<void(const std::string&)> hook);
 
   // Finding.
-  static SceneObject* FindWithTag(std::string_view tag);                  // first active, creation order
+  static SceneObject* FindWithTag(std::string_view tag);                      // first active, creation order
   static std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag);  // all active, creation order
-  static SceneObject* Find(std::string_view name);                       // first active by name
+  static SceneObject* Find(std::string_view name);                            // first active by name
   template <class T>
   static T* FindObjectOfType() {
     for (auto* c : Get().components_)
@@ -121,7 +121,7 @@ class World {
 
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::vector<std::unique_ptr<RoutineEntry>> spareRoutines_;  // ended entries, reused by StartRoutine
-  RoutineEntry* current_ = nullptr;  // entry being resumed
+  RoutineEntry* current_ = nullptr;                           // entry being resumed
   std::vector<InvokeEntry> invokes_;
 
   std::map<std::string, SceneBuilder> scenes_;

@@ -11,9 +11,7 @@
 
 namespace tb {
 
-float Canvas::ScaleFactor() {
-  return std::min(Screen::width() / kReferenceWidth, Screen::height() / kReferenceHeight);
-}
+float Canvas::ScaleFactor() { return std::min(Screen::width() / kReferenceWidth, Screen::height() / kReferenceHeight); }
 
 ScreenRect Canvas::pixelRect() {
   return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};

@@ -37,11 +37,11 @@ class Canvas : public Component, public Registered<Canvas> {
 // Placement of a UI element inside its parent's rectangle (or the screen for a canvas child).
 class UIRect : public Component {
  public:
-  Vec2 anchor{0.5f, 0.5f};   // 0..1 of the parent rectangle
-  Vec2 pivot{0.5f, 0.5f};    // 0..1 of this rectangle
-  Vec2 anchoredPosition{};   // design pixels from the anchor
-  Vec2 size{100, 100};       // design pixels
-  bool stretch = false;      // fill the parent rectangle (anchor, pivot and size ignored)
+  Vec2 anchor{0.5f, 0.5f};  // 0..1 of the parent rectangle
+  Vec2 pivot{0.5f, 0.5f};   // 0..1 of this rectangle
+  Vec2 anchoredPosition{};  // design pixels from the anchor
+  Vec2 size{100, 100};      // design pixels
+  bool stretch = false;     // fill the parent rectangle (anchor, pivot and size ignored)
   ScreenRect ScreenRectangle() const;
 };
 
@@ -101,7 +101,7 @@ class Slider : public Component {
   float minValue = 0.f, maxValue = 1.f;
   bool interactable = true;
   float value() const { return value_; }
-  void set_value(float v);                // notifies listeners when it changes
+  void set_value(float v);  // notifies listeners when it changes
   void SetValueWithoutNotify(float v);
   void AddListener(std::function<void(float)> l) { listeners_.push_back(std::move(l)); }
 

@@ -16,7 +16,8 @@ void HeadlessBackend::Present() {
 }
 
 bool HeadlessBackend::SaveScreenshot(const std::string& file) {
-  Log::Error("--screenshot " + file + ": the headless backend draws no pixels; run with a window (or SDL's offscreen driver)");
+  Log::Error("--screenshot " + file +
+             ": the headless backend draws no pixels; run with a window (or SDL's offscreen driver)");
   return false;
 }
 

@@ -186,7 +186,7 @@ void SdlBackend::Present() {
   if (!m.renderer) return;
   m.lastView = FrameView::Current();
   m.hasFrame = true;
-  if (m.feeder.minimised()) return;  // nothing to see; PumpEvents does the waiting
+  if (m.feeder.minimised()) return;                   // nothing to see; PumpEvents does the waiting
   if (m.idleWithoutEvent && m.drewIdleFrame) return;  // the picture on screen is still right
   m.drewIdleFrame = m.idleWithoutEvent;
   m.drawer->Draw(items, m.lastView);
