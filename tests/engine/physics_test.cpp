@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "engine/scene/scene_object.h"
 #include "support/fresh_run.h"
 
@@ -52,6 +56,40 @@ TEST_F(PhysicsTest, ImpulsesMoveBodiesAndSolidCollidersStopThem) {
   EXPECT_LT(ball->position().x, 3.f - 0.25f) << "the solid wall stops the ball";
   EXPECT_GT(ball->position().x, 0.5f);
   EXPECT_LT(rb->velocity().x, 5.f);
+}
+
+// A trigger hook that throws, with a standard error or anything else, ends that hook only: the
+// error is logged and the object's other components still hear of the contact.
+struct ThrowingTrigger : Component {
+  bool standardError = true;
+  void OnTriggerEnter2D(Collider2D* /*other*/) override {
+    if (standardError) throw std::runtime_error("boom");
+    throw 42;
+  }
+};
+
+TEST_F(PhysicsTest, AThrowingTriggerHookIsLoggedAndTheOtherComponentsStillHearTheContact) {
+  SceneObject* bullet = SceneObject::Create("bullet");
+  bullet->AddComponent<BoxCollider2D>()->size = {0.2f, 0.2f};
+  bullet->AddComponent<Rigidbody2D>()->gravityScale = 0;
+  auto* standard = bullet->AddComponent<ThrowingTrigger>();
+  bullet->AddComponent<ThrowingTrigger>()->standardError = false;
+  auto* bulletLog = bullet->AddComponent<TriggerLog>();
+  SceneObject* enemy = SceneObject::Create("enemy");
+  enemy->set_position({5, 0, 0});
+  enemy->AddComponent<BoxCollider2D>()->isTrigger = true;
+  enemy->AddComponent<Rigidbody2D>()->bodyType = BodyType::Kinematic;
+
+  Step(2);
+  enemy->set_position({0.3f, 0, 0});
+  Log::ClearCaptured();
+  Step(3);
+  EXPECT_EQ(bulletLog->hits, (std::vector<std::string>{"enemy"}));
+  std::vector<std::string> errors;
+  for (const auto& line : Log::Captured())
+    if (line.level == LogLevel::Error) errors.push_back(line.text);
+  const std::string prefix = "OnTriggerEnter2D of " + standard->TypeName() + " failed";
+  EXPECT_EQ(errors, (std::vector<std::string>{prefix + ": boom", prefix}));
 }
 
 TEST_F(PhysicsTest, GravityAndTheStepCap) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/core/log.h"
 #include "engine/core/reset.h"
+#include "engine/scene/hook_guard.h"
 #include "engine/scene/scene_object.h"
 
 namespace tb {
@@ -390,11 +390,7 @@ void Physics::StepOnce(float dt) {
         if (Component* comp = t.get(); comp && comp->isActiveAndEnabled()) {
           Collider2D* otherNow = p.b.get() == other ? p.b.get() : p.a.get();
           if (!otherNow) break;
-          try {
-            comp->OnTriggerEnter2D(otherNow);
-          } catch (const std::exception& e) {
-            Log::Error("OnTriggerEnter2D of " + comp->TypeName() + " failed: " + e.what());
-          }
+          Guarded(comp, "OnTriggerEnter2D", [&] { comp->OnTriggerEnter2D(otherNow); });
         }
     }
   }

@@ -6,21 +6,11 @@
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
 #include "engine/core/time.h"
+#include "engine/scene/hook_guard.h"
 
 namespace tb {
 
 namespace {
-// Runs one hook of a component; an error ends that hook only, is logged, and the frame goes on.
-template <class F>
-void Guarded(Component* c, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Error(std::string(hook) + " of " + c->TypeName() + " failed: " + e.what());
-  } catch (...) {
-    Log::Error(std::string(hook) + " of " + c->TypeName() + " failed");
-  }
-}
 constexpr double kTimeEpsilon = 1e-6;  // seconds; absorbs float drift of summed frame times
 }  // namespace
 
