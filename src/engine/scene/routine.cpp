@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/scene/world.h"
@@ -61,10 +62,7 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
 
 void WaitSeconds::await_suspend(std::coroutine_handle<> h) const noexcept {
   World::RoutineEntry* e = World::Get().current_;
-  if (!e) {
-    Log::Error("Wait awaited outside a started routine");
-    return;
-  }
+  if (!TB_ASSERT(e, "Wait awaited outside a started routine")) return;
   e->resume = h;
   e->wakeTime = Time::timeAsDouble() + seconds;
   e->wakeFrame = Time::frameCount() + 1;
@@ -72,10 +70,7 @@ void WaitSeconds::await_suspend(std::coroutine_handle<> h) const noexcept {
 
 void WaitNextFrame::await_suspend(std::coroutine_handle<> h) const noexcept {
   World::RoutineEntry* e = World::Get().current_;
-  if (!e) {
-    Log::Error("NextFrame awaited outside a started routine");
-    return;
-  }
+  if (!TB_ASSERT(e, "NextFrame awaited outside a started routine")) return;
   e->resume = h;
   e->wakeTime = 0;
   e->wakeFrame = Time::frameCount() + 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
 #include "engine/core/time.h"
@@ -58,8 +59,8 @@ void World::BeginDeferAwake() { ++Get().deferAwake_; }
 
 void World::EndDeferAwake() {
   World& w = Get();
+  if (!TB_ASSERT(w.deferAwake_ > 0, "EndDeferAwake without a BeginDeferAwake")) return;
   if (--w.deferAwake_ > 0) return;
-  w.deferAwake_ = 0;
   // Awake may create more components; those wake at once (deferral is over).
   auto pending = std::move(w.pendingAwake_);
   w.pendingAwake_.clear();

@@ -67,6 +67,7 @@ class World {
 
   // While a scene builder or a template factory runs, Awake of new components waits until it
   // returns, so Awake sees the references the builder set (as a scene file would have them).
+  // Calls nest and must pair; an End without a Begin is a caller's fault (asserted).
   static void BeginDeferAwake();
   static void EndDeferAwake();
 
