@@ -16,9 +16,6 @@ namespace fs = std::filesystem;
 
 // Folders below the asset root where the game looks for content named in the configuration.
 constexpr std::string_view kIntroFolder = "Sprites/Quillmark/GameIntro/English/";
-constexpr std::string_view kEnemyAnimationFolder = "Animation/Quillmark/Enemies/";
-constexpr std::string_view kEnemySpriteFolder = "Sprites/Quillmark/Enemies/";
-constexpr std::string_view kEffectAnimationFolder = "Animation/Quillmark/Effects/";
 
 constexpr std::array<std::string_view, 5> kMoveShapes = {"line", "sin", "zz", "fade", "scale"};
 constexpr std::array<std::string_view, 3> kGunTags = {"Player_gun", "Player2_gun", "Bot_gun"};
@@ -64,19 +61,6 @@ std::string Idx(std::string_view base, std::string_view key, std::size_t i) {
 
 std::string Key(std::string_view base, std::string_view key) {
   return base.empty() ? std::string(key) : std::string(base) + "." + std::string(key);
-}
-
-// "a,b,,c" -> {"a", "b", "", "c"}; empty parts are kept, as the gun builder keeps them.
-std::vector<std::string> SplitAccessory(const std::string& accessory) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = accessory.find(',', start);
-    parts.push_back(accessory.substr(start, comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return parts;
 }
 
 class Validator {
@@ -228,8 +212,7 @@ class Validator {
       if (list[i].EffectName.empty()) {
         Problem(Key(base, "EffectName"), "empty; the effect would be invisible");
       } else {
-        Resource(Key(base, "EffectName"), std::string(kEffectAnimationFolder) + list[i].EffectName,
-                 ResourceKind::Animation);
+        Resource(Key(base, "EffectName"), EffectAnimationPath(list[i].EffectName), ResourceKind::Animation);
       }
       if (!(list[i].Scale > 0.0f)) {
         Problem(Key(base, "Scale"), "must be above 0");
@@ -344,9 +327,9 @@ class Validator {
                                             ": needs at least 3 characters (e.g. \"bird_1\" for the "
                                             "animation and \"bird\" for its still sprite)");
       } else {
-        Resource(Key(path, "EnemyName"), std::string(kEnemyAnimationFolder) + enemy.EnemyName, ResourceKind::Animation);
-        Resource(Key(path, "EnemyName"),
-                 std::string(kEnemySpriteFolder) + enemy.EnemyName.substr(0, enemy.EnemyName.size() - 2),
+        const std::string animation = EnemyAnimationPath(enemy.EnemyName);
+        Resource(Key(path, "EnemyName"), animation, ResourceKind::Animation);
+        Resource(Key(path, "EnemyName"), StillSpritePath(animation, kEnemyAnimationFolder, kEnemySpriteFolder),
                  ResourceKind::Sprite);
       }
       NonZeroScale(Key(path, "Scale"), enemy.Scale, "enemy");

@@ -4,9 +4,34 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tb {
+
+// Folders below the asset root where the game finds what the configuration names. The enemies'
+// and the effects' animations and the still pictures that size their hit boxes are looked up here
+// by the game and checked here by the configuration check, so both read these.
+inline constexpr std::string_view kEnemyAnimationFolder = "Animation/Quillmark/Enemies/";  // + Enemy.EnemyName
+inline constexpr std::string_view kEnemySpriteFolder = "Sprites/Quillmark/Enemies/";
+inline constexpr std::string_view kEffectAnimationFolder = "Animation/Quillmark/Effects/";  // + EffectName
+inline constexpr std::string_view kEffectSpriteFolder = "Sprites/Quillmark/Effects/";
+
+// Resource path of an enemy animation (Enemy.EnemyName) or an effect animation (EffectName).
+std::string EnemyAnimationPath(std::string_view enemyName);
+std::string EffectAnimationPath(std::string_view effectName);
+
+// The still picture of an animation: the path loses `animFolder` in front and the two-character
+// frame suffix at the end, and goes below `spriteFolder`
+// ("Animation/Quillmark/Enemies/bat_0" -> "Sprites/Quillmark/Enemies/bat"). A name shorter than
+// two characters leaves just the folder.
+std::string StillSpritePath(std::string_view animPath, std::string_view animFolder, std::string_view spriteFolder);
+
+// A gun's Accessory split at its commas, empty parts kept ("a,,b" is three parts, "" one empty
+// part): [0] the gun body, [1] the controller (a HOLDER's holder, a JOYSTICK's base), [2] a
+// JOYSTICK's knob, further parts more controller sprites. The gun builder and the configuration
+// check both split with this, so what the check passes is what the game builds.
+std::vector<std::string> SplitAccessory(std::string_view accessory);
 
 // One tutorial slide.
 struct GameIntroItem {

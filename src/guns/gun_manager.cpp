@@ -26,17 +26,6 @@ constexpr float kBulletAngularDrag = 0.05f;
 constexpr float kLineWidth = 0.1f;  // world units
 constexpr const char* kPointFolder = "Sprites/Quillmark/Gun/";
 
-std::vector<std::string> SplitKeepingEmpty(const std::string& text, char sep) {
-  std::vector<std::string> parts;
-  std::size_t from = 0;
-  for (;;) {
-    std::size_t at = text.find(sep, from);
-    parts.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-    if (at == std::string::npos) return parts;
-    from = at + 1;
-  }
-}
-
 SceneObject* NewSpriteObject(const std::string& name, std::shared_ptr<Sprite> sprite, int order) {
   SceneObject* o = SceneObject::Create(name);
   auto* sr = o->AddComponent<SpriteRenderer>();
@@ -103,7 +92,7 @@ void GunManager::InitGun(int type, std::string spritePath, Vec3 _scale, std::str
       break;
   }
 
-  const std::vector<std::string> parts = SplitKeepingEmpty(accessory, ',');
+  const std::vector<std::string> parts = SplitAccessory(accessory);
   auto* sr = body->GetComponent<SpriteRenderer>();
   if (!sr) sr = body->AddComponent<SpriteRenderer>();
   sr->sprite = Resources::LoadSprite(spritePath + parts[0]);

@@ -1,7 +1,6 @@
 #include "play/game_manager.h"
 
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -123,13 +122,6 @@ const bool kRegistered = RegisterOnce([] {
 });
 
 bool ActiveObject(const Component* c) { return c && c->object() && c->object()->activeInHierarchy(); }
-
-int TruncToInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0f) return std::numeric_limits<int>::max();
-  if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
 
 // Number of live, active enemies: counted without building a list, since it runs every play frame.
 int CountEnemies() {
@@ -293,21 +285,19 @@ void GameManager::SpawnGuns() {
 }
 
 void GameManager::LoadAllResources() {
-  static const std::string kEnemyAnim = "Animation/Quillmark/Enemies/";
-  static const std::string kEffectAnim = "Animation/Quillmark/Effects/";
   for (const Enemy& e : m_currentScene->Enemies) {
-    if (!e.EnemyName.empty()) Resources::LoadAsync(kEnemyAnim + e.EnemyName);
+    if (!e.EnemyName.empty()) Resources::LoadAsync(EnemyAnimationPath(e.EnemyName));
     // Sound paths are resource paths from the root, as the enemy itself loads them.
     if (!e.DisplaySoundPath.empty()) Resources::LoadAsync(e.DisplaySoundPath);
     if (!e.DieSoundPath.empty()) Resources::LoadAsync(e.DieSoundPath);
   }
   const Effects& fx = Config()->Effects;
   for (const auto& c : fx.CoinsEffects)
-    if (!c.EffectName.empty()) Resources::LoadAsync(kEffectAnim + c.EffectName);
+    if (!c.EffectName.empty()) Resources::LoadAsync(EffectAnimationPath(c.EffectName));
   for (const auto& f : fx.FunEffects)
-    if (!f.EffectName.empty()) Resources::LoadAsync(kEffectAnim + f.EffectName);
+    if (!f.EffectName.empty()) Resources::LoadAsync(EffectAnimationPath(f.EffectName));
   for (const auto& g : fx.GifEffects)
-    if (!g.EffectName.empty()) Resources::LoadAsync(kEffectAnim + g.EffectName);
+    if (!g.EffectName.empty()) Resources::LoadAsync(EffectAnimationPath(g.EffectName));
 }
 
 void GameManager::UpdateStarAmount() {
@@ -337,7 +327,7 @@ void GameManager::Update() {
   const float dt = Time::deltaTime();
   if (flow.m_gameState() == READY_TO_PLAY) {
     m_readyRemainingTime -= dt;
-    if (m_readyTiming) m_readyTiming->text = std::to_string(TruncToInt(m_readyRemainingTime));
+    if (m_readyTiming) m_readyTiming->text = std::to_string(math::TruncToInt(m_readyRemainingTime));
     if (m_readyRemainingTime <= 0.f) {
       flow.set_m_gameState(GAME_PLAY);
       SetReadyTextVisible(false);

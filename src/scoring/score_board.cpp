@@ -1,7 +1,6 @@
 #include "scoring/score_board.h"
 
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "engine/core/trace.h"
@@ -25,13 +24,6 @@ void SetText(Text* label, int value) {
 float F(float v) {
   volatile float r = v;
   return r;
-}
-// Truncation toward zero that stays defined for values an int cannot hold.
-int TruncToInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0f) return std::numeric_limits<int>::max();
-  if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
 }
 
 }  // namespace
@@ -113,7 +105,7 @@ void ScoreBoard::SetTimerBar(float remainTime) {
     const float fraction = F(remainTime / static_cast<float>(m_totalTime));
     m_fullTime->set_fillAmount(std::isnan(fraction) ? 0.f : fraction);  // 0 / 0 with a zero limit
   }
-  if (m_remainTimeText) m_remainTimeText->text = std::to_string(TruncToInt(remainTime));
+  if (m_remainTimeText) m_remainTimeText->text = std::to_string(math::TruncToInt(remainTime));
 }
 
 void ScoreBoard::OnlanguageChanged() {

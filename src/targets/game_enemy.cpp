@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "config/game_configuration.h"
 #include "engine/audio/sound_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -16,12 +17,11 @@
 #include "flow/game_state_manager.h"
 #include "targets/gif_object.h"
 #include "targets/target_links.h"
+#include "targets/target_sprite.h"
 
 namespace tb {
 namespace {
 
-constexpr const char* kAnimFolder = "Animation/Quillmark/Enemies/";
-constexpr const char* kSpriteFolder = "Sprites/Quillmark/Enemies/";
 constexpr const char* kPlayerBullet = "Player_gun_bullet";
 constexpr const char* kPlayer2Bullet = "Player2_gun_bullet";
 constexpr const char* kBotBullet = "Bot_gun_bullet";
@@ -46,7 +46,7 @@ void GameEnemy::InitEnemy(std::string _id, Vec3 _start, Vec3 _scale, int _time, 
   dispaySoundPath = std::move(_displaySoundPath);
   dieSoundPath = std::move(_dieSoundPath);
   categoryId = _categoryId;
-  animPath = std::string(kAnimFolder) + _enemyName;
+  animPath = EnemyAnimationPath(_enemyName);
 
   if (moveShapeType == "fade") {
     moveType = FADE;
@@ -310,21 +310,10 @@ void GameEnemy::MoveEnemyByScale() {
 // ------------------------------------------------------------------ sprite, collider, removal
 
 std::string GameEnemy::GetSpritePath(const std::string& _animPath) const {
-  std::string name = _animPath;
-  const std::string prefix = kAnimFolder;
-  if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
-  name = name.size() >= 2 ? name.substr(0, name.size() - 2) : std::string();
-  return kSpriteFolder + name;
+  return StillSpritePath(_animPath, kEnemyAnimationFolder, kEnemySpriteFolder);
 }
 
-void GameEnemy::SetColliderSizeBySpriteRect() {
-  auto* box = GetComponent<BoxCollider2D>();
-  if (!box) return;
-  auto sprite = Resources::LoadSprite(GetSpritePath(animPath));
-  if (!sprite) return;  // missing still: the collider keeps its size
-  const Vec2 e = sprite->extents();
-  box->size = {2 * e.x, 2 * e.y};
-}
+void GameEnemy::SetColliderSizeBySpriteRect() { SizeBoxToSprite(*this, GetSpritePath(animPath)); }
 
 void GameEnemy::UnloadEnemy() {
   if (SceneObject* o = object()) SceneObject::Destroy(o);

@@ -13,6 +13,7 @@
 #include "flow/game_state_manager.h"
 #include "flow/scale_util.h"
 #include "targets/target_links.h"
+#include "targets/target_sprite.h"
 
 namespace tb {
 
@@ -47,8 +48,6 @@ const CoinEffect* CoinAt(const Effects* fx, COINS_ANIM which) {
   return fx && i < fx->CoinsEffects.size() ? &fx->CoinsEffects[i] : nullptr;
 }
 
-std::string EffectPath(const std::string& effectName) { return GifObject::kEffectAnimFolder + effectName; }
-
 }  // namespace
 
 Vec3 CoinIconWorldPoint(bool forPlayer) {
@@ -78,7 +77,7 @@ void GifObject::InitGifObject(bool forPlayer, GIF_TYPE gtype, Vec3 startPos, Vec
     case GIF_TYPE::COINS: {
       coinEffect = CoinAt(fx, forPlayer ? COINS_ANIM::PLAYER_BONUS : COINS_ANIM::BOT_BONUS);
       if (!coinEffect) return fault("coin effect");
-      mSpritePath = EffectPath(coinEffect->EffectName);
+      mSpritePath = EffectAnimationPath(coinEffect->EffectName);
       mScale = {coinEffect->Scale, coinEffect->Scale, coinEffect->Scale};
       break;
     }
@@ -91,7 +90,7 @@ void GifObject::InitGifObject(bool forPlayer, GIF_TYPE gtype, Vec3 startPos, Vec
       mLimitedLifeTime = 5.0f;
       const GifEffect* e = fx ? PickButLast(fx->GifEffects) : nullptr;
       if (!e) return fault("gift effect");
-      mSpritePath = EffectPath(e->EffectName);
+      mSpritePath = EffectAnimationPath(e->EffectName);
       mScale = {e->Scale, e->Scale, e->Scale};
       if (mSpritePath.find("happy_bd") != std::string::npos) PlaySound(kBirthdaySoundPath);
       break;
@@ -99,7 +98,7 @@ void GifObject::InitGifObject(bool forPlayer, GIF_TYPE gtype, Vec3 startPos, Vec
     case GIF_TYPE::FUN_EFFECT: {
       const FunEffect* e = fx ? PickButLast(fx->FunEffects) : nullptr;
       if (!e) return fault("fun effect");
-      mSpritePath = EffectPath(e->EffectName);
+      mSpritePath = EffectAnimationPath(e->EffectName);
       mScale = {e->Scale, e->Scale, e->Scale};
       mTimeStartJour = 0;
       break;
@@ -196,7 +195,7 @@ void GifObject::OnTriggerEnter2D(Collider2D* other) {
     coinEffect = CoinAt(fx, mIsForPlayer ? COINS_ANIM::PLAYER_REDUCE : COINS_ANIM::BOT_REDUCE);
   }
   if (coinEffect) {
-    mSpritePath = EffectPath(coinEffect->EffectName);
+    mSpritePath = EffectAnimationPath(coinEffect->EffectName);
     if (auto* animator = GetComponent<SpriteAnimator>()) animator->Play(Resources::LoadAnimation(mSpritePath));
   } else {
     Log::Error("GifObject: the configuration's CoinsEffects has fewer than four entries");
@@ -213,21 +212,10 @@ void GifObject::OnTriggerEnter2D(Collider2D* other) {
 // ------------------------------------------------------------------ sprite, collider, sound
 
 std::string GifObject::GetSpritePath(const std::string& animPath) const {
-  std::string name = animPath;
-  const std::string prefix = kEffectAnimFolder;
-  if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
-  name = name.size() >= 2 ? name.substr(0, name.size() - 2) : std::string();
-  return kEffectSpriteFolder + name;
+  return StillSpritePath(animPath, kEffectAnimationFolder, kEffectSpriteFolder);
 }
 
-void GifObject::SetColliderSizeBySpriteRect() {
-  auto* box = GetComponent<BoxCollider2D>();
-  if (!box) return;
-  auto sprite = Resources::LoadSprite(GetSpritePath(mSpritePath));
-  if (!sprite) return;
-  const Vec2 e = sprite->extents();
-  box->size = {2 * e.x, 2 * e.y};
-}
+void GifObject::SetColliderSizeBySpriteRect() { SizeBoxToSprite(*this, GetSpritePath(mSpritePath)); }
 
 void GifObject::PlaySound(const char* clipPath) {
   mGifSound = GetComponent<AudioSource>();

@@ -42,8 +42,6 @@ enum class COINS_ANIM : std::int32_t {
 
 class GifObject : public Component {
  public:
-  static constexpr const char* kEffectAnimFolder = "Animation/Quillmark/Effects/";
-  static constexpr const char* kEffectSpriteFolder = "Sprites/Quillmark/Effects/";
   static constexpr const char* kStarSpritePath = "Sprites/Quillmark/UI/starEarned";
   static constexpr const char* kFunSoundPath = "AudioClips/Quillmark/Gifs/gif-fun";
   static constexpr const char* kSadSoundPath = "AudioClips/Quillmark/Gifs/gif-sad";

@@ -1,5 +1,7 @@
 #include "engine/core/math.h"
 
+#include <limits>
+
 namespace tb {
 
 Vec3 Vec3::MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
@@ -67,6 +69,13 @@ Vec2 Rotate(Vec2 v, float degrees) {
   float r = degrees * kDeg2Rad;
   float c = std::cos(r), s = std::sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+int TruncToInt(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0f) return std::numeric_limits<int>::max();
+  if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
 }
 
 }  // namespace math

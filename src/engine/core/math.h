@@ -112,6 +112,9 @@ float Repeat(float t, float length);
 float Lerp(float a, float b, float t);
 float MoveTowards(float current, float target, float maxDelta);
 Vec2 Rotate(Vec2 v, float degrees);
+// Truncation toward zero that stays defined for values an int cannot hold: NaN is 0, and values
+// beyond the int range give its nearest end (the seconds and counts the game shows as text).
+int TruncToInt(float v);
 }  // namespace math
 
 }  // namespace tb
