@@ -48,35 +48,11 @@ bool ScriptPlayer::BeforeFrame() {
 
 bool ScriptPlayer::Execute(const ScriptCommand& c) {
   using Op = ScriptCommand::Op;
-  const double now = Time::timeAsDouble();
-  const long frame = static_cast<long>(Time::frameCount());
-  auto lineMsg = [&](const std::string& m) { error_ = "script line " + std::to_string(c.line) + ": " + m; };
   switch (c.op) {
     case Op::Wait:
-      if (phase_ == 0) {
-        startTime_ = now;
-        phase_ = 1;
-      }
-      return now + 1e-9 >= startTime_ + c.seconds;
     case Op::WaitFrames:
-      if (phase_ == 0) {
-        startFrame_ = frame;
-        phase_ = 1;
-      }
-      return frame - startFrame_ >= c.count;
-    case Op::WaitState: {
-      if (phase_ == 0) {
-        startTime_ = now;
-        phase_ = 1;
-      }
-      if (GameStateManager::Instance()->m_gameState() == c.state) return true;
-      if (now - startTime_ > c.seconds) {
-        lineMsg("timed out after " + std::to_string(c.seconds) + " s waiting for state " +
-                std::string(GameStateName(c.state)) + " (state is " +
-                std::string(GameStateName(GameStateManager::Instance()->m_gameState())) + ")");
-      }
-      return false;
-    }
+    case Op::WaitState:
+      return ExecuteWait(c);
     case Op::Down:
       Input::FeedTouchDown(c.finger, c.a);
       return true;
@@ -90,67 +66,108 @@ bool ScriptPlayer::Execute(const ScriptCommand& c) {
       Input::FeedTouchCancel(c.finger);
       return true;
     case Op::TapObject:
-    case Op::Tap: {
-      if (phase_ == 0) {
-        Vec2 p = c.a;
-        if (c.op == Op::TapObject && !FindObjectCenter(c.name, c.count, p)) {
-          lineMsg("no active object named or tagged '" + c.name + "' at index " + std::to_string(c.count));
-          return false;
-        }
-        from_ = p;
-        Input::FeedTouchDown(kTapFinger, p);
-        phase_ = 1;
-        return false;  // lift on the next frame
-      }
-      Input::FeedTouchUp(kTapFinger, from_);
-      return true;
-    }
+    case Op::Tap:
+      return ExecuteTap(c);
     case Op::DragObject:
-    case Op::Drag: {
-      const int fingerId = c.op == Op::Drag ? c.finger : kTapFinger;
-      if (phase_ == 0) {
-        if (c.op == Op::Drag) {
-          from_ = c.a;
-          to_ = c.b;
-        } else {
-          if (!FindObjectCenter(c.name, c.count, from_)) {
-            lineMsg("no active object named or tagged '" + c.name + "' at index " + std::to_string(c.count));
-            return false;
-          }
-          to_ = from_ + c.b;
-        }
-        startTime_ = now;
-        Input::FeedTouchDown(fingerId, from_);
-        phase_ = 1;
-        return false;
-      }
-      const double t = c.seconds > 0 ? std::min(1.0, (now - startTime_) / c.seconds) : 1.0;
-      Vec2 p = from_ + (to_ - from_) * static_cast<float>(t);
-      if (phase_ == 1) {
-        Input::FeedTouchMove(fingerId, p);
-        if (t >= 1.0) phase_ = 2;
-        return false;
-      }
-      Input::FeedTouchUp(fingerId, to_);
-      return true;
-    }
-    case Op::Key: {
-      Key k = c.name == "back" ? Key::Back : c.name == "E" ? Key::E : c.name == "A" ? Key::A : Key::S;
-      Input::FeedKeyDown(k);
-      return true;
-    }
+    case Op::Drag:
+      return ExecuteDrag(c);
+    case Op::Key:
     case Op::Focus:
-      Platform::FeedFocus(c.flag);
-      return true;
     case Op::Network:
-      Network::SetOverride(c.flag);
-      return true;
     case Op::Quit:
-      quit_ = true;
-      Platform::RequestQuit();
+      ExecuteEvent(c);
       return true;
   }
   return true;
+}
+
+void ScriptPlayer::LineError(const ScriptCommand& c, const std::string& message) {
+  error_ = "script line " + std::to_string(c.line) + ": " + message;
+}
+
+bool ScriptPlayer::ExecuteWait(const ScriptCommand& c) {
+  using Op = ScriptCommand::Op;
+  const double now = Time::timeAsDouble();
+  const long frame = static_cast<long>(Time::frameCount());
+  if (phase_ == 0) {
+    if (c.op == Op::WaitFrames) {
+      startFrame_ = frame;
+    } else {
+      startTime_ = now;
+    }
+    phase_ = 1;
+  }
+  if (c.op == Op::Wait) return now + 1e-9 >= startTime_ + c.seconds;
+  if (c.op == Op::WaitFrames) return frame - startFrame_ >= c.count;
+  if (GameStateManager::Instance()->m_gameState() == c.state) return true;
+  if (now - startTime_ > c.seconds) {
+    LineError(c, "timed out after " + std::to_string(c.seconds) + " s waiting for state " +
+                     std::string(GameStateName(c.state)) + " (state is " +
+                     std::string(GameStateName(GameStateManager::Instance()->m_gameState())) + ")");
+  }
+  return false;
+}
+
+bool ScriptPlayer::ExecuteTap(const ScriptCommand& c) {
+  if (phase_ == 0) {
+    Vec2 p = c.a;
+    if (c.op == ScriptCommand::Op::TapObject && !FindObjectCenter(c.name, c.count, p)) {
+      LineError(c, "no active object named or tagged '" + c.name + "' at index " + std::to_string(c.count));
+      return false;
+    }
+    from_ = p;
+    Input::FeedTouchDown(kTapFinger, p);
+    phase_ = 1;
+    return false;  // lift on the next frame
+  }
+  Input::FeedTouchUp(kTapFinger, from_);
+  return true;
+}
+
+bool ScriptPlayer::ExecuteDrag(const ScriptCommand& c) {
+  const double now = Time::timeAsDouble();
+  const bool byPosition = c.op == ScriptCommand::Op::Drag;
+  const int fingerId = byPosition ? c.finger : kTapFinger;
+  if (phase_ == 0) {
+    if (byPosition) {
+      from_ = c.a;
+      to_ = c.b;
+    } else {
+      if (!FindObjectCenter(c.name, c.count, from_)) {
+        LineError(c, "no active object named or tagged '" + c.name + "' at index " + std::to_string(c.count));
+        return false;
+      }
+      to_ = from_ + c.b;
+    }
+    startTime_ = now;
+    Input::FeedTouchDown(fingerId, from_);
+    phase_ = 1;
+    return false;
+  }
+  const double t = c.seconds > 0 ? std::min(1.0, (now - startTime_) / c.seconds) : 1.0;
+  Vec2 p = from_ + (to_ - from_) * static_cast<float>(t);
+  if (phase_ == 1) {
+    Input::FeedTouchMove(fingerId, p);
+    if (t >= 1.0) phase_ = 2;
+    return false;
+  }
+  Input::FeedTouchUp(fingerId, to_);
+  return true;
+}
+
+void ScriptPlayer::ExecuteEvent(const ScriptCommand& c) {
+  using Op = ScriptCommand::Op;
+  if (c.op == Op::Key) {
+    Key k = c.name == "back" ? Key::Back : c.name == "E" ? Key::E : c.name == "A" ? Key::A : Key::S;
+    Input::FeedKeyDown(k);
+  } else if (c.op == Op::Focus) {
+    Platform::FeedFocus(c.flag);
+  } else if (c.op == Op::Network) {
+    Network::SetOverride(c.flag);
+  } else {
+    quit_ = true;
+    Platform::RequestQuit();
+  }
 }
 
 }  // namespace tb

@@ -62,6 +62,12 @@ class ScriptPlayer {
 
  private:
   bool Execute(const ScriptCommand& c);  // true when the command is complete
+  // The commands by kind; each returns true when the command is complete.
+  bool ExecuteWait(const ScriptCommand& c);
+  bool ExecuteTap(const ScriptCommand& c);
+  bool ExecuteDrag(const ScriptCommand& c);
+  void ExecuteEvent(const ScriptCommand& c);  // key, focus, network, quit: complete at once
+  void LineError(const ScriptCommand& c, const std::string& message);
   bool FindObjectCenter(const std::string& name, long index, Vec2& out);
 
   std::vector<ScriptCommand> commands_;

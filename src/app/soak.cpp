@@ -83,6 +83,141 @@ bool VisibleCenter(const char* name, Vec2& at) {
   return true;
 }
 
+// One soak: the player's taps through the flow, level counting, error counting and the memory
+// samples, and the verdict at the end.
+class SoakRun {
+ public:
+  SoakRun(const Settings& s, std::ostream& out, std::ostream& err)
+      : s_(s),
+        out_(out),
+        err_(err),
+        random_(s.seed * 31 + 7),
+        warmup_(std::max(2L, s.levels / 10)),
+        sampleEvery_(std::max(1L, s.levels / 50)) {}
+
+  // Plays frames until enough levels have ended, a level is stuck or the game stops.
+  void Play(Options& o, HeadlessBackend& backend, int& code) {
+    out_ << std::fixed << std::setprecision(1);
+    const double start = ResidentMb();
+    out_ << "soak: " << s_.levels << " levels; resident memory " << start << " MB at start\n";
+    while (finished_ < s_.levels) {
+      const double now = Time::timeAsDouble();
+      const GAME_STATE state = GameStateManager::Instance()->m_gameState();
+      if (state != lastState_) NoteNewState(state, now);
+      if (now - lastFinish_ > kStuckSeconds) {
+        why_ = "no level ended for " + std::to_string(static_cast<int>(kStuckSeconds)) + " s (state " +
+               std::string(GameStateName(state)) + ")";
+        break;
+      }
+      if (tapUp_) {
+        Input::FeedTouchUp(kTapFinger, tapAt_);
+        tapUp_ = false;
+      } else if (now - stateSince_ >= kSettle && now - lastTap_ >= kSettle) {
+        TapWhatIsShown(state);
+      }
+      if (state == GAME_PLAY) SimulatedPlayer::AttachToPlayerGuns(s_.accuracy, 1.2, random_);
+      if (!GameApp::Frame(o, backend, code)) {
+        why_ = "the game stopped (exit code " + std::to_string(code) + ")";
+        break;
+      }
+    }
+  }
+
+  // Counts (and shows the first few of) the errors logged since the last count, then forgets the
+  // lines, so the log's own memory does not count as the game's.
+  void CountErrors() {
+    for (const auto& line : Log::Captured()) {
+      if (line.level != LogLevel::Error) continue;
+      ++errors_;
+      if (shown_++ < kErrorsShown) err_ << "soak: level " << finished_ << ": " << line.text << "\n";
+    }
+    Log::ClearCaptured();
+  }
+
+  // The summary line and the verdict: the command's exit code.
+  int Report() {
+    const double growth = last_ - baseline_;
+    out_ << "soak: " << finished_ << " levels in " << std::setprecision(0) << Time::timeAsDouble()
+         << " s of play; resident " << std::setprecision(1) << baseline_ << " MB after " << warmup_ << " levels, peak "
+         << peak_ << " MB, end " << last_ << " MB (growth " << growth << " MB, bound " << s_.maxGrowthMb << " MB); "
+         << errors_ << " errors logged\n";
+    if (why_.empty() && errors_ > 0) why_ = std::to_string(errors_) + " errors were logged";
+    if (why_.empty() && finished_ >= warmup_ && growth > s_.maxGrowthMb)
+      why_ = "resident memory grew by " + std::to_string(growth) + " MB";
+    if (!why_.empty()) {
+      err_ << "soak: failed: " << why_ << "\n";
+      return 1;
+    }
+    out_ << "soak: passed\n";
+    return 0;
+  }
+
+ private:
+  // A level that has just ended is counted, its errors too, and memory is sampled.
+  void NoteNewState(GAME_STATE state, double now) {
+    if (state == LEVEL_FINISH) {
+      ++finished_;
+      lastFinish_ = now;
+      resultAnswered_ = false;
+      CountErrors();
+      const double rss = ResidentMb();
+      peak_ = std::max(peak_, rss);
+      last_ = rss;
+      if (finished_ == warmup_) baseline_ = rss;
+      if (finished_ % sampleEvery_ == 0 || finished_ == s_.levels)
+        out_ << "soak: level " << finished_ << " at " << std::setprecision(0) << now << " s, resident "
+             << std::setprecision(1) << rss << " MB" << std::endl;  // progress shows as it goes
+    }
+    lastState_ = state;
+    stateSince_ = now;
+  }
+
+  // The player's answer to the screen that has been shown for a while.
+  void TapWhatIsShown(GAME_STATE state) {
+    Vec2 at{};
+    if (state == WATING_FOR_GAME_INTRO && VisibleCenter("SkipButton", at)) {
+      Tap(at);
+    } else if (state == WAITNG_FOR_SELECTING_SCENE_AND_LEVEL) {
+      const std::vector<SceneObject*> open = World::FindObjectsWithTag("LevelButton");
+      if (!open.empty()) {
+        std::uniform_int_distribution<std::size_t> pick(0, open.size() - 1);
+        Tap(Ui::RectOf(open[pick(random_)]).center());
+      }
+    } else if (state == LEVEL_FINISH && !resultAnswered_) {
+      // A continue offer is declined; on the result screen: next level or replay, and every
+      // tenth level back to the selection screen.
+      if (VisibleCenter("NoButton", at)) {
+        Tap(at);
+      } else if (VisibleCenter(finished_ % 10 == 0 ? "MainMenuButton" : "ReplayButton", at)) {
+        Tap(at);
+        resultAnswered_ = true;
+      }
+    }
+  }
+
+  // Puts the finger down now; it lifts in the next frame.
+  void Tap(Vec2 at) {
+    Input::FeedTouchDown(kTapFinger, at);
+    tapAt_ = at;
+    tapUp_ = true;
+    lastTap_ = Time::timeAsDouble();
+  }
+
+  const Settings& s_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::mt19937_64 random_;
+  const long warmup_;
+  const long sampleEvery_;
+  long finished_ = 0, errors_ = 0;
+  double baseline_ = 0, peak_ = 0, last_ = 0, lastFinish_ = 0, stateSince_ = 0, lastTap_ = -1;  // MB; s
+  GAME_STATE lastState_ = GAME_LOGO;
+  bool tapUp_ = false, resultAnswered_ = true;
+  Vec2 tapAt_{};
+  std::string why_;  // why the soak failed; empty while it has not
+  int shown_ = 0;    // errors shown so far
+};
+
 }  // namespace
 
 int RunSoakCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -116,110 +251,13 @@ int RunSoakCommand(const std::vector<std::string>& args, std::ostream& out, std:
   config.height = 1080;
   backend.Init(config);
 
-  std::mt19937_64 random(s.seed * 31 + 7);
-  const long warmup = std::max(2L, s.levels / 10);
-  const long sampleEvery = std::max(1L, s.levels / 50);
-  long finished = 0, errors = 0;
-  double baseline = 0, peak = 0, last = 0, lastFinish = 0, stateSince = 0, lastTap = -1;
-  GAME_STATE lastState = GAME_LOGO;
-  bool tapUp = false, resultAnswered = true;
-  Vec2 tapAt{};
-  std::string why;
+  SoakRun run(s, out, err);
   int code = 0;
-  out << std::fixed << std::setprecision(1);
-  const double start = ResidentMb();
-  out << "soak: " << s.levels << " levels; resident memory " << start << " MB at start\n";
-
-  // Counts (and shows the first few of) the errors logged since the last count, then forgets the
-  // lines, so the log's own memory does not count as the game's.
-  int shown = 0;
-  auto countErrors = [&] {
-    for (const auto& line : Log::Captured()) {
-      if (line.level != LogLevel::Error) continue;
-      ++errors;
-      if (shown++ < kErrorsShown) err << "soak: level " << finished << ": " << line.text << "\n";
-    }
-    Log::ClearCaptured();
-  };
-  auto tap = [&](Vec2 at) {
-    Input::FeedTouchDown(kTapFinger, at);
-    tapAt = at;
-    tapUp = true;
-    lastTap = Time::timeAsDouble();
-  };
-  while (finished < s.levels) {
-    const double now = Time::timeAsDouble();
-    const GAME_STATE state = GameStateManager::Instance()->m_gameState();
-    if (state != lastState) {
-      if (state == LEVEL_FINISH) {
-        ++finished;
-        lastFinish = now;
-        resultAnswered = false;
-        countErrors();
-        const double rss = ResidentMb();
-        peak = std::max(peak, rss);
-        last = rss;
-        if (finished == warmup) baseline = rss;
-        if (finished % sampleEvery == 0 || finished == s.levels)
-          out << "soak: level " << finished << " at " << std::setprecision(0) << now << " s, resident "
-              << std::setprecision(1) << rss << " MB" << std::endl;  // progress shows as it goes
-      }
-      lastState = state;
-      stateSince = now;
-    }
-    if (now - lastFinish > kStuckSeconds) {
-      why = "no level ended for " + std::to_string(static_cast<int>(kStuckSeconds)) + " s (state " +
-            std::string(GameStateName(state)) + ")";
-      break;
-    }
-    if (tapUp) {
-      Input::FeedTouchUp(kTapFinger, tapAt);
-      tapUp = false;
-    } else if (now - stateSince >= kSettle && now - lastTap >= kSettle) {
-      Vec2 at{};
-      if (state == WATING_FOR_GAME_INTRO && VisibleCenter("SkipButton", at)) {
-        tap(at);
-      } else if (state == WAITNG_FOR_SELECTING_SCENE_AND_LEVEL) {
-        const std::vector<SceneObject*> open = World::FindObjectsWithTag("LevelButton");
-        if (!open.empty()) {
-          std::uniform_int_distribution<std::size_t> pick(0, open.size() - 1);
-          tap(Ui::RectOf(open[pick(random)]).center());
-        }
-      } else if (state == LEVEL_FINISH && !resultAnswered) {
-        // A continue offer is declined; on the result screen: next level or replay, and every
-        // tenth level back to the selection screen.
-        if (VisibleCenter("NoButton", at)) {
-          tap(at);
-        } else if (VisibleCenter(finished % 10 == 0 ? "MainMenuButton" : "ReplayButton", at)) {
-          tap(at);
-          resultAnswered = true;
-        }
-      }
-    }
-    if (state == GAME_PLAY) SimulatedPlayer::AttachToPlayerGuns(s.accuracy, 1.2, random);
-    if (!GameApp::Frame(o, backend, code)) {
-      why = "the game stopped (exit code " + std::to_string(code) + ")";
-      break;
-    }
-  }
+  run.Play(o, backend, code);
   GameApp::Finish(o, backend, code);
-  countErrors();
+  run.CountErrors();
   std::filesystem::remove_all(data, ec);
-
-  const double growth = last - baseline;
-  out << "soak: " << finished << " levels in " << std::setprecision(0) << Time::timeAsDouble()
-      << " s of play; resident " << std::setprecision(1) << baseline << " MB after " << warmup << " levels, peak "
-      << peak << " MB, end " << last << " MB (growth " << growth << " MB, bound " << s.maxGrowthMb << " MB); " << errors
-      << " errors logged\n";
-  if (why.empty() && errors > 0) why = std::to_string(errors) + " errors were logged";
-  if (why.empty() && finished >= warmup && growth > s.maxGrowthMb)
-    why = "resident memory grew by " + std::to_string(growth) + " MB";
-  if (!why.empty()) {
-    err << "soak: failed: " << why << "\n";
-    return 1;
-  }
-  out << "soak: passed\n";
-  return 0;
+  return run.Report();
 }
 
 }  // namespace tb

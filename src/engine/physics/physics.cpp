@@ -273,88 +273,104 @@ void Physics::StepOnce(float dt) {
   State& st = S();
   b2World& world = st.World();
   // 1. Bodies follow their objects.
-  for (Collider2D* c : st.colliders) {
-    const bool wanted = c->isActiveAndEnabled();
-    if (!wanted) {
-      if (c->body_) world.DestroyBody(c->body_);
-      c->body_ = nullptr;
-      c->sweeping_ = false;
-      continue;
-    }
-    auto* rb = c->GetComponent<Rigidbody2D>();
-    SceneObject* o = c->object();
-    Vec3 pos = o->position();
-    float rot = o->rotation();
-    Vec2 size = ScaledSize(*c);
-    if (!c->body_) {
-      b2BodyDef bd;
-      bd.type = rb && rb->enabled() ? ToB2(rb->bodyType) : b2_staticBody;
-      bd.position = {pos.x, pos.y};
-      bd.angle = rot * math::kDeg2Rad;
-      bd.bullet = bd.type == b2_dynamicBody;
-      c->body_ = world.CreateBody(&bd);
-      RebuildFixture(*c, c->body_, size);
-      c->syncedSize_ = size;
-      c->syncedTrigger_ = c->isTrigger;
-      c->syncedPos_ = pos;
-      c->syncedRot_ = rot;
-    }
-    b2Body* b = c->body_;
-    if (rb && rb->enabled()) {
-      b2BodyType want = ToB2(rb->bodyType);
-      if (b->GetType() != want) b->SetType(want);
-      b->SetGravityScale(rb->gravityScale);
-      b->SetAngularDamping(rb->angularDrag);
-      b->SetLinearDamping(rb->drag);
-      b->SetFixedRotation(rb->freezeRotation);
-      if (b->GetType() == b2_dynamicBody) {
-        b2MassData md;
-        b->GetMassData(&md);
-        if (rb->mass > 0 && std::fabs(md.mass - rb->mass) > 1e-6f) {
-          md.I = md.mass > 0 ? md.I * rb->mass / md.mass : md.I;
-          md.mass = rb->mass;
-          b->SetMassData(&md);
-        }
-      }
-    }
-    if (size.x != c->syncedSize_.x || size.y != c->syncedSize_.y || c->isTrigger != c->syncedTrigger_) {
-      RebuildFixture(*c, b, size);
-      c->syncedSize_ = size;
-      c->syncedTrigger_ = c->isTrigger;
-    }
-    const bool moved = !(pos == c->syncedPos_) || rot != c->syncedRot_;
-    if (b->GetType() != b2_dynamicBody || moved) {
-      b2Vec2 p = b->GetPosition();
-      if (p.x != pos.x || p.y != pos.y || b->GetAngle() != rot * math::kDeg2Rad) {
-        b->SetTransform({pos.x, pos.y}, rot * math::kDeg2Rad);
-      }
-      // A body moved by the game must be awake or Box2D will not look for its new contacts.
-      b->SetAwake(true);
-    }
-    if (rb) {
-      if (rb->hasPendingVelocity_) {
-        b->SetLinearVelocity({rb->pendingVelocity_.x, rb->pendingVelocity_.y});
-        rb->hasPendingVelocity_ = false;
-      }
-      if (rb->pendingImpulse_.x != 0 || rb->pendingImpulse_.y != 0) {
-        b->ApplyLinearImpulseToCenter({rb->pendingImpulse_.x, rb->pendingImpulse_.y}, true);
-        rb->pendingImpulse_ = {};
-      }
-      if (rb->hasPendingAngularVelocity_) {
-        b->SetAngularVelocity(rb->pendingAngularVelocity_ * math::kDeg2Rad);
-        rb->hasPendingAngularVelocity_ = false;
-      }
-      if (rb->pendingAngularImpulse_ != 0) {
-        b->ApplyAngularImpulse(rb->pendingAngularImpulse_, true);
-        rb->pendingAngularImpulse_ = 0;
-      }
-    }
-    c->sweeping_ = rb && rb->enabled() && rb->sweepTriggers && !c->isTrigger && b->GetType() == b2_dynamicBody;
-    if (c->sweeping_) st.sweepStarts.push_back({c, b->GetPosition()});
-  }
+  for (Collider2D* c : st.colliders) SyncBody(*c, world);
   // 2. Step; contacts are only recorded here.
   world.Step(dt, 8, 3);
   // 3. Dynamic bodies move their objects.
+  WriteBackPoses();
+  // 4. Sweeping boxes meet the triggers along their whole path of this step.
+  SweepTriggers();
+  // 5. Deliver trigger contacts to every component of both objects.
+  DeliverTriggerContacts();
+}
+
+void Physics::SyncBody(Collider2D& collider, b2World& world) {
+  Collider2D* c = &collider;
+  const bool wanted = c->isActiveAndEnabled();
+  if (!wanted) {
+    if (c->body_) world.DestroyBody(c->body_);
+    c->body_ = nullptr;
+    c->sweeping_ = false;
+    return;
+  }
+  auto* rb = c->GetComponent<Rigidbody2D>();
+  SceneObject* o = c->object();
+  Vec3 pos = o->position();
+  float rot = o->rotation();
+  Vec2 size = ScaledSize(*c);
+  if (!c->body_) {
+    b2BodyDef bd;
+    bd.type = rb && rb->enabled() ? ToB2(rb->bodyType) : b2_staticBody;
+    bd.position = {pos.x, pos.y};
+    bd.angle = rot * math::kDeg2Rad;
+    bd.bullet = bd.type == b2_dynamicBody;
+    c->body_ = world.CreateBody(&bd);
+    RebuildFixture(*c, c->body_, size);
+    c->syncedSize_ = size;
+    c->syncedTrigger_ = c->isTrigger;
+    c->syncedPos_ = pos;
+    c->syncedRot_ = rot;
+  }
+  b2Body* b = c->body_;
+  if (rb && rb->enabled()) ApplyBodySettings(*rb, b);
+  if (size.x != c->syncedSize_.x || size.y != c->syncedSize_.y || c->isTrigger != c->syncedTrigger_) {
+    RebuildFixture(*c, b, size);
+    c->syncedSize_ = size;
+    c->syncedTrigger_ = c->isTrigger;
+  }
+  const bool moved = !(pos == c->syncedPos_) || rot != c->syncedRot_;
+  if (b->GetType() != b2_dynamicBody || moved) {
+    b2Vec2 p = b->GetPosition();
+    if (p.x != pos.x || p.y != pos.y || b->GetAngle() != rot * math::kDeg2Rad) {
+      b->SetTransform({pos.x, pos.y}, rot * math::kDeg2Rad);
+    }
+    // A body moved by the game must be awake or Box2D will not look for its new contacts.
+    b->SetAwake(true);
+  }
+  if (rb) ApplyPendingMotion(*rb, b);
+  c->sweeping_ = rb && rb->enabled() && rb->sweepTriggers && !c->isTrigger && b->GetType() == b2_dynamicBody;
+  if (c->sweeping_) S().sweepStarts.push_back({c, b->GetPosition()});
+}
+
+void Physics::ApplyBodySettings(const Rigidbody2D& rb, b2Body* b) {
+  b2BodyType want = ToB2(rb.bodyType);
+  if (b->GetType() != want) b->SetType(want);
+  b->SetGravityScale(rb.gravityScale);
+  b->SetAngularDamping(rb.angularDrag);
+  b->SetLinearDamping(rb.drag);
+  b->SetFixedRotation(rb.freezeRotation);
+  if (b->GetType() == b2_dynamicBody) {
+    b2MassData md;
+    b->GetMassData(&md);
+    if (rb.mass > 0 && std::fabs(md.mass - rb.mass) > 1e-6f) {
+      md.I = md.mass > 0 ? md.I * rb.mass / md.mass : md.I;
+      md.mass = rb.mass;
+      b->SetMassData(&md);
+    }
+  }
+}
+
+void Physics::ApplyPendingMotion(Rigidbody2D& rb, b2Body* b) {
+  if (rb.hasPendingVelocity_) {
+    b->SetLinearVelocity({rb.pendingVelocity_.x, rb.pendingVelocity_.y});
+    rb.hasPendingVelocity_ = false;
+  }
+  if (rb.pendingImpulse_.x != 0 || rb.pendingImpulse_.y != 0) {
+    b->ApplyLinearImpulseToCenter({rb.pendingImpulse_.x, rb.pendingImpulse_.y}, true);
+    rb.pendingImpulse_ = {};
+  }
+  if (rb.hasPendingAngularVelocity_) {
+    b->SetAngularVelocity(rb.pendingAngularVelocity_ * math::kDeg2Rad);
+    rb.hasPendingAngularVelocity_ = false;
+  }
+  if (rb.pendingAngularImpulse_ != 0) {
+    b->ApplyAngularImpulse(rb.pendingAngularImpulse_, true);
+    rb.pendingAngularImpulse_ = 0;
+  }
+}
+
+void Physics::WriteBackPoses() {
+  State& st = S();
   for (Collider2D* c : st.colliders) {
     b2Body* b = c->body_;
     if (!b || b->GetType() != b2_dynamicBody) continue;
@@ -372,11 +388,11 @@ void Physics::StepOnce(float dt) {
     c->syncedPos_ = c->object()->position();
     c->syncedRot_ = c->object()->rotation();
   }
-  // 4. Sweeping boxes meet the triggers along their whole path of this step.
-  SweepTriggers();
-  // 5. Deliver trigger contacts to every component of both objects.
+}
+
+void Physics::DeliverTriggerContacts() {
   std::vector<ContactPair> pairs;
-  pairs.swap(st.pairs);
+  pairs.swap(S().pairs);
   for (auto& p : pairs) {
     Collider2D* a = p.a.get();
     Collider2D* b = p.b.get();

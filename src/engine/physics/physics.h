@@ -11,6 +11,7 @@
 #include "engine/scene/handle.h"
 
 class b2Body;
+class b2World;
 
 namespace tb {
 
@@ -95,8 +96,17 @@ class Physics {
   static void Reset();
 
  private:
+  // Before a step: the collider's body follows its object (made, resized, moved, given the
+  // Rigidbody2D's settings and pending motion) or goes while the collider is inactive.
+  static void SyncBody(Collider2D& collider, b2World& world);
+  static void ApplyBodySettings(const Rigidbody2D& rb, b2Body* b);
+  static void ApplyPendingMotion(Rigidbody2D& rb, b2Body* b);
+  // After a step: dynamic bodies move their objects; every body notes the pose it was synced at.
+  static void WriteBackPoses();
   // After a step: trigger contacts along the paths of sweeping boxes (Rigidbody2D::sweepTriggers).
   static void SweepTriggers();
+  // Last: each recorded trigger contact, to every active component of both objects.
+  static void DeliverTriggerContacts();
 };
 
 }  // namespace tb
