@@ -1,5 +1,7 @@
-// One place that returns all run-wide static state (services, caches, static fields) to its start
-// values. Only tests call ResetAllForTests(), so each test starts as a fresh run of the program.
+// One place that returns all run-wide static state (services, caches, static fields, the scene
+// world) to its start values, so the next run inside the same process starts as a fresh start of
+// the program would. Callers: the tests (before and after each test) and `tarrowby simulate`
+// (before each of its runs and at the end); the game itself never calls it while it plays.
 // Owners register a reset function once, e.g. from a static initializer or on first use.
 #pragma once
 
