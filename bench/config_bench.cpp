@@ -162,7 +162,7 @@ BENCHMARK(BM_ParseShippedConfig)->Unit(benchmark::kMicrosecond);
 // What the flow does in its one frame of LOAD_GAME_CONFIG: the text resource read from the asset
 // folder, parsed, checked against the asset files (each problem logged) and ordered.
 void BM_LoadShippedConfiguration(benchmark::State& state) {
-  tb::ResetAllForTests();
+  tb::ResetAllGlobalState();
   tb::Log::SetStderrLevel(tb::LogLevel::Error);
   tb::Resources::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "assets");
   tb::WireServices(tb::Options{});
@@ -178,7 +178,7 @@ void BM_LoadShippedConfiguration(benchmark::State& state) {
     }
   }
   tb::bench::ReportAllocations(state, before);
-  tb::ResetAllForTests();
+  tb::ResetAllGlobalState();
 }
 BENCHMARK(BM_LoadShippedConfiguration)->Unit(benchmark::kMicrosecond);
 

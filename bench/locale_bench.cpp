@@ -35,7 +35,7 @@ void BM_ParseShippedLanguage(benchmark::State& state) {
 BENCHMARK(BM_ParseShippedLanguage)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadLanguage(benchmark::State& state) {
-  tb::ResetAllForTests();
+  tb::ResetAllGlobalState();
   tb::Log::SetStderrLevel(tb::LogLevel::Error);
   tb::Resources::SetRoot(AssetRoot());
   tb::WireServices(tb::Options{});
@@ -48,7 +48,7 @@ void BM_LoadLanguage(benchmark::State& state) {
   tb::bench::ReportAllocations(state, before);
   if (tb::LocaleManager::Strings().empty()) state.SkipWithError("the language did not load");
   state.counters["keys"] = static_cast<double>(tb::LocaleManager::Strings().size());
-  tb::ResetAllForTests();
+  tb::ResetAllGlobalState();
 }
 BENCHMARK(BM_LoadLanguage)->Unit(benchmark::kMicrosecond);
 

@@ -39,7 +39,7 @@ std::string ToPlay() {
 // Boots the game as the binary does (headless, --cheat, a fresh data folder) and plays `script` to
 // its end. False when the script failed.
 bool BootInto(const std::string& script, std::string& error) {
-  ResetAllForTests();
+  ResetAllGlobalState();
   Log::SetStderrLevel(LogLevel::Error);
   const auto root = std::filesystem::path(__FILE__).parent_path().parent_path();
   const auto work = std::filesystem::temp_directory_path() / "tarrowby-bench-menu";
@@ -81,7 +81,7 @@ void BM_MenuFrame(benchmark::State& state, const std::string& script, GAME_STATE
   state.counters["draw_items"] = static_cast<double>(DrawList::items().size());
   const GAME_STATE now = GameStateManager::Instance()->m_gameState();
   if (now != expected) state.SkipWithError(("the screen moved on to state " + std::string(GameStateName(now))).c_str());
-  ResetAllForTests();
+  ResetAllGlobalState();
 }
 
 BENCHMARK_CAPTURE(BM_MenuFrame, logo, std::string("wait 0.2\n"), GAME_LOGO)

@@ -152,7 +152,7 @@ int PresentEnemies() {
 }
 
 bool StartBenchLevel(int enemies) {
-  ResetAllForTests();
+  ResetAllGlobalState();
   Log::SetStderrLevel(LogLevel::Error);
   const auto root = std::filesystem::path(__FILE__).parent_path().parent_path();
   Resources::SetRoot(root / "assets");
@@ -211,7 +211,7 @@ void BM_PlayFrame(benchmark::State& state) {
   state.counters["enemies"] =
       samples ? static_cast<double>(presentSum) / static_cast<double>(samples) : PresentEnemies();
   if (GameStateManager::Instance()->m_gameState() != GAME_PLAY) state.SkipWithError("the level left GAME_PLAY");
-  ResetAllForTests();
+  ResetAllGlobalState();
 }
 
 BENCHMARK(BM_PlayFrame)

@@ -77,7 +77,7 @@ BENCHMARK(BM_SaveRead)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A data folder of its own with the tree of the benchmark in SaveManager.
 void UseBenchDataFolder(const benchmark::State& state) {
-  tb::ResetAllForTests();
+  tb::ResetAllGlobalState();
   tb::Log::SetStderrLevel(tb::LogLevel::Error);
   const auto dir = std::filesystem::temp_directory_path() / "tarrowby-bench-save";
   std::filesystem::create_directories(dir);
@@ -92,7 +92,7 @@ void BM_SaveToFile(benchmark::State& state) {
   for (auto _ : state)
     if (!tb::SaveManager::Instance().SaveToFile()) state.SkipWithError("the save failed");
   tb::bench::ReportAllocations(state, before);
-  tb::ResetAllForTests();
+  tb::ResetAllGlobalState();
 }
 BENCHMARK(BM_SaveToFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -104,7 +104,7 @@ void BM_LoadFromFile(benchmark::State& state) {
   for (auto _ : state) tb::SaveManager::Instance().LoadFromFile();
   tb::bench::ReportAllocations(state, before);
   if (tb::SaveManager::Instance().GetGameSave().savedGames.empty()) state.SkipWithError("the save did not load");
-  tb::ResetAllForTests();
+  tb::ResetAllGlobalState();
 }
 BENCHMARK(BM_LoadFromFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

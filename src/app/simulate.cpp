@@ -162,7 +162,7 @@ bool ResolveLevel(const GameConfiguration& cfg, const std::string& text, LevelCh
 
 // Resets the run-wide state and connects the services as a start of the game does, in `data`.
 bool FreshGame(const Settings& s, const std::filesystem::path& data, unsigned long long seed, std::string& error) {
-  ResetAllForTests();  // every run starts as a new process would
+  ResetAllGlobalState();  // every run starts as a new process would
   Log::SetStderrLevel(LogLevel::Error);
   Random::Seed(seed);
   DataFolder::SetPath(data);
@@ -343,7 +343,7 @@ int RunSimulateCommand(const std::vector<std::string>& args, std::ostream& out, 
       << " s: " << std::setprecision(0) << (wall > 0 ? simulated / wall : 0) << " times real time\n";
   if (errors > 0)
     out << errors << " error lines were logged during the runs (run the level with --headless to see them)\n";
-  ResetAllForTests();
+  ResetAllGlobalState();
   std::filesystem::remove_all(data, ec);
   return 0;
 }

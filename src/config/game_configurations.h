@@ -21,11 +21,11 @@ class GameConfigurations {
   using LoadTextFn = std::function<std::optional<std::string>(const std::string& resourcePath)>;
   using SetStateFn = std::function<void(int gameState)>;
 
-  // Created on first use; lives until the process ends (tests reset it with ResetAllForTests).
+  // Created on first use; lives until the process ends (tests reset it with ResetAllGlobalState).
   static GameConfigurations& Instance();
 
   // How Init reads a text resource (absent when it cannot be loaded) and how it moves the flow
-  // state. Wiring, not run state: ResetAllForTests keeps them. Without a loader Init fails.
+  // state. Wiring, not run state: ResetAllGlobalState keeps them. Without a loader Init fails.
   static void SetHooks(LoadTextFn loadText, SetStateFn setState);
 
   // Reports WAITNG_FOR_LOADING_GAME_CONFIG, loads the text resource at `config_file` (a resource

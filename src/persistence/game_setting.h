@@ -32,7 +32,7 @@ class GameSetting {
 
   // Where the audio values are pushed; null (the start value) drops them. Not owned; must outlive
   // its use. Connect it before the first Instance(): values pushed earlier are not replayed.
-  // Wiring, not run state: ResetAllForTests keeps it.
+  // Wiring, not run state: ResetAllGlobalState keeps it.
   static void SetSoundSink(ISoundSettingsSink* sink);
   static ISoundSettingsSink* SoundSink();
 

@@ -19,7 +19,7 @@ class LocaleManager {
   static constexpr const char* STR_LOCALIZATION_PREFIX = "localization/";
 
   // Reads a text resource by resource path (slash-separated, no extension); absent when there is
-  // none. Wiring, not run state: ResetAllForTests keeps it. nullptr restores the default loader, which
+  // none. Wiring, not run state: ResetAllGlobalState keeps it. nullptr restores the default loader, which
   // reads <asset root>/<path>.txt and refuses absolute paths and paths with "..".
   using TextLoader = std::function<std::optional<std::string>(const std::string& resourcePath)>;
   static void SetTextLoader(TextLoader loader);

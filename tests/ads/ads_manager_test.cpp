@@ -118,7 +118,7 @@ TEST_F(LocalProviderTest, EachModeReportsItsOutcomeOnce) {
       {LocalAdsMode::None, false, {}},
   };
   for (const Case& c : cases) {
-    ResetAllForTests();
+    ResetAllGlobalState();
     Ads::SetService(std::make_unique<LocalAdsProvider>(c.mode));
     AdsManager* mgr = AdsManager::Instance();
     mgr->InitAdSDK(false);

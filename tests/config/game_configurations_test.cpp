@@ -22,7 +22,7 @@ const std::string kConfigPath = "Json/Game_configuration";
 class GameConfigurationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAllForTests();
+    ResetAllGlobalState();
     Log::ClearCaptured();
     GameConfigurations::SetHooks(
         [this](const std::string& path) -> std::optional<std::string> {
@@ -79,7 +79,7 @@ TEST_F(GameConfigurationsTest, FailuresLeaveTheFlowWaitingAndLogEveryErrorWithIt
         "enemies"}},
   };
   for (const Case& c : cases) {
-    ResetAllForTests();
+    ResetAllGlobalState();
     Log::ClearCaptured();
     states.clear();
     resources.clear();
@@ -115,7 +115,7 @@ TEST_F(GameConfigurationsTest, ResetForTestsForgetsTheConfiguration) {
   resources[kConfigPath] = testing::kValidConfig;
   GameConfigurations::Instance().Init(kConfigPath);
   ASSERT_TRUE(GameConfigurations::Instance().game_config);
-  ResetAllForTests();
+  ResetAllGlobalState();
   EXPECT_FALSE(GameConfigurations::Instance().game_config);
 }
 

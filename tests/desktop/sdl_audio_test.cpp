@@ -49,7 +49,7 @@ void WriteSilentWav(const std::filesystem::path& file, double seconds) {
 class SdlAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAllForTests();
+    ResetAllGlobalState();
     Log::ClearCaptured();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     dir_ = std::filesystem::temp_directory_path() / ("tarrowby-audio-" + std::to_string(getpid()));
@@ -59,7 +59,7 @@ class SdlAudioTest : public ::testing::Test {
     OpenDevice();
   }
   void TearDown() override {
-    ResetAllForTests();
+    ResetAllGlobalState();
     Audio::SetDevice(nullptr);
     SDL_Quit();
     unsetenv("SDL_AUDIODRIVER");

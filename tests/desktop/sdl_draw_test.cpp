@@ -64,7 +64,7 @@ constexpr Px kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0}, kBlack{0, 0, 
 class SdlDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAllForTests();
+    ResetAllGlobalState();
     ASSERT_EQ(TTF_Init(), 0);
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(surface_, nullptr);
@@ -77,7 +77,7 @@ class SdlDrawTest : public ::testing::Test {
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
     TTF_Quit();
-    ResetAllForTests();
+    ResetAllGlobalState();
   }
 
   void Draw(const std::vector<DrawItem>& items) {
@@ -316,12 +316,12 @@ TEST_F(SdlDrawTest, SpriteTexturesOutliveTheirRendererSafelyAndAreRemade) {
 class SdlBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAllForTests();
+    ResetAllGlobalState();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
   void TearDown() override {
-    ResetAllForTests();
+    ResetAllGlobalState();
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_AUDIODRIVER");
   }

@@ -45,8 +45,8 @@ TEST(SdlCoordinates, MapToDrawablePixelsWithTheOriginBottomLeft) {
 
 class SdlEventFeederTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetAllForTests(); }
-  void TearDown() override { ResetAllForTests(); }
+  void SetUp() override { ResetAllGlobalState(); }
+  void TearDown() override { ResetAllGlobalState(); }
 
   void Feed(SDL_Event e) { feeder_.Handle(e, sizes_); }
   void Mouse(Uint32 type, int x, int y, Uint32 which = 0) {

@@ -176,7 +176,7 @@ TEST_F(PrefsTest, AFreshRunReadsTheCurrentDataFolder) {
   ASSERT_TRUE(Prefs::Flush());
   const std::filesystem::path other = m_dir / "other";
   std::filesystem::create_directories(other);
-  ResetAllForTests();
+  ResetAllGlobalState();
   DataFolder::SetPath(other);
   EXPECT_FALSE(Prefs::HasKey("a"));
   EXPECT_EQ(Prefs::FilePath(), other / Prefs::kFileName);

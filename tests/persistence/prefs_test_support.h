@@ -32,7 +32,7 @@ class TempDataFolderTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    ResetAllForTests();
+    ResetAllGlobalState();
     std::error_code ec;
     std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all, ec);
     std::filesystem::remove_all(m_dir, ec);
@@ -40,7 +40,7 @@ class TempDataFolderTest : public ::testing::Test {
 
   // Forgets every service and cache; the data folder and its files stay.
   void FreshRun() {
-    ResetAllForTests();
+    ResetAllGlobalState();
     DataFolder::SetPath(m_dir);
   }
 

@@ -51,7 +51,7 @@ class SaveManagerTest : public ::testing::Test {
 
   // Starts as a new run of the program would: every service forgotten, the same data folder.
   void Restart() {
-    ResetAllForTests();
+    ResetAllGlobalState();
     DataFolder::SetPath(m_dir);
     Log::ClearCaptured();
   }

@@ -99,7 +99,7 @@ TEST_F(ReadOnlyDataTest, FailedSavesAreLoggedOnceEachAndLoseNothingInMemory) {
   MakeWritable(dataDir());
   ASSERT_TRUE(save.SaveToFile());
   ASSERT_TRUE(Prefs::Flush());
-  ResetAllForTests();
+  ResetAllGlobalState();
   DataFolder::SetPath(dataDir());
   SaveManager::Instance().LoadFromFile();
   EXPECT_EQ(SaveTreeToJson(SaveManager::Instance().GetGameSave()), inMemory);

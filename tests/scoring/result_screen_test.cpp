@@ -75,7 +75,7 @@ TEST_F(ResultScreenTest, NextLevelOrReplayByPosition) {
       {0, 0, 9, "TEXT_MENU_REPLAY", RESET_GAME_PLAY, 0, 0},       // failed: replay
   };
   for (const Case& c : cases) {
-    ResetAllForTests();
+    ResetAllGlobalState();
     SetUp();
     GameLoader::Instance()->m_selectedSceneIdx = c.scene;
     GameLoader::Instance()->m_selectedLevel = c.level;

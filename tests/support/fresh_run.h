@@ -25,7 +25,7 @@ class FreshRun : public ::testing::Test {
   static constexpr double kDt = 1.0 / 60.0;
 
   void SetUp() override {
-    ResetAllForTests();
+    ResetAllGlobalState();
     Log::ClearCaptured();
     Log::SetStderrLevel(LogLevel::Warning);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -40,7 +40,7 @@ class FreshRun : public ::testing::Test {
   }
 
   void TearDown() override {
-    ResetAllForTests();
+    ResetAllGlobalState();
     std::error_code ec;
     if (!HasFailure()) std::filesystem::remove_all(dataDir_, ec);  // kept when a test fails, to look at
   }

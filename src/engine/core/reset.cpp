@@ -21,7 +21,7 @@ bool RegisterOnce(std::function<void()> reset, int phase) {
   return true;
 }
 
-void ResetAllForTests() {
+void ResetAllGlobalState() {
   // Later registrations may depend on earlier ones (a service built on another), so undo in reverse.
   // Copy: a reset may register further resets.
   auto resets = Resets();

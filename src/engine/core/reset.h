@@ -11,7 +11,7 @@ namespace tb {
 
 // Phase 0 runs first (the scene world, so destroy hooks run before services forget their state).
 void RegisterStaticReset(std::function<void()> reset, int phase = 1);
-void ResetAllForTests();
+void ResetAllGlobalState();
 
 // Registers `fn` the first time a given call site runs; use in a function-local static:
 //   static const bool registered = RegisterOnce([] { _instance.reset(); });
