@@ -196,17 +196,17 @@ void ReadValue(const Json& j, std::vector<T>& out, Reader& r) {
   }
 }
 
-// Reads the members of one JSON object by key; on Finish reports ignored keys that differ from a
-// known key only in letter case.
+// Reads the members of one JSON object by key; Finish(), the end of every chain, reports ignored
+// keys that differ from a known key only in letter case.
 class Fields {
  public:
   Fields(const Json& obj, Reader& r) : obj_(obj), r_(r) {}
   Fields(const Fields&) = delete;
   Fields& operator=(const Fields&) = delete;
-  ~Fields() { Finish(); }
 
+  // [[nodiscard]]: a chain that does not end in Finish() would skip the letter-case check.
   template <class T>
-  Fields& operator()(std::string_view key, T& member) {
+  [[nodiscard]] Fields& operator()(std::string_view key, T& member) {
     known_.push_back(key);
     const auto it = obj_.find(std::string(key));
     if (it != obj_.end()) {
@@ -218,8 +218,8 @@ class Fields {
 
   // Like operator(), but absence (or null) is an error: the game cannot start without it.
   template <class T>
-  Fields& Required(std::string_view key, T& member, std::string_view why) {
-    (*this)(key, member);
+  [[nodiscard]] Fields& Required(std::string_view key, T& member, std::string_view why) {
+    (void)(*this)(key, member);
     const auto it = obj_.find(std::string(key));
     if (it == obj_.end() || it->is_null()) {
       PathScope scope(r_, key);
@@ -228,7 +228,6 @@ class Fields {
     return *this;
   }
 
- private:
   void Finish() {
     for (auto it = obj_.begin(); it != obj_.end(); ++it) {
       const std::string& key = it.key();
@@ -243,6 +242,7 @@ class Fields {
     }
   }
 
+ private:
   const Json& obj_;
   Reader& r_;
   std::vector<std::string_view> known_;
@@ -250,81 +250,89 @@ class Fields {
 
 void ReadRecord(const Json& j, GameIntroItem& out, Reader& r) {
   Fields(j, r)("image", out.image)("delay", out.delay)("hint_image", out.hint_image)("hint_text", out.hint_text)(
-      "hint_pos_x", out.hint_pos_x)("hint_pos_y", out.hint_pos_y);
+      "hint_pos_x", out.hint_pos_x)("hint_pos_y", out.hint_pos_y)
+      .Finish();
 }
 
-void ReadRecord(const Json& j, Scale& out, Reader& r) { Fields(j, r)("X", out.X)("Y", out.Y); }
+void ReadRecord(const Json& j, Scale& out, Reader& r) { Fields(j, r)("X", out.X)("Y", out.Y).Finish(); }
 
-void ReadRecord(const Json& j, Position& out, Reader& r) { Fields(j, r)("X", out.X)("Y", out.Y)("Z", out.Z); }
+void ReadRecord(const Json& j, Position& out, Reader& r) { Fields(j, r)("X", out.X)("Y", out.Y)("Z", out.Z).Finish(); }
 
 void ReadRecord(const Json& j, GameColor& out, Reader& r) {
-  Fields(j, r)("R", out.R)("G", out.G)("B", out.B)("A", out.A);
+  Fields(j, r)("R", out.R)("G", out.G)("B", out.B)("A", out.A).Finish();
 }
 
 void ReadRecord(const Json& j, Gun& out, Reader& r) {
   Fields(j, r)("Id", out.Id)("Type", out.Type)("SpritePath", out.SpritePath)("Scale", out.Scale)(
       "Accessory", out.Accessory)("ControlType", out.ControlType)("MixColors", out.MixColors)("BulletIDs",
-                                                                                              out.BulletIDs);
+                                                                                              out.BulletIDs)
+      .Finish();
 }
 
 void ReadRecord(const Json& j, CoinEffect& out, Reader& r) {
-  Fields(j, r)("EffectName", out.EffectName)("Scale", out.Scale);
+  Fields(j, r)("EffectName", out.EffectName)("Scale", out.Scale).Finish();
 }
 
 void ReadRecord(const Json& j, FunEffect& out, Reader& r) {
-  Fields(j, r)("EffectName", out.EffectName)("Scale", out.Scale);
+  Fields(j, r)("EffectName", out.EffectName)("Scale", out.Scale).Finish();
 }
 
 void ReadRecord(const Json& j, GifEffect& out, Reader& r) {
-  Fields(j, r)("EffectName", out.EffectName)("Scale", out.Scale);
+  Fields(j, r)("EffectName", out.EffectName)("Scale", out.Scale).Finish();
 }
 
 void ReadRecord(const Json& j, Effects& out, Reader& r) {
-  Fields(j, r)("CoinsEffects", out.CoinsEffects)("FunEffects", out.FunEffects)("GifEffects", out.GifEffects);
+  Fields(j, r)("CoinsEffects", out.CoinsEffects)("FunEffects", out.FunEffects)("GifEffects", out.GifEffects).Finish();
 }
 
 void ReadRecord(const Json& j, GunInLevel& out, Reader& r) {
-  Fields(j, r)("GunId", out.GunId)("BulletId", out.BulletId)("Bullet_Speed", out.Bullet_Speed)("Gun_Tag", out.Gun_Tag);
+  Fields(j, r)("GunId", out.GunId)("BulletId", out.BulletId)("Bullet_Speed", out.Bullet_Speed)("Gun_Tag", out.Gun_Tag)
+      .Finish();
 }
 
 void ReadRecord(const Json& j, GameLevel& out, Reader& r) {
   Fields(j, r)("Id", out.Id)("IsLocked", out.IsLocked)("LevelLimittedTime", out.LevelLimittedTime)(
-      "LeveTargetScore", out.LeveTargetScore)("GunInLevels", out.GunInLevels)("Enemy_Speed_Rate", out.Enemy_Speed_Rate);
+      "LeveTargetScore", out.LeveTargetScore)("GunInLevels", out.GunInLevels)("Enemy_Speed_Rate", out.Enemy_Speed_Rate)
+      .Finish();
 }
 
 void ReadRecord(const Json& j, Obstacle& out, Reader& r) {
-  Fields(j, r)("Id", out.Id)("SpritePath", out.SpritePath)("Position", out.Position)("Scale", out.Scale);
+  Fields(j, r)("Id", out.Id)("SpritePath", out.SpritePath)("Position", out.Position)("Scale", out.Scale).Finish();
 }
 
 void ReadRecord(const Json& j, Background& out, Reader& r) {
   Fields(j, r)("Id", out.Id)("SpritePath", out.SpritePath)("VideoPath", out.VideoPath)("Scale", out.Scale)(
-      "MusicPath", out.MusicPath);
+      "MusicPath", out.MusicPath)
+      .Finish();
 }
 
 void ReadRecord(const Json& j, Enemy& out, Reader& r) {
   Fields(j, r)("Id", out.Id)("EnemyName", out.EnemyName)("Scale", out.Scale)("MoveType", out.MoveType)(
       "CategoryId", out.CategoryId)("DisplayOrder", out.DisplayOrder)("DisplayTime", out.DisplayTime)(
-      "DisplaySoundPath", out.DisplaySoundPath)("DieSoundPath", out.DieSoundPath);
+      "DisplaySoundPath", out.DisplaySoundPath)("DieSoundPath", out.DieSoundPath)
+      .Finish();
 }
 
 void ReadRecord(const Json& j, EnemySpawnPosition& out, Reader& r) {
-  Fields(j, r)("Position", out.Position)("EnemyCategoriesAvailable", out.EnemyCategoriesAvailable);
+  Fields(j, r)("Position", out.Position)("EnemyCategoriesAvailable", out.EnemyCategoriesAvailable).Finish();
 }
 
 void ReadRecord(const Json& j, GameScene& out, Reader& r) {
   Fields(j, r)("Id", out.Id)("Name", out.Name)("NumberEnemiesDisplay", out.NumberEnemiesDisplay)
       .Required("Enemies", out.Enemies, "every scene needs its list of enemies")("Obstacles", out.Obstacles)(
-          "Background", out.Background)("EnemySpawnPositions", out.EnemySpawnPositions)("GameLevels", out.GameLevels);
+          "Background", out.Background)("EnemySpawnPositions", out.EnemySpawnPositions)("GameLevels", out.GameLevels)
+      .Finish();
 }
 
 void ReadRecord(const Json& j, EnemyMoveType& out, Reader& r) {
-  Fields(j, r)("Id", out.Id)("Speed", out.Speed)("Frequency", out.Frequency)("Magnitude", out.Magnitude);
+  Fields(j, r)("Id", out.Id)("Speed", out.Speed)("Frequency", out.Frequency)("Magnitude", out.Magnitude).Finish();
 }
 
 void ReadRecord(const Json& j, GameConfiguration& out, Reader& r) {
   Fields(j, r)("GameId", out.GameId)("GameIntro", out.GameIntro)("Guns", out.Guns)("Effects", out.Effects)
       .Required("Game_Scenes", out.Game_Scenes, "the game needs its list of scenes")("EnemyMoveTypes",
-                                                                                     out.EnemyMoveTypes);
+                                                                                     out.EnemyMoveTypes)
+      .Finish();
 }
 
 // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ...".

@@ -57,10 +57,11 @@ void GameConfigurations::Init(const std::string& config_file) {
     return;
   }
 
+  const std::string where = config_file + ": ";
   ConfigLoadResult result = ParseGameConfiguration(*text);
-  for (const std::string& warning : result.warnings) Log::Warning(config_file + ": " + warning);
+  for (const std::string& warning : result.warnings) Log::Warning(where + warning);
   if (!result.config) {
-    for (const std::string& error : result.errors) Log::Error(config_file + ": " + error);
+    for (const std::string& error : result.errors) Log::Error(where + error);
     return;
   }
 
@@ -68,7 +69,7 @@ void GameConfigurations::Init(const std::string& config_file) {
   // they do not stop it, but an author must see them: each is logged with its JSON path. Checked in
   // file order, before the enemies are sorted, so the paths name the file's positions.
   for (const std::string& problem : ValidateConfiguration(*result.config, Resources::root()))
-    Log::Warning(config_file + ": " + problem);
+    Log::Warning(where + problem);
 
   OrderEnemiesForDisplay(*result.config);
   game_config = std::move(result.config);

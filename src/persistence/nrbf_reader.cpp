@@ -349,6 +349,7 @@ class StreamReader {
       const FieldSpec* field = nullptr;
       for (std::size_t k = 0; k < spec->count; ++k)
         if (member == spec->fields[k].name) field = &spec->fields[k];
+      // NOLINTNEXTLINE(performance-inefficient-string-concatenation): builds the message once, then throws
       if (!field) FailAt(at, "class " + name + " has no member '" + member + "'");
       for (std::size_t k = 0; k < layout.count; ++k)
         if (layout.members[k].field == field) FailAt(at, "member '" + member + "' appears twice");

@@ -162,11 +162,12 @@ TEST_F(GameSettingTest, SavedSettingsAreReadInTheNextRun) {
   setting.m_isSkipTutorial = true;
   setting.SaveSetting();
   EXPECT_EQ(m_sink.pushes.back(), (Pushed{false, true, 0.3f, 0.8f})) << "saving pushes too";
+  // Changed in memory only: the next run must read the saved values, not find this instance again.
+  setting.SetValue(true, false, 0.9f, 0.1f);
 
   FreshRun();
   m_sink.pushes.clear();
   const GameSetting& next = GameSetting::Instance();
-  EXPECT_NE(&next, &setting);
   EXPECT_FALSE(next.m_isMusicEnable);
   EXPECT_TRUE(next.m_isSoundEnable);
   EXPECT_EQ(next.m_musicVolume, 0.3f);

@@ -15,6 +15,7 @@
 #include "engine/platform/ads.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
+#include "engine/scene/handle.h"
 #include "persistence/save_manager.h"
 #include "play/play_fixture.h"
 #include "scoring/result_screen.h"
@@ -311,10 +312,15 @@ TEST_F(LevelEndTest, EverySecondFailureShowsAnAdBeforeTheResult) {
   EXPECT_EQ(GameManager::m_levelFailedCount, 1);
 
   // Replay from the result screen: the play scene is loaded afresh, the count stays.
+  // (Identity by tracked id: the new manager may well sit at the freed one's address.)
+  const Ref<GameManager> first(gm);
+  const TrackedId firstId = gm->trackedId();
   gm->m_resultScreen->m_replayBtn->Press();
   Frames(2);
   GameManager* again = GameManager::Instance();
-  ASSERT_NE(again, gm);
+  ASSERT_FALSE(first) << "the first play's manager went with its scene";
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->trackedId(), firstId);
   ASSERT_EQ(State(), READY_TO_PLAY);
   EXPECT_EQ(GameManager::m_levelFailedCount, 1);
   FramesWhile(READY_TO_PLAY, 1000);

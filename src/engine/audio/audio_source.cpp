@@ -12,7 +12,7 @@ void AudioSource::Play() {
   ++playSerial;
 }
 
-void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
   if (oneShot && !mute) Audio::Device().PlayOneShot(*oneShot, volume * volumeScale);
 }
 

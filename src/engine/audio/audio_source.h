@@ -19,7 +19,7 @@ class AudioSource : public Component, public Registered<AudioSource> {
   bool mute = false;
 
   void Play();
-  void PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale = 1.f);
+  void PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1.f);
   void Pause();
   void UnPause();
   void Stop();

@@ -20,6 +20,7 @@ void SoundManager::Prune(std::vector<Entry>& group) {
 std::vector<AudioSource*> SoundManager::Live(std::vector<Entry>& group) {
   Prune(group);
   std::vector<AudioSource*> out;
+  out.reserve(group.size());
   for (auto& e : group) out.push_back(e.source.get());
   return out;
 }
@@ -73,10 +74,10 @@ void SoundManager::ResumeAll() {
   for (auto& e : s_loopMusic) e.source->UnPause();
 }
 
-void SoundManager::PlaySoundOnce(AudioSource* source, std::shared_ptr<AudioClip> clip, float volumeFactor) {
+void SoundManager::PlaySoundOnce(AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volumeFactor) {
   if (!s_soundOn || !clip) return;
   if (source) {
-    source->PlayOneShot(std::move(clip), s_soundVolume * volumeFactor);
+    source->PlayOneShot(clip, s_soundVolume * volumeFactor);
   } else {
     Audio::Device().PlayOneShot(*clip, s_soundVolume * volumeFactor);
   }

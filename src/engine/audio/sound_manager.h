@@ -38,7 +38,7 @@ class SoundManager {
 
   // Plays `clip` once on `source` (or fire-and-forget when source is null), scaled by the sound
   // volume and `volumeFactor`; nothing while the sound switch is off.
-  static void PlaySoundOnce(AudioSource* source, std::shared_ptr<AudioClip> clip, float volumeFactor = 1.f);
+  static void PlaySoundOnce(AudioSource* source, const std::shared_ptr<AudioClip>& clip, float volumeFactor = 1.f);
   // Starts the source's clip looping in the looping-sound group; nothing while sound is off.
   static void PlayLoopingSound(AudioSource* source);
   // Starts the source's clip looping as the one music (others stop); nothing while music is off.

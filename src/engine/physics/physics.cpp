@@ -16,6 +16,12 @@ struct ContactPair {
   Ref<Collider2D> a, b;
 };
 
+// The collider a fixture was made for (null for none). Box2D 2.4 keeps a fixture's user data as an
+// integer, so the pointer stored at creation comes back through a cast.
+Collider2D* ColliderOf(b2Fixture& f) {
+  return reinterpret_cast<Collider2D*>(f.GetUserData().pointer);  // NOLINT(performance-no-int-to-ptr)
+}
+
 // True when `self` sweeps for triggers and `other` is a trigger of another body.
 bool IsSweepingAgainst(const Collider2D& self, const b2Fixture& other) {
   return self.sweeping() && other.IsSensor() && self.body() != other.GetBody();
@@ -28,8 +34,8 @@ class Listener : public b2ContactListener {
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();
     if (!fa->IsSensor() && !fb->IsSensor()) return;
-    auto* ca = reinterpret_cast<Collider2D*>(fa->GetUserData().pointer);
-    auto* cb = reinterpret_cast<Collider2D*>(fb->GetUserData().pointer);
+    Collider2D* ca = ColliderOf(*fa);
+    Collider2D* cb = ColliderOf(*fb);
     // A sweeping box meets triggers through the sweep after the step, which also sees what the
     // step skipped; reporting it here as well would deliver the contact twice.
     if (ca && cb && (IsSweepingAgainst(*ca, *fb) || IsSweepingAgainst(*cb, *fa))) return;
@@ -436,7 +442,7 @@ void Physics::SweepTriggers() {
     st.sweepHits.clear();
     for (b2Fixture* f : st.sweepCandidates) {
       if (!IsSweepingAgainst(*c, *f) || f->GetType() != b2Shape::e_polygon) continue;
-      auto* trigger = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+      Collider2D* trigger = ColliderOf(*f);
       if (!trigger) continue;
       float enter = 0, exit = 0;
       const auto& other = *static_cast<const b2PolygonShape*>(f->GetShape());
