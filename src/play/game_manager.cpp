@@ -164,7 +164,24 @@ GameManager::~GameManager() = default;
 
 // ------------------------------------------------------------------ level set-up
 
-void GameManager::Start() { Init(); }
+void GameManager::Start() {
+  try {
+    Init();
+  } catch (const std::exception& e) {
+    ShowSetUpFailure(e.what());
+  }
+}
+
+void GameManager::ShowSetUpFailure(const std::string& reason) {
+  Log::Error(std::string("GameManager: the level could not be set up: ") + reason);
+  if (Trace::enabled()) Trace::Emit("setup_failed", {{"reason", reason}});
+  if (!m_messageBox) return;
+  m_messageBox->Init(
+      LocaleManager::GetLocalizedString("TEXT_LEVEL_SETUP_FAILED"),
+      [] { GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL); },
+      LocaleManager::GetLocalizedString("TEXT_MENU_MAINMENU"));
+  m_messageBox->Show();
+}
 
 void GameManager::Init() {
   m_initDone = false;
@@ -325,7 +342,11 @@ void GameManager::SetReadyTextVisible(bool visible) {
 // ------------------------------------------------------------------ per frame
 
 void GameManager::Update() {
-  if (!m_initDone) return;  // the level was not built; nothing to count or spawn
+  if (!m_initDone) {
+    // The level was not built: nothing counts or spawns, but the back key still leads out.
+    if (Platform::IsAndroidLike() && Input::GetKeyDown(Key::Back)) Flow().set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
+    return;
+  }
   if (!HasInternetConnection()) {
     ShowNoInternetConnectionPopup();
     return;
@@ -374,6 +395,9 @@ void GameManager::SetMenuIconEnable() {
 
 void GameManager::HandleBackKey() {
   if (!Platform::IsAndroidLike() || !Input::GetKeyDown(Key::Back)) return;
+  // While an ad is being fetched or shown the key is the ad's: leaving now would throw the
+  // continue away and leave the ad's outcome with nobody to hear it.
+  if (AdsManager* ads = AdsManager::Instance(); ads && ads->IsBusy()) return;
   if (ActiveObject(m_ingameMenu.get())) {
     m_ingameMenu->HandleBackKey();
     return;
@@ -403,10 +427,18 @@ void GameManager::ShowIngameMenu() {
 }
 
 void GameManager::OnApplicationFocus(bool hasFocus) {
-  if (hasFocus)
-    Flow().ResumeGame();
-  else
-    Flow().PauseGame();
+  GameStateManager& flow = Flow();
+  if (!hasFocus) {
+    // Only a pause this loss makes is ours to undo: the pause menu's stays until the player leaves it.
+    if (!flow.IsCurrentState(GAME_PAUSED)) {
+      flow.PauseGame();
+      m_focusPaused = true;
+    }
+    return;
+  }
+  if (!m_focusPaused) return;
+  m_focusPaused = false;
+  flow.ResumeGame();
 }
 
 bool GameManager::HasInternetConnection() { return Network::IsReachable(); }
@@ -425,13 +457,20 @@ void GameManager::ShowNoInternetConnectionPopup() {
         "Exit Game", "Retry");
     m_messageBox->Show();
   }
-  Flow().PauseGame();
+  if (!Flow().IsCurrentState(GAME_PAUSED)) {
+    Flow().PauseGame();
+    m_networkPaused = true;
+  }
 }
 
 void GameManager::RetryConnect() {
   if (!HasInternetConnection()) return;  // the next frame shows the box again
   if (m_messageBox) m_messageBox->Hide();
-  Flow().ResumeGame();
+  // Resume only what the lost network paused; a pause menu behind the message stays paused.
+  if (m_networkPaused) {
+    m_networkPaused = false;
+    Flow().ResumeGame();
+  }
   // The no-network message took the box from an open continue offer: bring the offer back. On the
   // next frame, since the box hides itself after this button's action.
   if (m_pendingOffer && Flow().IsCurrentState(LEVEL_FINISH))

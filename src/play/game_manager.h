@@ -147,8 +147,14 @@ class GameManager : public Component {
                  const std::string& yesText, const std::string& noText);
   std::function<void()> m_pendingOffer;  // re-shows the open offer; empty when none is open
 
+  // The level could not be built: says so in the message box, whose button (and the back key)
+  // returns to the selection screen.
+  void ShowSetUpFailure(const std::string& reason);
+
   int m_lastClaimedSlot = -1;
   bool m_initDone = false;
+  bool m_focusPaused = false;     // the running pause was made by a loss of focus
+  bool m_networkPaused = false;   // the running pause was made by the lost network
   std::vector<int> m_candidates;  // scratch of CalculateEnemyPosition: slot indices open to the enemy
   std::vector<char> m_tried;      // scratch: candidates already tried
 };

@@ -1,5 +1,7 @@
 #include "scoring/result_screen.h"
 
+#include <algorithm>
+
 #include "config/game_configurations.h"
 #include "engine/audio/sound_manager.h"
 #include "engine/platform/platform.h"
@@ -37,10 +39,13 @@ int ResultScreen::RateStars(int score, int targetScore) {
 }
 
 void ResultScreen::Init(int score, int targetScore) {
-  mIsLevelcompleted = score >= targetScore;
-  SetText(m_resultTxt,
-          LocaleManager::GetLocalizedString(score < targetScore ? "TEXT_LEVEL_FAILED" : "TEXT_LEVEL_COMPLETED"));
-  const Rating& r = kRatings[RateStars(score, targetScore)];
+  Init(score, targetScore, score >= targetScore, RateStars(score, targetScore));
+}
+
+void ResultScreen::Init(int score, int targetScore, bool completed, int stars) {
+  mIsLevelcompleted = completed;
+  SetText(m_resultTxt, LocaleManager::GetLocalizedString(completed ? "TEXT_LEVEL_COMPLETED" : "TEXT_LEVEL_FAILED"));
+  const Rating& r = kRatings[std::clamp(stars, 0, 3)];
   if (m_mainMenuBtn) m_mainMenuBtn->AddListener([this] { BackToMainMenu(); });
   SetText(m_mainMenuText, LocaleManager::GetLocalizedString("TEXT_MENU_MAINMENU"));
   if (r.stars >= 1 && IsHaveNextLevel()) {

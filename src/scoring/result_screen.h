@@ -32,6 +32,9 @@ class ResultScreen : public Component {
   static int RateStars(int score, int targetScore);
 
   void Init(int score, int targetScore);
+  // The same panel for a result decided elsewhere (a level against the bot): `completed` chooses
+  // the headline, sound and buttons, `stars` (0..3) the icon and comment.
+  void Init(int score, int targetScore, bool completed, int stars);
   void Show();
   void Hide();
   bool IsHaveNextLevel() const;

@@ -88,8 +88,16 @@ void GameSettingController::OnSoundIconClicked() {
   UpdateSoundStatus();
   SoundManager::SetSoundEnable(s.m_isSoundEnable);
   if (s.m_isSoundEnable)
-    if (auto* gm = World::FindObjectOfType<GameManager>(); gm && gm->backgroundAudioSource)
-      SoundManager::PlayLoopingMusic(gm->backgroundAudioSource.get());
+    if (auto* gm = World::FindObjectOfType<GameManager>(); gm && gm->backgroundAudioSource) {
+      AudioSource* music = gm->backgroundAudioSource.get();
+      // Paused level music goes on where it stopped (if its own switch allows); only music that is
+      // not running at all is started.
+      if (music->isPaused()) {
+        if (s.m_isMusicEnable) music->UnPause();
+      } else {
+        SoundManager::PlayLoopingMusic(music);
+      }
+    }
 }
 
 void GameSettingController::OnMusicVolumeChanged(float value) {

@@ -242,7 +242,8 @@ void GameEnemy::MoveEnemyInSinWave(float _frequency, float _magnitude) {
 }
 
 void GameEnemy::MoveEnemyZigZag() {
-  const float s = Time::time() * speed;
+  // The path's clock starts with the journey, so the first moving frame is still on the slot.
+  const float s = (Time::time() - timeStartJour) * speed;
   const float len = journeyLength;
   float x = 0, y = 0;
   switch (moveType) {
@@ -283,8 +284,9 @@ void GameEnemy::MoveEnemyZigZag() {
     }
     last = v;
   }
-  // Absolute world coordinates: the band next to the world origin, not around the spawn point.
-  object()->set_position({x, y, object()->position().z});
+  // Offsets from the journey's start (the slot the enemy spawned on), so the zig-zag band lies
+  // beside the slot instead of next to the world origin.
+  object()->set_position({start.x + x, start.y + y, object()->position().z});
 }
 
 Routine GameEnemy::MoveEnmyFadeInOut() {
