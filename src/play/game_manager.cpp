@@ -45,8 +45,12 @@ int GameManager::m_levelFailedCount = 0;
 namespace {
 
 constexpr const char* kEnemyTagName = "EnemyObject";
-constexpr float kReadyCountdown = 3.5f;  // seconds of "3", "2", "1", "0" before play
-constexpr float kCheatLimit = 10.f;      // seconds of play per level with USE_CHEAT
+constexpr float kReadyCountdown = 3.5f;  // seconds of "3", "2", "1", "Go!" before play
+constexpr float kGoShownBefore = 0.5f;   // last seconds of the countdown that show "Go!"
+constexpr float kGoHeld = 0.5f;          // seconds "Go!" stays up once play has begun
+constexpr int kWarnSeconds = 5;          // the last seconds of play that tick and pulse the time
+constexpr const char* kTickClip = "AudioClips/Quillmark/UI/countdown";
+constexpr float kCheatLimit = 10.f;  // seconds of play per level with USE_CHEAT
 constexpr const char* kNoNetworkMessage = "Please check your Internet connection and try again!";
 
 Ref<GameManager> s_instance;
@@ -334,6 +338,10 @@ void GameManager::UpdateStarAmount() {
 }
 
 void GameManager::SetReadyTextVisible(bool visible) {
+  if (visible) {
+    m_countdownShown = false;  // the next countdown ticks from its first number
+    m_goHeldFor = -1.f;
+  }
   if (m_readyText && m_readyText->object()) m_readyText->object()->SetActive(visible);
   if (m_readyTiming && m_readyTiming->object()) m_readyTiming->object()->SetActive(visible);
   if (m_readyText) m_readyText->text = LocaleManager::GetLocalizedString("TEXT_MENU_GAME_READY");
@@ -358,21 +366,72 @@ void GameManager::Update() {
   const float dt = Time::deltaTime();
   if (flow.m_gameState() == READY_TO_PLAY) {
     m_readyRemainingTime -= dt;
-    if (m_readyTiming) m_readyTiming->text = std::to_string(TruncToInt(m_readyRemainingTime));
+    ShowCountdown();
     if (m_readyRemainingTime <= 0.f) {
       flow.set_m_gameState(GAME_PLAY);
-      SetReadyTextVisible(false);
+      // The caption goes with the countdown; "Go!" stays a moment into play.
+      if (m_readyText && m_readyText->object()) m_readyText->object()->SetActive(false);
+      m_goHeldFor = 0.f;
     }
   }
   if (flow.m_gameState() == GAME_PLAY) {
+    if (m_goHeldFor >= 0.f) {
+      m_goHeldFor += dt;
+      if (m_goHeldFor >= kGoHeld) {
+        m_goHeldFor = -1.f;
+        SetReadyTextVisible(false);
+      }
+    }
     m_playingTime += dt;
     if (IsTimeOut()) {
+      WarnLastSeconds(0.f);
       OnLevelFinish();
     } else {
       if (m_scorePanel) m_scorePanel->SetTimerBar(static_cast<float>(m_levelLimitTime) - m_playingTime);
+      WarnLastSeconds(PlayLimit() - m_playingTime);
       SpawnEnemies(curScene);
     }
   }
+}
+
+void GameManager::ShowCountdown() {
+  // Whole seconds "3", "2", "1", then "Go!" for the last half second; also after a continue.
+  const float left = m_readyRemainingTime;
+  const bool go = left <= kGoShownBefore;
+  const std::string text = go ? LocaleManager::GetLocalizedString("TEXT_GAME_GO")
+                              : std::to_string(TruncToInt(std::ceil(left - kGoShownBefore)));
+  if (!m_readyTiming) return;
+  if (m_readyTiming->text == text && m_countdownShown) return;
+  m_readyTiming->text = text;
+  m_countdownShown = true;
+  // A tick for each number, a louder one for "Go!".
+  SoundManager::PlaySoundOnce(nullptr, Resources::LoadAudioClip(kTickClip), go ? 1.f : 0.7f);
+  if (go && Trace::enabled()) Trace::Emit("countdown_go", {{"continue", !m_allowExtraTime}});
+}
+
+void GameManager::WarnLastSeconds(float remaining) {
+  Text* timeText = m_scorePanel ? m_scorePanel->m_remainTimeText.get() : nullptr;
+  if (remaining <= 0.f || remaining > static_cast<float>(kWarnSeconds)) {
+    if (m_warnedSecond != 0 && timeText) {  // back to normal (level over, or a continue)
+      timeText->object()->set_localScale({1.f, 1.f, 1.f});
+      timeText->color = m_timeTextColor;
+    }
+    m_warnedSecond = 0;
+    return;
+  }
+  const int second = TruncToInt(std::ceil(remaining));  // 5, 4, 3, 2, 1
+  if (second != m_warnedSecond) {
+    if (m_warnedSecond == 0 && timeText) m_timeTextColor = timeText->color;
+    m_warnedSecond = second;
+    SoundManager::PlaySoundOnce(nullptr, Resources::LoadAudioClip(kTickClip), 0.5f);
+    if (Trace::enabled()) Trace::Emit("time_warning", {{"left", second}});
+  }
+  if (!timeText) return;
+  // Each second the time text swells and turns red, then settles until the next tick.
+  const float phase = static_cast<float>(second) - remaining;  // 0 at the tick .. 1 just before the next
+  const float swell = 1.f + 0.35f * (1.f - phase) * (1.f - phase);
+  timeText->object()->set_localScale({swell, swell, 1.f});
+  timeText->color = Rgba{1.f, 0.25f + 0.5f * phase, 0.2f + 0.4f * phase, 1.f};
 }
 
 float GameManager::PlayLimit() const { return USE_CHEAT ? kCheatLimit : static_cast<float>(m_levelLimitTime); }

@@ -153,10 +153,17 @@ class GameManager : public Component {
 
   int m_lastClaimedSlot = -1;
   bool m_initDone = false;
-  bool m_focusPaused = false;     // the running pause was made by a loss of focus
-  bool m_networkPaused = false;   // the running pause was made by the lost network
-  std::vector<int> m_candidates;  // scratch of CalculateEnemyPosition: slot indices open to the enemy
-  std::vector<char> m_tried;      // scratch: candidates already tried
+  // Countdown and last-seconds feedback; no rule depends on them.
+  void ShowCountdown();                   // the digits or "Go!", with a tick when the text changes
+  void WarnLastSeconds(float remaining);  // ticks and pulses the time text in the last seconds
+  float m_goHeldFor = -1.f;               // seconds "Go!" has stayed into play; -1 when not shown
+  bool m_countdownShown = false;          // the countdown text has been set since it was shown
+  int m_warnedSecond = 0;                 // last warned whole second, 0 outside the warning
+  Rgba m_timeTextColor{1, 1, 1, 1};       // the time text's own colour, restored after the warning
+  bool m_focusPaused = false;             // the running pause was made by a loss of focus
+  bool m_networkPaused = false;           // the running pause was made by the lost network
+  std::vector<int> m_candidates;          // scratch of CalculateEnemyPosition: slot indices open to the enemy
+  std::vector<char> m_tried;              // scratch: candidates already tried
 };
 
 }  // namespace tb

@@ -120,8 +120,16 @@ void GameEnemy::Start() {
   EnemySound = GetComponent<AudioSource>();
   if (AudioSource* s = EnemySound.get(); s && !dispaySoundPath.empty()) {  // empty: a silent enemy
     s->clip = Resources::LoadAudioClip(dispaySoundPath);
-    if (s->clip) SoundManager::PlayLoopingSound(s);
+    // A few looping voices at once are lively; more are noise. The others stay silent.
+    if (s->clip && LoopingVoices() < kMaxLoopingVoices) SoundManager::PlayLoopingSound(s);
   }
+}
+
+int GameEnemy::LoopingVoices() {
+  int n = 0;
+  for (AudioSource* s : SoundManager::loopingSounds())
+    if (s->isPlaying() && s->object() && !s->object()->destroyed() && s->object()->GetComponent<GameEnemy>()) ++n;
+  return n;
 }
 
 // ------------------------------------------------------------------ per frame
@@ -363,6 +371,11 @@ void GameEnemy::DestroyEnemy(bool KillByPlayer) {
   ReleaseSlot();
   UnloadEnemy();
   if (Trace::enabled()) Trace::Emit("kill", {{"id", enemyId}, {"by", KillByPlayer ? "player" : "bot"}});
+  if (!dieSoundPath.empty()) {
+    // Fire-and-forget: the enemy's own source goes with its object at the end of this frame.
+    SoundManager::PlaySoundOnce(nullptr, Resources::LoadAudioClip(dieSoundPath));
+    if (Trace::enabled()) Trace::Emit("enemy_die_sound", {{"id", enemyId}, {"clip", dieSoundPath}});
+  }
 
   if (CurrentState() != GAME_PLAY) return;
 

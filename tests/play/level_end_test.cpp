@@ -218,7 +218,8 @@ TEST_F(LevelEndTest, AcceptingTheStarOfferSpendsAStarAndPlaysOnForTheExtraTimeWi
   // 3.0 s of countdown (192 frames of 1/64 s), not the 3.5 s of the level start.
   EXPECT_EQ(FramesWhile(READY_TO_PLAY, 1000), 192);
   ASSERT_EQ(State(), GAME_PLAY);
-  EXPECT_FALSE(gm->m_readyTiming->object()->activeSelf());
+  EXPECT_EQ(gm->m_readyTiming->text, "Go!") << "held half a second into play";
+  EXPECT_FALSE(gm->m_readyText->object()->activeSelf());
   EXPECT_EQ(gm->m_scorePanel->m_currentScore, 8);
 
   // Then 12 s of play; the frame that started play already counted one.

@@ -245,6 +245,7 @@ TEST_F(PauseAndAdsFaultsTest, BotLevelResultShowsWhatTheLevelEndDecided) {
     EndWith(gm, c.player, c.bot);
     ResultScreen* r = gm->m_resultScreen.get();
     ASSERT_TRUE(Shown(r));
+    Frames(static_cast<int>(r->RevealSeconds() * 64) + 16);  // the stars have come in one by one
     EXPECT_EQ(r->m_resultTxt->text, c.headline);
     EXPECT_EQ(r->m_commentTxt->text, c.comment);
     ASSERT_NE(r->m_starIcon->sprite, nullptr);
