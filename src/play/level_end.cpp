@@ -201,10 +201,13 @@ void GameManager::ShowResultScreen() {
     m_resultScreen->Show();
   }
   if (Trace::enabled())
-    Trace::Emit("result", {{"score", player},
-                           {"target", compare},
-                           {"stars", stars},
-                           {"completed", m_resultScreen ? m_resultScreen->mIsLevelcompleted : m_isLevelCompleted}});
+    Trace::Emit("result",
+                {{"score", player},
+                 {"target", compare},
+                 {"stars", stars},
+                 {"completed", m_resultScreen ? m_resultScreen->mIsLevelcompleted : m_isLevelCompleted},
+                 {"headline",
+                  m_resultScreen && m_resultScreen->m_resultTxt ? m_resultScreen->m_resultTxt->text : std::string()}});
   m_shouldShowResultScreen = false;
   if (m_isLevelCompleted) SaveGame();
   if (m_isLevelCompleted && StarManager::Instance().GetStarInfo().starEarned > 0 && mGif) {
