@@ -63,8 +63,7 @@ Routine AdsManager::WaitForAd(std::string placement_id) {
   IAdsService& service = Ads::Service();
   while (!service.IsReady(placement_id)) co_await NextFrame();
   if (service.HasContent(placement_id)) {
-    const std::string shown = placement_id;
-    service.Show(placement_id, [this, shown](ShowResult r) {
+    service.Show(placement_id, [this, shown = placement_id](ShowResult r) {
       if (Trace::enabled())
         Trace::Emit("ad", {{"placement", shown}, {"result", ResultName(static_cast<VIEW_ADS_RESULT>(r))}});
       HandleShowResult(r);

@@ -81,9 +81,9 @@ void GunManager::Awake() {
   gunSound = GetComponent<AudioSource>();
 }
 
-void GunManager::InitGun(int type, std::string spritePath, Vec3 _scale, std::string accessory, std::string _bulletID,
-                         float _bulletSpeed, int _controlType, std::string _gunTag, GUN_ALIGN _gun_align,
-                         GameColor _mixColor) {
+void GunManager::InitGun(int type, const std::string& spritePath, Vec3 _scale, const std::string& accessory,
+                         const std::string& _bulletID, float _bulletSpeed, int _controlType, const std::string& _gunTag,
+                         GUN_ALIGN _gun_align, GameColor _mixColor) {
   SceneObject* body = gun.get();
   if (!body) throw std::runtime_error("InitGun: the gun body is gone");
 

@@ -65,8 +65,9 @@ class GunManager : public Component {
   int curTouchID = -1;          // finger holding the controller, -1 for none
   Vec3 lastTouchPos{};          // world position of the last drag of the holding finger
 
-  void InitGun(int type, std::string spritePath, Vec3 _scale, std::string accessory, std::string _bulletID,
-               float _bulletSpeed, int _controlType, std::string _gunTag, GUN_ALIGN _gun_align, GameColor _mixColor);
+  void InitGun(int type, const std::string& spritePath, Vec3 _scale, const std::string& accessory,
+               const std::string& _bulletID, float _bulletSpeed, int _controlType, const std::string& _gunTag,
+               GUN_ALIGN _gun_align, GameColor _mixColor);
 
   // Screen pixels to world units with the main camera; the z of the argument is ignored.
   Vec3 GetWorldPosition(Vec3 screenPosition) const;

@@ -25,7 +25,7 @@ namespace {
 int PlayerScore(const Ref<ScoreBoard>& b) { return b ? b->m_currentScore : 0; }
 int BotScore(const Ref<ScoreBoard>& b) { return b ? b->m_currentBotScore : 0; }
 
-std::string Replace(std::string text, const char* symbol, long value) {
+std::string Replace(const std::string& text, const char* symbol, long value) {
   return LocaleManager::ReplaceSymbolByValue(text, symbol, std::to_string(value));
 }
 
@@ -111,12 +111,12 @@ void GameManager::ShowOffer(const std::string& message, std::function<void()> ye
                             const std::string& yesText, const std::string& noText) {
   if (!m_messageBox) return;
   auto answered = [this](std::function<void()> action) {
-    return [this, action] {
+    return [this, action = std::move(action)] {
       m_pendingOffer = nullptr;
       action();
     };
   };
-  m_pendingOffer = [this, message, yes = answered(yes), no = answered(no), yesText, noText] {
+  m_pendingOffer = [this, message, yes = answered(std::move(yes)), no = answered(std::move(no)), yesText, noText] {
     m_messageBox->Init(message, yes, no, yesText, noText);
     m_messageBox->Show();
   };
@@ -250,7 +250,7 @@ void GameManager::SaveGame() {
       (save.FindLevel(m_currentGameId, sceneId, sceneIdx + 2) >= 0 || levelId == levelCount)) {
     auto first = std::make_shared<SavedLevel>();
     first->id = 1;
-    save.AddLevel(m_currentGameId, cfg->Game_Scenes[static_cast<std::size_t>(sceneIdx + 1)].Id, first);
+    save.AddLevel(m_currentGameId, cfg->Game_Scenes[static_cast<std::size_t>(sceneIdx) + 1].Id, first);
   }
   auto game = save.GetGame(m_currentGameId);
   if (game) {

@@ -35,7 +35,7 @@ GAME_STATE CurrentState() { return GameStateManager::Instance()->m_gameState(); 
 
 // ------------------------------------------------------------------ set-up
 
-void GameEnemy::InitEnemy(std::string _id, Vec3 _start, Vec3 _scale, int _time, std::string _enemyName,
+void GameEnemy::InitEnemy(std::string _id, Vec3 _start, Vec3 _scale, int _time, const std::string& _enemyName,
                           std::string _moveShapeType, std::string _displaySoundPath, std::string _dieSoundPath,
                           int _categoryId) {
   enemyId = std::move(_id);
@@ -169,16 +169,12 @@ void GameEnemy::MoveEnemyInStraightLine(float _timeFrame) {
   float roll = 0;
   switch (moveType) {
     case ROLL_UP:
+    case ROLL_RIGHT:
       roll = -5;
       break;
     case ROLL_DOWN:
-      roll = 5;
-      break;
     case ROLL_LEFT:
       roll = 5;
-      break;
-    case ROLL_RIGHT:
-      roll = -5;
       break;
     default:
       break;

@@ -80,7 +80,7 @@ class GameEnemy : public Component {
   // at most once. Set by the spawner.
   int m_claimedSlot = -1;
 
-  void InitEnemy(std::string _id, Vec3 _start, Vec3 _scale, int _time, std::string _enemyName,
+  void InitEnemy(std::string _id, Vec3 _start, Vec3 _scale, int _time, const std::string& _enemyName,
                  std::string _moveShapeType, std::string _displaySoundPath, std::string _dieSoundPath, int _categoryId);
   void ConfigMoveType(float _rate, float _speed, float _frequency, float _magnitude);
   void SetupJourney();
