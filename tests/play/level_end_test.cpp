@@ -311,11 +311,14 @@ TEST_F(LevelEndTest, EverySecondFailureShowsAnAdBeforeTheResult) {
   EXPECT_FALSE(Provider().IsShowing());
   EXPECT_EQ(GameManager::m_levelFailedCount, 1);
 
-  // Replay from the result screen: the play scene is loaded afresh, the count stays.
+  // Replay from the result screen: the play scene is loaded afresh, the count stays. (A handle,
+  // not the address: the new controller may well be allocated where the old one was.)
+  const Ref<GameManager> first(gm);
   gm->m_resultScreen->m_replayBtn->Press();
   Frames(2);
   GameManager* again = GameManager::Instance();
-  ASSERT_NE(again, gm);
+  ASSERT_FALSE(first) << "the old controller went with its scene";
+  ASSERT_NE(again->object(), nullptr);
   ASSERT_EQ(State(), READY_TO_PLAY);
   EXPECT_EQ(GameManager::m_levelFailedCount, 1);
   FramesWhile(READY_TO_PLAY, 1000);

@@ -49,6 +49,7 @@ class LevelFeedbackTest : public PlayTest {
   void TearDown() override {
     Trace::Close();
     PlayTest::TearDown();
+    Audio::Reset();  // the recorder writes into this fixture, which is about to go
   }
   // Replaces the fixture's configuration with an edited copy.
   static void EditConfig(const std::function<void(nlohmann::json&)>& edit) {
