@@ -413,7 +413,7 @@ void GameManager::WarnLastSeconds(float remaining) {
   Text* timeText = m_scorePanel ? m_scorePanel->m_remainTimeText.get() : nullptr;
   if (remaining <= 0.f || remaining > static_cast<float>(kWarnSeconds)) {
     if (m_warnedSecond != 0 && timeText) {  // back to normal (level over, or a continue)
-      timeText->object()->set_localScale({1.f, 1.f, 1.f});
+      timeText->fontSize = m_timeTextSize;
       timeText->color = m_timeTextColor;
     }
     m_warnedSecond = 0;
@@ -421,7 +421,10 @@ void GameManager::WarnLastSeconds(float remaining) {
   }
   const int second = TruncToInt(std::ceil(remaining));  // 5, 4, 3, 2, 1
   if (second != m_warnedSecond) {
-    if (m_warnedSecond == 0 && timeText) m_timeTextColor = timeText->color;
+    if (m_warnedSecond == 0 && timeText) {
+      m_timeTextColor = timeText->color;
+      m_timeTextSize = timeText->fontSize;
+    }
     m_warnedSecond = second;
     SoundManager::PlaySoundOnce(nullptr, Resources::LoadAudioClip(kTickClip), 0.5f);
     if (Trace::enabled()) Trace::Emit("time_warning", {{"left", second}});
@@ -430,7 +433,7 @@ void GameManager::WarnLastSeconds(float remaining) {
   // Each second the time text swells and turns red, then settles until the next tick.
   const float phase = static_cast<float>(second) - remaining;  // 0 at the tick .. 1 just before the next
   const float swell = 1.f + 0.35f * (1.f - phase) * (1.f - phase);
-  timeText->object()->set_localScale({swell, swell, 1.f});
+  timeText->fontSize = static_cast<int>(std::lround(static_cast<float>(m_timeTextSize) * swell));
   timeText->color = Rgba{1.f, 0.25f + 0.5f * phase, 0.2f + 0.4f * phase, 1.f};
 }
 

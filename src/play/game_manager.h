@@ -160,6 +160,7 @@ class GameManager : public Component {
   bool m_countdownShown = false;          // the countdown text has been set since it was shown
   int m_warnedSecond = 0;                 // last warned whole second, 0 outside the warning
   Rgba m_timeTextColor{1, 1, 1, 1};       // the time text's own colour, restored after the warning
+  int m_timeTextSize = 40;                // and its own font size (design pixels)
   bool m_focusPaused = false;             // the running pause was made by a loss of focus
   bool m_networkPaused = false;           // the running pause was made by the lost network
   std::vector<int> m_candidates;          // scratch of CalculateEnemyPosition: slot indices open to the enemy

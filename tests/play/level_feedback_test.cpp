@@ -104,17 +104,24 @@ TEST_F(LevelFeedbackTest, EveryCountdownEndsOnGoAlsoAfterAContinueWithATickPerNu
 }
 
 TEST_F(LevelFeedbackTest, TheLastFiveSecondsTickAndPulseTheTimeText) {
-  GameManager* gm = StartPlaying(kFive, kLevel5s);  // 5 s: the warning runs from the first play frame
+  GameManager* gm = StartLevel(kFive, kLevel5s);  // 5 s: the warning runs from the first play frame
+  Frames(kCountdownFrames - 2);                   // the countdown's last frame
   Text* time = gm->m_scorePanel->m_remainTimeText.get();
   ASSERT_NE(time, nullptr);
-  Frames(1);
-  EXPECT_GT(time->object()->localScale().x, 1.2f) << "swells on the tick";
+  const Rgba colour = time->color;
+  const int size = time->fontSize;
+  Frames(1);  // play begins: the first tick
+  ASSERT_EQ(State(), GAME_PLAY);
+  EXPECT_GT(time->fontSize, size * 5 / 4) << "swells on the tick";
   EXPECT_LT(time->color.g, 0.5f) << "and turns red";
   Frames(60);
-  EXPECT_LT(time->object()->localScale().x, 1.05f) << "settles before the next second";
+  EXPECT_LT(time->fontSize, size * 21 / 20) << "settles before the next second";
+  Frames(4);
+  EXPECT_GT(time->fontSize, size * 5 / 4) << "and swells again on the next";
   while (State() == GAME_PLAY) Frames(1);
   EXPECT_EQ(Played(kTick), 4 + 5) << "the countdown's four, then one for each of the last five seconds";
-  EXPECT_FLOAT_EQ(time->object()->localScale().x, 1.f) << "back to normal once the level is over";
+  EXPECT_EQ(time->fontSize, size) << "back to normal once the level is over";
+  EXPECT_EQ(time->color.g, colour.g);
   std::vector<int> lefts;
   for (const auto& w : Events("time_warning")) lefts.push_back(w["left"]);
   EXPECT_EQ(lefts, (std::vector<int>{5, 4, 3, 2, 1}));
