@@ -53,8 +53,11 @@ bool AdsManager::IsAdReadyToShow(const std::string& placement_id) const { return
 void AdsManager::ShowAd(ViewAdsCallback callback) {
   if (callback) m_viewAdsCallback = std::move(callback);
   requestingTime = 0;
+  m_requesting = true;
   StartRoutine(WaitForAd(m_placementId.value_or("rewardedVideo")));
 }
+
+bool AdsManager::IsBusy() const { return m_requesting || Ads::Service().IsShowing(); }
 
 Routine AdsManager::WaitForAd(std::string placement_id) {
   IAdsService& service = Ads::Service();
@@ -74,11 +77,13 @@ Routine AdsManager::WaitForAd(std::string placement_id) {
   }
   Log::Info("ads: no showable content for '" + placement_id + "' within " + std::to_string(REQUEST_TIME_OUT) + " s");
   if (Trace::enabled()) Trace::Emit("ad", {{"placement", placement_id}, {"result", "failed"}});
+  m_requesting = false;
   if (m_viewAdsCallback) m_viewAdsCallback(FAILED);
 }
 
 void AdsManager::HandleShowResult(ShowResult result) {
   VIEW_ADS_RESULT r = result == ShowResult::Finished ? FINISHED : result == ShowResult::Skipped ? SKIPPED : FAILED;
+  m_requesting = false;
   if (m_viewAdsCallback) m_viewAdsCallback(r);
 }
 

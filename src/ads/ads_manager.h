@@ -34,11 +34,15 @@ class AdsManager : public Singleton<AdsManager> {
   std::optional<std::string> m_placementId;  // absent until CanShowAds finds a ready placement
   ViewAdsCallback m_viewAdsCallback;
   bool m_isInitialized = false;
+  bool m_requesting = false;  // a ShowAd waits for content or for the shown ad's outcome
 
   void InitAdSDK(bool testMode);
   bool CanShowAds();
   bool IsAdReadyToShow(const std::string& placement_id) const;
   void ShowAd(ViewAdsCallback callback = nullptr);
+  // True from ShowAd until its outcome is reported: the ad is being requested or is on screen.
+  // While so, the back key belongs to the ad.
+  bool IsBusy() const;
   void HandleShowResult(ShowResult result);
   Routine WaitForAd(std::string placement_id);
   void Update() override;

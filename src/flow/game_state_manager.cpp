@@ -46,13 +46,23 @@ void GameStateManager::PauseGame() {
 
 void GameStateManager::ResumeGame() {
   if (gameState_ != GAME_PAUSED) return;
-  SoundManager::ResumeAll();
+  ResumeAllAudio();
   set_m_gameState(lastState_);
 }
 
+void GameStateManager::ResumeAllAudio() {
+  SoundManager::ResumeAll();
+  if (!SoundManager::MusicEnable()) SoundManager::PauseAllMusic();  // the music switch wins
+}
+
 void GameStateManager::LoadScene(const std::string& sceneName) {
+  // Still pending, or applied at the start of this frame while the last step saw it pending.
+  const bool onTheWay = World::sceneLoadPending() || (requestPending_ && World::currentSceneName() == sceneName);
+  if (sceneName == requestedScene_ && onTheWay) return;
   Resources::UnloadUnusedAssets();
   World::LoadSceneAsync(sceneName);
+  requestedScene_ = sceneName;
+  requestPending_ = true;
 }
 
 Routine GameStateManager::LoadSceneAfterTime(std::string scene, int time) {
@@ -66,6 +76,11 @@ void GameStateManager::Start() {
 }
 
 void GameStateManager::Update() {
+  Dispatch();
+  requestPending_ = !requestedScene_.empty() && World::sceneLoadPending();
+}
+
+void GameStateManager::Dispatch() {
   const GAME_STATE state = gameState_;
   if (state < LOAD_GAME_CONFIG || state > GAME_RESUMED) return;
   switch (state) {

@@ -31,7 +31,11 @@ class GameStateManager : public Component {
   void PauseGame();
   // Only when paused: resumes all audio and restores the remembered state.
   void ResumeGame();
+  // Un-pauses every paused looping sound and music; music the music switch turned off stays paused.
+  static void ResumeAllAudio();
   // Releases assets no longer referenced, then starts loading `sceneName` (replaces the scene later).
+  // A request for the scene this machine is already loading (pending, or arrived in this very frame)
+  // changes nothing: a state written again while its scene is on the way must not load it twice.
   void LoadScene(const std::string& sceneName);
   // A routine for the caller to start: waits `time` seconds, then does what LoadScene does.
   Routine LoadSceneAfterTime(std::string scene, int time);
@@ -45,8 +49,11 @@ class GameStateManager : public Component {
   static void SetStateObserver(void (*observer)(GAME_STATE));
 
  private:
+  void Dispatch();  // the per-state action of one step
   GAME_STATE gameState_ = GAME_LOGO;
   GAME_STATE lastState_ = GAME_LOGO;
+  std::string requestedScene_;   // the scene this machine last asked for; empty before the first
+  bool requestPending_ = false;  // that request was still pending at the end of the last step
   static inline Ref<GameStateManager> _instance;
   friend struct GameStateManagerReset;
 };

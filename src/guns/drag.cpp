@@ -100,6 +100,11 @@ void Drag::MouseUpAction() {
   }
   _isRotating = false;
   if (trans) trans->set_position(scanPos);
+  // Faded until it can be grabbed again, so a quick second grab is not refused without a sign.
+  if (Rgba* c = guns::MaterialColor(controller.get()); c && m_alphaBeforeReset < 0.f) {
+    m_alphaBeforeReset = c->a;
+    c->a *= kResettingAlpha;
+  }
   Invoke([this] { ResetDirection(); }, kResetDelay);
 }
 
@@ -116,6 +121,8 @@ void Drag::ResetDirection() {
     }
   }
   ShiftRed(controller, -1.f);
+  if (Rgba* c = guns::MaterialColor(controller.get()); c && m_alphaBeforeReset >= 0.f) c->a = m_alphaBeforeReset;
+  m_alphaBeforeReset = -1.f;
   if (GunManager* g = guns::GunOf(gun)) g->SetPath(false);
   _isReset = true;
 }

@@ -33,8 +33,10 @@ class Drag : public Component {
   Vec3 _mouseReference{};
   Vec3 _mouseOffset{};
   Vec3 _rotation{};
-  bool _isRotating = false;  // from touch-down until release
-  bool _isReset = true;      // may be grabbed; false from release until ResetDirection
+  bool _isRotating = false;                       // from touch-down until release
+  bool _isReset = true;                           // may be grabbed; false from release until ResetDirection
+  static constexpr float kResettingAlpha = 0.4f;  // the controller's alpha while it cannot be grabbed
+  float m_alphaBeforeReset = -1.f;                // the controller's alpha before the shot; -1 when not dimmed
 
   void Init(GunManager::GUN_TYPE gType, GunManager::CONTROL_TYPE ctrlType, std::string tag);
   void MouseDownAction(Vec3 curTouchPos);

@@ -25,6 +25,7 @@ constexpr float kBulletMass = 0.3f;
 constexpr float kBulletAngularDrag = 0.05f;
 constexpr float kLineWidth = 0.1f;  // world units
 constexpr const char* kPointFolder = "Sprites/Quillmark/Gun/";
+constexpr const char* kMissSoundPath = "AudioClips/Quillmark/Enemies/Die/poof";
 
 SceneObject* NewSpriteObject(const std::string& name, std::shared_ptr<Sprite> sprite, int order) {
   SceneObject* o = SceneObject::Create(name);
@@ -342,6 +343,9 @@ void GunManager::Update() {
     if (s.x < 0.f || s.y < 0.f || s.x > static_cast<float>(Screen::width()) ||
         s.y > static_cast<float>(Screen::height())) {
       SceneObject::Destroy(b);
+      // Left the screen without a hit: a soft puff, so a miss is heard as well as seen.
+      SoundManager::PlaySoundOnce(nullptr, Resources::LoadAudioClip(kMissSoundPath), 0.35f);
+      if (Trace::enabled()) Trace::Emit("miss", {{"gun", gunTag}});
     }
   }
   // 3. Touches.
@@ -389,12 +393,19 @@ void GunManager::UpdateTouch() {
 void GunManager::Shoot() {
   SceneObject* aim = aimer.get();
   if (controlType == HOLDER && gunType == BOW) guns::SetSpriteShown(aim, false);  // the arrow leaves the bow
-  if (!bullet) {
+  const bool push = static_cast<bool>(bullet);
+  if (!push) {
     CreateBullet();
     PlayShootSound();
   }
   SceneObject* b = bullet.get();
   if (!b) return;
+  if (push) {
+    // A second shot while the bullet flies pushes that bullet on: a softer shot and a flash on it.
+    SoundManager::PlaySoundOnce(nullptr, Resources::LoadAudioClip(shootSoundPath), 0.5f);
+    StartRoutine(FlashBullet(bullet));
+    if (Trace::enabled()) Trace::Emit("push", {{"gun", gunTag}});
+  }
   const Vec2 up = aim ? aim->up() : Vec2{0.f, 1.f};
   if (gunType != BOW) b->Rotate(math::SignedAngle({0.f, 1.f}, up));
   if (auto* rb = b->GetComponent<Rigidbody2D>()) rb->AddForce(up * bulletSpeed, ForceMode::Impulse);
@@ -429,6 +440,16 @@ void GunManager::CreateBullet() {
   if (auto& s = b->GetComponent<SpriteRenderer>()->sprite) box->size = s->size();
   b->set_tag(gunTag + kBulletTagSuffix);
   bullet = b;
+}
+
+Routine GunManager::FlashBullet(Ref<SceneObject> pushed) {
+  constexpr float kFlashSeconds = 0.15f;
+  constexpr float kFlashScale = 1.5f;
+  if (SceneObject* o = pushed.get()) o->set_localScale(o->localScale() * kFlashScale);
+  if (Rgba* c = guns::MaterialColor(pushed.get())) *c = Rgba{1.f, 1.f, 0.6f, 1.f};
+  co_await Wait(kFlashSeconds);
+  if (SceneObject* o = pushed.get()) o->set_localScale(o->localScale() * (1.f / kFlashScale));
+  if (Rgba* c = guns::MaterialColor(pushed.get())) *c = Rgba{1.f, 1.f, 1.f, 1.f};
 }
 
 void GunManager::PlayShootSound() {

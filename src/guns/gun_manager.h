@@ -12,6 +12,7 @@
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
+#include "engine/scene/routine.h"
 #include "engine/scene/scene_object.h"
 
 namespace tb {
@@ -84,6 +85,8 @@ class GunManager : public Component {
   void Shoot();
   void CreateBullet();
   void PlayShootSound();
+  // The cue of a pushed bullet: briefly bigger and brighter. The bullet may be gone meanwhile.
+  Routine FlashBullet(Ref<SceneObject> pushed);
   void PlayHittingSound();
   void UpdateTouch();
 

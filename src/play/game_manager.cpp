@@ -44,8 +44,12 @@ int GameManager::m_levelFailedCount = 0;
 namespace {
 
 constexpr const char* kEnemyTagName = "EnemyObject";
-constexpr float kReadyCountdown = 3.5f;  // seconds of "3", "2", "1", "0" before play
-constexpr float kCheatLimit = 10.f;      // seconds of play per level with USE_CHEAT
+constexpr float kReadyCountdown = 3.5f;  // seconds of "3", "2", "1", "Go!" before play
+constexpr float kGoShownBefore = 0.5f;   // last seconds of the countdown that show "Go!"
+constexpr float kGoHeld = 0.5f;          // seconds "Go!" stays up once play has begun
+constexpr int kWarnSeconds = 5;          // the last seconds of play that tick and pulse the time
+constexpr const char* kTickClip = "AudioClips/Quillmark/UI/countdown";
+constexpr float kCheatLimit = 10.f;  // seconds of play per level with USE_CHEAT
 constexpr const char* kNoNetworkMessage = "Please check your Internet connection and try again!";
 
 Ref<GameManager> s_instance;
@@ -156,7 +160,24 @@ GameManager::~GameManager() = default;
 
 // ------------------------------------------------------------------ level set-up
 
-void GameManager::Start() { Init(); }
+void GameManager::Start() {
+  try {
+    Init();
+  } catch (const std::exception& e) {
+    ShowSetUpFailure(e.what());
+  }
+}
+
+void GameManager::ShowSetUpFailure(const std::string& reason) {
+  Log::Error(std::string("GameManager: the level could not be set up: ") + reason);
+  if (Trace::enabled()) Trace::Emit("setup_failed", {{"reason", reason}});
+  if (!m_messageBox) return;
+  m_messageBox->Init(
+      LocaleManager::GetLocalizedString("TEXT_LEVEL_SETUP_FAILED"),
+      [] { GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL); },
+      LocaleManager::GetLocalizedString("TEXT_MENU_MAINMENU"));
+  m_messageBox->Show();
+}
 
 void GameManager::Init() {
   m_initDone = false;
@@ -307,6 +328,10 @@ void GameManager::UpdateStarAmount() {
 }
 
 void GameManager::SetReadyTextVisible(bool visible) {
+  if (visible) {
+    m_countdownShown = false;  // the next countdown ticks from its first number
+    m_goHeldFor = -1.f;
+  }
   if (m_readyText && m_readyText->object()) m_readyText->object()->SetActive(visible);
   if (m_readyTiming && m_readyTiming->object()) m_readyTiming->object()->SetActive(visible);
   if (m_readyText) m_readyText->text = LocaleManager::GetLocalizedString("TEXT_MENU_GAME_READY");
@@ -315,7 +340,11 @@ void GameManager::SetReadyTextVisible(bool visible) {
 // ------------------------------------------------------------------ per frame
 
 void GameManager::Update() {
-  if (!m_initDone) return;  // the level was not built; nothing to count or spawn
+  if (!m_initDone) {
+    // The level was not built: nothing counts or spawns, but the back key still leads out.
+    if (Platform::IsAndroidLike() && Input::GetKeyDown(Key::Back)) Flow().set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
+    return;
+  }
   if (!HasInternetConnection()) {
     ShowNoInternetConnectionPopup();
     return;
@@ -327,21 +356,75 @@ void GameManager::Update() {
   const float dt = Time::deltaTime();
   if (flow.m_gameState() == READY_TO_PLAY) {
     m_readyRemainingTime -= dt;
-    if (m_readyTiming) m_readyTiming->text = std::to_string(math::TruncToInt(m_readyRemainingTime));
+    ShowCountdown();
     if (m_readyRemainingTime <= 0.f) {
       flow.set_m_gameState(GAME_PLAY);
-      SetReadyTextVisible(false);
+      // The caption goes with the countdown; "Go!" stays a moment into play.
+      if (m_readyText && m_readyText->object()) m_readyText->object()->SetActive(false);
+      m_goHeldFor = 0.f;
     }
   }
   if (flow.m_gameState() == GAME_PLAY) {
+    if (m_goHeldFor >= 0.f) {
+      m_goHeldFor += dt;
+      if (m_goHeldFor >= kGoHeld) {
+        m_goHeldFor = -1.f;
+        SetReadyTextVisible(false);
+      }
+    }
     m_playingTime += dt;
     if (IsTimeOut()) {
+      WarnLastSeconds(0.f);
       OnLevelFinish();
     } else {
       if (m_scorePanel) m_scorePanel->SetTimerBar(static_cast<float>(m_levelLimitTime) - m_playingTime);
+      WarnLastSeconds(PlayLimit() - m_playingTime);
       SpawnEnemies(curScene);
     }
   }
+}
+
+void GameManager::ShowCountdown() {
+  // Whole seconds "3", "2", "1", then "Go!" for the last half second; also after a continue.
+  const float left = m_readyRemainingTime;
+  const bool go = left <= kGoShownBefore;
+  const std::string text = go ? LocaleManager::GetLocalizedString("TEXT_GAME_GO")
+                              : std::to_string(TruncToInt(std::ceil(left - kGoShownBefore)));
+  if (!m_readyTiming) return;
+  if (m_readyTiming->text == text && m_countdownShown) return;
+  m_readyTiming->text = text;
+  m_countdownShown = true;
+  // A tick for each number, a louder one for "Go!".
+  SoundManager::PlaySoundOnce(nullptr, Resources::LoadAudioClip(kTickClip), go ? 1.f : 0.7f);
+  if (go && Trace::enabled()) Trace::Emit("countdown_go", {{"continue", !m_allowExtraTime}});
+}
+
+void GameManager::WarnLastSeconds(float remaining) {
+  Text* timeText = m_scorePanel ? m_scorePanel->m_remainTimeText.get() : nullptr;
+  if (remaining <= 0.f || remaining > static_cast<float>(kWarnSeconds)) {
+    if (m_warnedSecond != 0 && timeText) {  // back to normal (level over, or a continue)
+      timeText->fontSize = m_timeTextSize;
+      timeText->color = m_timeTextColor;
+    }
+    m_warnedSecond = 0;
+    return;
+  }
+  const int second = TruncToInt(std::ceil(remaining));  // 5, 4, 3, 2, 1
+  if (second != m_warnedSecond) {
+    if (m_warnedSecond == 0 && timeText) {
+      m_timeTextColor = timeText->color;
+      m_timeTextSize = timeText->fontSize;
+    }
+    m_warnedSecond = second;
+    SoundManager::PlaySoundOnce(nullptr, Resources::LoadAudioClip(kTickClip), 0.5f);
+    if (Trace::enabled()) Trace::Emit("time_warning", {{"left", second}});
+  }
+  if (!timeText) return;
+  // Each second the time text swells and turns red, then settles until the next tick.
+  const float phase = static_cast<float>(second) - remaining;  // 0 at the tick .. 1 just before the next
+  const float swell = 1.f + 0.35f * (1.f - phase) * (1.f - phase);
+  timeText->fontSize = static_cast<int>(std::lround(static_cast<float>(m_timeTextSize) * swell));
+  timeText->color = Rgba{1.f, 0.25f + 0.5f * phase, 0.2f + 0.4f * phase, 1.f};
 }
 
 float GameManager::PlayLimit() const { return USE_CHEAT ? kCheatLimit : static_cast<float>(m_levelLimitTime); }
@@ -364,6 +447,9 @@ void GameManager::SetMenuIconEnable() {
 
 void GameManager::HandleBackKey() {
   if (!Platform::IsAndroidLike() || !Input::GetKeyDown(Key::Back)) return;
+  // While an ad is being fetched or shown the key is the ad's: leaving now would throw the
+  // continue away and leave the ad's outcome with nobody to hear it.
+  if (AdsManager* ads = AdsManager::Instance(); ads && ads->IsBusy()) return;
   if (ActiveObject(m_ingameMenu.get())) {
     m_ingameMenu->HandleBackKey();
     return;
@@ -393,10 +479,18 @@ void GameManager::ShowIngameMenu() {
 }
 
 void GameManager::OnApplicationFocus(bool hasFocus) {
-  if (hasFocus)
-    Flow().ResumeGame();
-  else
-    Flow().PauseGame();
+  GameStateManager& flow = Flow();
+  if (!hasFocus) {
+    // Only a pause this loss makes is ours to undo: the pause menu's stays until the player leaves it.
+    if (!flow.IsCurrentState(GAME_PAUSED)) {
+      flow.PauseGame();
+      m_focusPaused = true;
+    }
+    return;
+  }
+  if (!m_focusPaused) return;
+  m_focusPaused = false;
+  flow.ResumeGame();
 }
 
 bool GameManager::HasInternetConnection() { return Network::IsReachable(); }
@@ -415,13 +509,20 @@ void GameManager::ShowNoInternetConnectionPopup() {
         "Exit Game", "Retry");
     m_messageBox->Show();
   }
-  Flow().PauseGame();
+  if (!Flow().IsCurrentState(GAME_PAUSED)) {
+    Flow().PauseGame();
+    m_networkPaused = true;
+  }
 }
 
 void GameManager::RetryConnect() {
   if (!HasInternetConnection()) return;  // the next frame shows the box again
   if (m_messageBox) m_messageBox->Hide();
-  Flow().ResumeGame();
+  // Resume only what the lost network paused; a pause menu behind the message stays paused.
+  if (m_networkPaused) {
+    m_networkPaused = false;
+    Flow().ResumeGame();
+  }
   // The no-network message took the box from an open continue offer: bring the offer back. On the
   // next frame, since the box hides itself after this button's action.
   if (m_pendingOffer && Flow().IsCurrentState(LEVEL_FINISH))

@@ -147,10 +147,24 @@ class GameManager : public Component {
                  const std::string& yesText, const std::string& noText);
   std::function<void()> m_pendingOffer;  // re-shows the open offer; empty when none is open
 
+  // The level could not be built: says so in the message box, whose button (and the back key)
+  // returns to the selection screen.
+  void ShowSetUpFailure(const std::string& reason);
+
   int m_lastClaimedSlot = -1;
   bool m_initDone = false;
-  std::vector<int> m_candidates;  // scratch of CalculateEnemyPosition: slot indices open to the enemy
-  std::vector<char> m_tried;      // scratch: candidates already tried
+  // Countdown and last-seconds feedback; no rule depends on them.
+  void ShowCountdown();                   // the digits or "Go!", with a tick when the text changes
+  void WarnLastSeconds(float remaining);  // ticks and pulses the time text in the last seconds
+  float m_goHeldFor = -1.f;               // seconds "Go!" has stayed into play; -1 when not shown
+  bool m_countdownShown = false;          // the countdown text has been set since it was shown
+  int m_warnedSecond = 0;                 // last warned whole second, 0 outside the warning
+  Rgba m_timeTextColor{1, 1, 1, 1};       // the time text's own colour, restored after the warning
+  int m_timeTextSize = 40;                // and its own font size (design pixels)
+  bool m_focusPaused = false;             // the running pause was made by a loss of focus
+  bool m_networkPaused = false;           // the running pause was made by the lost network
+  std::vector<int> m_candidates;          // scratch of CalculateEnemyPosition: slot indices open to the enemy
+  std::vector<char> m_tried;              // scratch: candidates already tried
 };
 
 }  // namespace tb

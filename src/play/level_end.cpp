@@ -153,7 +153,14 @@ void GameManager::OnViewAdsResult(VIEW_ADS_RESULT result) {
 
 void GameManager::OnLevelContinue() {
   m_levelLimitTime = StarManager::Instance().GetStarInfo().timeToEarn;
-  GameStateManager::Instance()->set_m_gameState(READY_TO_PLAY);
+  GameStateManager* flow = GameStateManager::Instance();
+  if (flow->IsCurrentState(GAME_PAUSED)) {
+    // The ad ended while the game was paused (focus lost during the ad): the countdown waits
+    // behind the pause, so resuming it brings the music back with the countdown.
+    flow->set_m_lastState(READY_TO_PLAY);
+  } else {
+    flow->set_m_gameState(READY_TO_PLAY);
+  }
   m_readyRemainingTime = 3.0f;
   SetReadyTextVisible(true);
   m_allowExtraTime = false;
@@ -181,13 +188,26 @@ void GameManager::CheckFailedCount() {
 void GameManager::ShowResultScreen() {
   const int player = PlayerScore(m_scorePanel);
   const int compare = m_isPlayWithBot ? BotScore(m_scorePanel) : (m_currentLevel ? m_currentLevel->LeveTargetScore : 0);
+  // Against the bot the panel tells what the level end decided (a tie is lost) and shows the stars
+  // that are saved, not a rating of the player's score against the bot's.
+  const int stars = m_isPlayWithBot
+                        ? (m_isLevelCompleted ? static_cast<int>(StarManager::Instance().GetStarInfo().starEarned) : 0)
+                        : ResultScreen::RateStars(player, compare);
   if (m_resultScreen) {
-    m_resultScreen->Init(player, compare);
+    if (m_isPlayWithBot)
+      m_resultScreen->Init(player, compare, m_isLevelCompleted, stars);
+    else
+      m_resultScreen->Init(player, compare);
     m_resultScreen->Show();
   }
   if (Trace::enabled())
     Trace::Emit("result",
-                {{"score", player}, {"target", compare}, {"stars", ResultScreen::RateStars(player, compare)}});
+                {{"score", player},
+                 {"target", compare},
+                 {"stars", stars},
+                 {"completed", m_resultScreen ? m_resultScreen->mIsLevelcompleted : m_isLevelCompleted},
+                 {"headline",
+                  m_resultScreen && m_resultScreen->m_resultTxt ? m_resultScreen->m_resultTxt->text : std::string()}});
   m_shouldShowResultScreen = false;
   if (m_isLevelCompleted) SaveGame();
   if (m_isLevelCompleted && StarManager::Instance().GetStarInfo().starEarned > 0 && mGif) {

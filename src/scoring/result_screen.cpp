@@ -1,5 +1,7 @@
 #include "scoring/result_screen.h"
 
+#include <algorithm>
+
 #include "config/game_configurations.h"
 #include "engine/audio/sound_manager.h"
 #include "engine/platform/platform.h"
@@ -22,6 +24,7 @@ constexpr Rating kRatings[] = {
     {2, "TEXT_RESULT_MEDIUM_GUNNER", "MessageBox/two_star"},
     {3, "TEXT_RESULT_SUPER_GUNNER", "MessageBox/three_star"},
 };
+constexpr const char* kStarSoundPath = "AudioClips/Quillmark/Enemies/Die/pop";
 void SetText(const Ref<Text>& t, const std::string& s) {
   if (t) t->text = s;
 }
@@ -37,10 +40,13 @@ int ResultScreen::RateStars(int score, int targetScore) {
 }
 
 void ResultScreen::Init(int score, int targetScore) {
-  mIsLevelcompleted = score >= targetScore;
-  SetText(m_resultTxt,
-          LocaleManager::GetLocalizedString(score < targetScore ? "TEXT_LEVEL_FAILED" : "TEXT_LEVEL_COMPLETED"));
-  const Rating& r = kRatings[RateStars(score, targetScore)];
+  Init(score, targetScore, score >= targetScore, RateStars(score, targetScore));
+}
+
+void ResultScreen::Init(int score, int targetScore, bool completed, int stars) {
+  mIsLevelcompleted = completed;
+  SetText(m_resultTxt, LocaleManager::GetLocalizedString(completed ? "TEXT_LEVEL_COMPLETED" : "TEXT_LEVEL_FAILED"));
+  const Rating& r = kRatings[std::clamp(stars, 0, 3)];
   if (m_mainMenuBtn) m_mainMenuBtn->AddListener([this] { BackToMainMenu(); });
   SetText(m_mainMenuText, LocaleManager::GetLocalizedString("TEXT_MENU_MAINMENU"));
   if (r.stars >= 1 && IsHaveNextLevel()) {
@@ -50,16 +56,41 @@ void ResultScreen::Init(int score, int targetScore) {
     if (m_replayBtn) m_replayBtn->AddListener([this] { RestartGame(); });
     SetText(m_replayText, LocaleManager::GetLocalizedString("TEXT_MENU_REPLAY"));
   }
-  std::string line = LocaleManager::GetLocalizedString("TEXT_RESULT_SCORE");
-  line = LocaleManager::ReplaceSymbolByValue(line, "%my_score", std::to_string(score));
-  line = LocaleManager::ReplaceSymbolByValue(line, "%target_score", std::to_string(targetScore));
-  SetText(m_scoreTxt, line);
+  m_score = score;
+  m_target = targetScore;
+  m_stars = r.stars;
+  SetText(m_scoreTxt, ScoreLine(score));
   if (m_starIcon) m_starIcon->sprite = Resources::LoadSprite(m_UISpritePath + r.icon);
   SetText(m_commentTxt, LocaleManager::GetLocalizedString(r.comment));
 }
 
+std::string ResultScreen::ScoreLine(int score) const {
+  std::string line = LocaleManager::GetLocalizedString("TEXT_RESULT_SCORE");
+  line = LocaleManager::ReplaceSymbolByValue(line, "%my_score", std::to_string(score));
+  return LocaleManager::ReplaceSymbolByValue(line, "%target_score", std::to_string(m_target));
+}
+
+Routine ResultScreen::Reveal() {
+  constexpr int kCountSteps = 16;
+  const std::string finalIcon = m_starIcon && m_starIcon->sprite ? m_starIcon->sprite->path : "";
+  if (m_starIcon) m_starIcon->sprite = Resources::LoadSprite(m_UISpritePath + kRatings[0].icon);
+  for (int k = 0; k <= kCountSteps; ++k) {
+    SetText(m_scoreTxt, ScoreLine(m_score * k / kCountSteps));
+    if (k < kCountSteps) co_await Wait(kCountUpSeconds / kCountSteps);
+  }
+  auto starClip = Resources::LoadAudioClip(kStarSoundPath);
+  for (int n = 1; n <= m_stars; ++n) {
+    co_await Wait(kStarSeconds);
+    if (m_starIcon) m_starIcon->sprite = Resources::LoadSprite(m_UISpritePath + kRatings[n].icon);
+    SoundManager::PlaySoundOnce(nullptr, starClip, 0.6f + 0.2f * static_cast<float>(n));
+  }
+  if (m_starIcon && !finalIcon.empty()) m_starIcon->sprite = Resources::LoadSprite(finalIcon);
+}
+
 void ResultScreen::Show() {
   object()->SetActive(true);
+  StopAllRoutines();
+  StartRoutine(Reveal());
   mSound = GetComponent<AudioSource>();
   if (!mSound) mSound = object()->AddComponent<AudioSource>();
   auto clip = Resources::LoadAudioClip(mIsLevelcompleted ? "AudioClips/Quillmark/Gifs/level-complete"

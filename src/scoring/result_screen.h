@@ -8,6 +8,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
+#include "engine/scene/routine.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/ui.h"
 
@@ -32,6 +33,9 @@ class ResultScreen : public Component {
   static int RateStars(int score, int targetScore);
 
   void Init(int score, int targetScore);
+  // The same panel for a result decided elsewhere (a level against the bot): `completed` chooses
+  // the headline, sound and buttons, `stars` (0..3) the icon and comment.
+  void Init(int score, int targetScore, bool completed, int stars);
   void Show();
   void Hide();
   bool IsHaveNextLevel() const;
@@ -39,6 +43,17 @@ class ResultScreen : public Component {
   void SwitchToNextLevel();
   void BackToMainMenu();
   void HandleBackKey();
+
+  static constexpr float kCountUpSeconds = 0.8f;  // the score line counts up from 0 in this time
+  static constexpr float kStarSeconds = 0.35f;    // between two stars appearing
+  // Seconds from Show until the panel shows its final score and stars.
+  float RevealSeconds() const { return kCountUpSeconds + kStarSeconds * static_cast<float>(m_stars); }
+
+ private:
+  // Counts the score line up, then adds the stars one by one, each with a sound.
+  Routine Reveal();
+  std::string ScoreLine(int score) const;
+  int m_score = 0, m_target = 0, m_stars = 0;  // of the last Init
 };
 
 }  // namespace tb

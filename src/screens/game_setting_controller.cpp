@@ -52,6 +52,8 @@ void GameSettingController::Show() { object()->SetActive(true); }
 void GameSettingController::Hide() {
   object()->SetActive(false);
   GameSetting::Instance().SaveSetting();
+  // Closing the panel ends the pause it was opened from: what that pause silenced plays again.
+  if (GameStateManager::Instance()->IsCurrentState(GAME_PAUSED)) GameStateManager::ResumeAllAudio();
   GameStateManager::Instance()->set_m_gameState(GAME_PLAY);
 }
 
@@ -88,8 +90,16 @@ void GameSettingController::OnSoundIconClicked() {
   UpdateSoundStatus();
   SoundManager::SetSoundEnable(s.m_isSoundEnable);
   if (s.m_isSoundEnable)
-    if (auto* gm = World::FindObjectOfType<GameManager>(); gm && gm->backgroundAudioSource)
-      SoundManager::PlayLoopingMusic(gm->backgroundAudioSource.get());
+    if (auto* gm = World::FindObjectOfType<GameManager>(); gm && gm->backgroundAudioSource) {
+      AudioSource* music = gm->backgroundAudioSource.get();
+      // Paused level music goes on where it stopped (if its own switch allows); only music that is
+      // not running at all is started.
+      if (music->isPaused()) {
+        if (s.m_isMusicEnable) music->UnPause();
+      } else {
+        SoundManager::PlayLoopingMusic(music);
+      }
+    }
 }
 
 void GameSettingController::OnMusicVolumeChanged(float value) {

@@ -120,8 +120,16 @@ void GameEnemy::Start() {
   EnemySound = GetComponent<AudioSource>();
   if (AudioSource* s = EnemySound.get(); s && !dispaySoundPath.empty()) {  // empty: a silent enemy
     s->clip = Resources::LoadAudioClip(dispaySoundPath);
-    if (s->clip) SoundManager::PlayLoopingSound(s);
+    // A few looping voices at once are lively; more are noise. The others stay silent.
+    if (s->clip && LoopingVoices() < kMaxLoopingVoices) SoundManager::PlayLoopingSound(s);
   }
+}
+
+int GameEnemy::LoopingVoices() {
+  int n = 0;
+  for (AudioSource* s : SoundManager::loopingSounds())
+    if (s->isPlaying() && s->object() && !s->object()->destroyed() && s->object()->GetComponent<GameEnemy>()) ++n;
+  return n;
 }
 
 // ------------------------------------------------------------------ per frame
@@ -238,7 +246,8 @@ void GameEnemy::MoveEnemyInSinWave(float _frequency, float _magnitude) {
 }
 
 void GameEnemy::MoveEnemyZigZag() {
-  const float s = Time::time() * speed;
+  // The path's clock starts with the journey, so the first moving frame is still on the slot.
+  const float s = (Time::time() - timeStartJour) * speed;
   const float len = journeyLength;
   float x = 0, y = 0;
   switch (moveType) {
@@ -279,8 +288,9 @@ void GameEnemy::MoveEnemyZigZag() {
     }
     last = v;
   }
-  // Absolute world coordinates: the band next to the world origin, not around the spawn point.
-  object()->set_position({x, y, object()->position().z});
+  // Offsets from the journey's start (the slot the enemy spawned on), so the zig-zag band lies
+  // beside the slot instead of next to the world origin.
+  object()->set_position({start.x + x, start.y + y, object()->position().z});
 }
 
 Routine GameEnemy::MoveEnmyFadeInOut() {
@@ -346,6 +356,11 @@ void GameEnemy::DestroyEnemy(bool KillByPlayer) {
   ReleaseSlot();
   UnloadEnemy();
   if (Trace::enabled()) Trace::Emit("kill", {{"id", enemyId}, {"by", KillByPlayer ? "player" : "bot"}});
+  if (!dieSoundPath.empty()) {
+    // Fire-and-forget: the enemy's own source goes with its object at the end of this frame.
+    SoundManager::PlaySoundOnce(nullptr, Resources::LoadAudioClip(dieSoundPath));
+    if (Trace::enabled()) Trace::Emit("enemy_die_sound", {{"id", enemyId}, {"clip", dieSoundPath}});
+  }
 
   if (CurrentState() != GAME_PLAY) return;
 

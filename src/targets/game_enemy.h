@@ -46,6 +46,7 @@ class GameEnemy : public Component {
 
   // World units one journey covers along its direction.
   static constexpr float kJourneyLength = 5.0f;
+  static constexpr int kMaxLoopingVoices = 3;  // enemy display sounds playing at once, at most
 
   float speed = 8.0f;       // world units per second ("line", "sin"); ping-pong rate ("zz")
   float lifeTime = 0.0f;    // seconds of GAME_PLAY this enemy has been shown
@@ -111,6 +112,7 @@ class GameEnemy : public Component {
   void OnTriggerEnter2D(Collider2D* other) override;
 
  private:
+  static int LoopingVoices();  // enemies whose display sound is playing now
   SpriteRenderer* Renderer() const;
   // Colour of this enemy's own material (created on first use, never the shared cached one).
   Rgba MaterialColor() const;

@@ -82,5 +82,30 @@ TEST_F(GameIntroTest, NoSlidesShowsNothingAndFinishesOnTheFirstStep) {
   EXPECT_TRUE(SkipSaved());
 }
 
+// The intro writes the selection state again in the frame its scene is replaced; that second
+// request must not load the selection scene a second time.
+TEST_F(GameIntroTest, SkippingLoadsTheSelectionSceneOnce) {
+  Load(R"([{"image":"slide_1","delay":5}])");
+  std::vector<std::string> loaded;
+  World::SetSceneLoadedHook([&](const std::string& name) { loaded.push_back(name); });
+  intro->skipBtn->Press();
+  Step(10);
+  World::SetSceneLoadedHook(nullptr);
+  EXPECT_EQ(loaded, std::vector<std::string>{"SelectScene_multiple"});
+  EXPECT_EQ(GameStateManager::Instance()->m_gameState(), WAITNG_FOR_SELECTING_SCENE_AND_LEVEL);
+}
+
+// A scene asked for again once it has arrived and been shown is loaded afresh (restart, next level).
+TEST_F(GameIntroTest, ARequestAfterTheSceneHasArrivedStillLoadsIt) {
+  Load("[]");
+  Step(5);
+  std::vector<std::string> loaded;
+  World::SetSceneLoadedHook([&](const std::string& name) { loaded.push_back(name); });
+  GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
+  Step(3);
+  World::SetSceneLoadedHook(nullptr);
+  EXPECT_EQ(loaded, std::vector<std::string>{"SelectScene_multiple"});
+}
+
 }  // namespace
 }  // namespace tb

@@ -280,7 +280,8 @@ TEST_F(GunAiming, ARefusedTouchEndsTheFramesTouchHandling) {
   EXPECT_EQ(gm->curTouchID, -1);
 }
 
-TEST_F(GunAiming, FiringAgainPushesTheFlyingBulletWithoutANewOneOrASound) {
+// The push is not silent: a softer shot sound and a short flash of the pushed bullet.
+TEST_F(GunAiming, FiringAgainPushesTheFlyingBulletWithoutANewOneWithASoundAndAFlash) {
   GunManager* gm = BuildGun(kSling);
   const Vec3 rest = Rest(gm);
   Pull(rest, rest + Vec3{1, 0, 0});  // up and left
@@ -292,12 +293,15 @@ TEST_F(GunAiming, FiringAgainPushesTheFlyingBulletWithoutANewOneOrASound) {
   Step();
   ASSERT_EQ(Bullets().size(), 1u);
   EXPECT_EQ(Bullets()[0], first);
-  EXPECT_EQ(ShootSounds(), 1);
+  EXPECT_EQ(ShootSounds(), 2);
+  EXPECT_GT(first->localScale().x, 0.5f) << "flashing";
   const Vec2 v = first->GetComponent<Rigidbody2D>()->velocity();
   const float s = 10.f * std::sqrt(0.5f);
   EXPECT_NEAR(v.x, -s + s, 1e-2f) << "the two pushes add up";
   EXPECT_NEAR(v.y, s + s, 1e-2f);
   EXPECT_NEAR(first->rotation(), 0.f, 1e-2f) << "turned by the new aim relative to its old turn";
+  Step(15);
+  EXPECT_FLOAT_EQ(first->localScale().x, 0.5f) << "the flash is over";
 }
 
 TEST_F(GunAiming, ABulletBeyondTheScreenGoesAtTheNextStepAndOneOnTheEdgeStays) {

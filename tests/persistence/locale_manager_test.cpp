@@ -306,6 +306,8 @@ const std::map<std::string, std::set<std::string>>& KeyTable() {
       {"TEXT_MENU_RESTART", {}},
       {"TEXT_MENU_BACK", {}},
       {"TEXT_MENU_SETTING", {}},
+      {"TEXT_GAME_GO", {}},
+      {"TEXT_LEVEL_SETUP_FAILED", {}},
   };
   return table;
 }

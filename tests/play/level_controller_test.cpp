@@ -24,7 +24,7 @@ namespace {
 
 using LevelControllerTest = PlayTest;
 
-TEST_F(LevelControllerTest, CountdownShowsThreeTwoOneZeroAndItsLastFrameIsAlreadyPlay) {
+TEST_F(LevelControllerTest, CountdownShowsThreeTwoOneGoAndItsLastFrameIsAlreadyPlay) {
   GameManager* gm = StartLevel(kFive, 0);
   ASSERT_EQ(State(), READY_TO_PLAY);
   std::vector<std::string> shown{gm->m_readyTiming->text};
@@ -34,17 +34,19 @@ TEST_F(LevelControllerTest, CountdownShowsThreeTwoOneZeroAndItsLastFrameIsAlread
     shown.push_back(gm->m_readyTiming->text);
     states.push_back(State());
   }
-  // Half a second of "3" (3.5 minus the first frame, truncated), a second each of "2" and "1",
-  // and "0" in the last second, including the frame that starts play.
+  // A whole second each of "3", "2" and "1", then "Go!" in the last half second, including the
+  // frame that starts play.
   std::vector<std::string> expected;
-  for (int f = 1; f <= kCountdownFrames; ++f) expected.push_back(f <= 32 ? "3" : f <= 96 ? "2" : f <= 160 ? "1" : "0");
+  for (int f = 1; f <= kCountdownFrames; ++f) expected.push_back(f < 64 ? "3" : f < 128 ? "2" : f < 192 ? "1" : "Go!");
   EXPECT_EQ(shown, expected);
   for (int f = 0; f + 1 < kCountdownFrames; ++f) ASSERT_EQ(states[f], READY_TO_PLAY) << "frame " << f + 1;
   EXPECT_EQ(states.back(), GAME_PLAY);
-  // That frame already counted play time, spawned and hid the countdown.
+  // That frame already counted play time, spawned and hid the caption; "Go!" stays half a second.
   EXPECT_FLOAT_EQ(gm->m_playingTime, 1.f / 64.f);
   EXPECT_EQ(Enemies().size(), 3u);
   EXPECT_FALSE(gm->m_readyText->object()->activeSelf());
+  EXPECT_TRUE(gm->m_readyTiming->object()->activeSelf());
+  Frames(32);
   EXPECT_FALSE(gm->m_readyTiming->object()->activeSelf());
   EXPECT_EQ(gm->m_readyText->text, "Ready");
 }

@@ -219,7 +219,8 @@ TEST_F(LevelEndTest, AcceptingTheStarOfferSpendsAStarAndPlaysOnForTheExtraTimeWi
   // 3.0 s of countdown (192 frames of 1/64 s), not the 3.5 s of the level start.
   EXPECT_EQ(FramesWhile(READY_TO_PLAY, 1000), 192);
   ASSERT_EQ(State(), GAME_PLAY);
-  EXPECT_FALSE(gm->m_readyTiming->object()->activeSelf());
+  EXPECT_EQ(gm->m_readyTiming->text, "Go!") << "held half a second into play";
+  EXPECT_FALSE(gm->m_readyText->object()->activeSelf());
   EXPECT_EQ(gm->m_scorePanel->m_currentScore, 8);
 
   // Then 12 s of play; the frame that started play already counted one.
@@ -577,10 +578,10 @@ TEST_F(LevelEndTest, AnAdEndingAfterThePlaySceneIsGoneReachesNoLevelController) 
   World::RegisterScene("SelectScene_multiple", [] { SceneObject::Create("Selection"); });
   struct Case {
     const char* name;
-    bool backKeyDuringTheAd;
+    bool leaveDuringTheAd;
   };
-  for (const Case& c :
-       {Case{"back key while the accepted ad plays", true}, Case{"a test key's ad after leaving the level", false}}) {
+  for (const Case& c : {Case{"the level left while the accepted ad plays", true},
+                        Case{"a test key's ad after leaving the level", false}}) {
     SCOPED_TRACE(c.name);
     SetUp();
     World::RegisterScene("SelectScene_multiple", [] { SceneObject::Create("Selection"); });
@@ -591,8 +592,10 @@ TEST_F(LevelEndTest, AnAdEndingAfterThePlaySceneIsGoneReachesNoLevelController) 
     gm->m_messageBox->m_yesButton->Press();
     Frames(1);
     ASSERT_TRUE(Provider().IsShowing());
-    if (c.backKeyDuringTheAd) {
-      Input::FeedKeyDown(Key::Back);  // nothing of the level is up: back to the selection
+    if (c.leaveDuringTheAd) {
+      // The back key belongs to the ad now; the flow leaving the level by any other way still
+      // leaves the ad's outcome with nobody to hear it.
+      GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
       Frames(3);
     } else {
       Frames(6 * 64);  // the ad ends, the level plays on
@@ -601,7 +604,7 @@ TEST_F(LevelEndTest, AnAdEndingAfterThePlaySceneIsGoneReachesNoLevelController) 
       Frames(3);
     }
     ASSERT_EQ(World::FindObjectOfType<GameManager>(), nullptr) << "the play scene is gone";
-    if (!c.backKeyDuringTheAd) {
+    if (!c.leaveDuringTheAd) {
       Input::FeedKeyDown(Key::A);  // an ad without a callback of its own: the stored one is the level's
       Frames(2);
       ASSERT_TRUE(Provider().IsShowing());

@@ -138,29 +138,34 @@ TEST_F(EnemyMovementTest, SinLeftTurnsRightAndMirrorsHorizontally) {
 
 struct ZigZagCase {
   E::ENEMY_MOVE_TYPE type;
-  Vec2 min, max;  // band next to the world origin
+  Vec2 min, max;  // band beside the slot, as offsets from it
   bool vertical;  // main axis, which is also the mirrored scale component
 };
 
 class ZigZagTest : public TargetsTest, public ::testing::WithParamInterface<ZigZagCase> {};
 
-TEST_P(ZigZagTest, MovesInItsBandAtTheOriginAndMirrorsEachTimeTheMainAxisTurns) {
+// The path keeps its shape but starts on the slot: no jump to the world origin on the first frame.
+TEST_P(ZigZagTest, MovesInItsBandBesideTheSlotAndMirrorsEachTimeTheMainAxisTurns) {
   const ZigZagCase c = GetParam();
-  GameEnemy* e = MakeEnemy("zz", {-4, 3, 0.5f}, c.type, 2.f);  // spawned far from the band
+  const Vec3 slot{-4, 3, 0.5f};
+  GameEnemy* e = MakeEnemy("zz", slot, c.type, 2.f);
   Frames(1);
   Vec3 prev = e->object()->position();
-  EXPECT_LT(Vec3::Distance(prev, Vec3(0, 0, 0.5f)), 0.2f);  // jumped next to the origin
+  EXPECT_LT(Vec3::Distance(prev, slot), 0.1f);  // still on its slot
   int turns = 0;
   float lastSign = 1;
   for (int k = 0; k < 700; ++k) {
     Frames(1);
     const Vec3 p = e->object()->position();
-    ASSERT_GE(p.x, c.min.x - 1e-5f);
-    ASSERT_LE(p.x, c.max.x + 1e-5f);
-    ASSERT_GE(p.y, c.min.y - 1e-5f);
-    ASSERT_LE(p.y, c.max.y + 1e-5f);
+    const Vec3 d = p - slot;
+    ASSERT_LT(Vec3::Distance(p, prev), 0.2f) << k;  // moves smoothly, never jumps
+    ASSERT_GE(d.x, c.min.x - 1e-4f);
+    ASSERT_LE(d.x, c.max.x + 1e-4f);
+    ASSERT_GE(d.y, c.min.y - 1e-4f);
+    ASSERT_LE(d.y, c.max.y + 1e-4f);
     ASSERT_EQ(p.z, 0.5f);
-    const float now = std::fabs(c.vertical ? p.y : p.x), before = std::fabs(c.vertical ? prev.y : prev.x);
+    const float now = std::fabs(c.vertical ? d.y : d.x),
+                before = std::fabs(c.vertical ? (prev - slot).y : (prev - slot).x);
     const Vec3 s = e->object()->localScale();
     const float sign = c.vertical ? s.y : s.x;
     ASSERT_EQ(c.vertical ? s.x : s.y, 1.f);
