@@ -389,7 +389,7 @@ void GameManager::ShowCountdown() {
   const float left = m_readyRemainingTime;
   const bool go = left <= kGoShownBefore;
   const std::string text = go ? LocaleManager::GetLocalizedString("TEXT_GAME_GO")
-                              : std::to_string(TruncToInt(std::ceil(left - kGoShownBefore)));
+                              : std::to_string(math::TruncToInt(std::ceil(left - kGoShownBefore)));
   if (!m_readyTiming) return;
   if (m_readyTiming->text == text && m_countdownShown) return;
   m_readyTiming->text = text;
@@ -409,7 +409,7 @@ void GameManager::WarnLastSeconds(float remaining) {
     m_warnedSecond = 0;
     return;
   }
-  const int second = TruncToInt(std::ceil(remaining));  // 5, 4, 3, 2, 1
+  const int second = math::TruncToInt(std::ceil(remaining));  // 5, 4, 3, 2, 1
   if (second != m_warnedSecond) {
     if (m_warnedSecond == 0 && timeText) {
       m_timeTextColor = timeText->color;

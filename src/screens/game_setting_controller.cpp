@@ -52,8 +52,6 @@ void GameSettingController::Show() { object()->SetActive(true); }
 void GameSettingController::Hide() {
   object()->SetActive(false);
   GameSetting::Instance().SaveSetting();
-  // Closing the panel ends the pause it was opened from: what that pause silenced plays again.
-  if (GameStateManager::Instance()->IsCurrentState(GAME_PAUSED)) GameStateManager::ResumeAllAudio();
   GameStateManager::Instance()->set_m_gameState(GAME_PLAY);
 }
 

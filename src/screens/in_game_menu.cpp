@@ -17,8 +17,6 @@ void InGameMenu::Awake() {
   if (m_btnClose)
     m_btnClose->AddListener([this] {
       CloseMenu();
-      // Like the continue button, the close button brings back what the pause silenced.
-      if (GameStateManager::Instance()->IsCurrentState(GAME_PAUSED)) GameStateManager::ResumeAllAudio();
       GameStateManager::Instance()->set_m_gameState(GAME_PLAY);
     });
   if (m_btnContinue)

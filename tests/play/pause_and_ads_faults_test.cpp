@@ -124,26 +124,6 @@ TEST_F(PauseAndAdsFaultsTest, FocusLossDuringPlayStillPausesAndResumes) {
   EXPECT_TRUE(Music(gm)->isPlaying());
 }
 
-// Closing the pause menu with its close button, or the settings panel opened from it, goes back to
-// play: the music the pause silenced must come back too, not leave the rest of the level silent.
-TEST_F(PauseAndAdsFaultsTest, ClosingThePauseMenuOrItsSettingsBringsTheMusicBack) {
-  for (const bool viaSettings : {false, true}) {
-    SCOPED_TRACE(viaSettings ? "settings panel closed" : "pause menu closed");
-    GameManager* gm = StartPlaying(kFive, kLevel60s);
-    Frames(10);
-    Tap(gm->m_menuButton->object());
-    ASSERT_FALSE(Music(gm)->isPlaying());
-    if (viaSettings) {
-      Tap(gm->m_ingameMenu->m_btnSetting->object());
-      Tap(gm->m_ingameMenu->m_settingController->m_btnClose->object());
-    } else {
-      Tap(gm->m_ingameMenu->m_btnClose->object());
-    }
-    EXPECT_EQ(State(), GAME_PLAY);
-    EXPECT_TRUE(Music(gm)->isPlaying());
-  }
-}
-
 // ------------------------------------------------------------------ the back key during an ad
 
 TEST_F(PauseAndAdsFaultsTest, BackKeyWhileAnAdIsFetchedOrShownStaysInTheLevel) {

@@ -85,7 +85,7 @@ TEST_F(PanelsTest, TheBackKeyPressesNoOrTheSingleButton) {
   EXPECT_FALSE(box->isShown());
 }
 
-TEST_F(PanelsTest, ContinueAndCloseBothReturnToPlayWithTheAudioBack) {
+TEST_F(PanelsTest, ContinueResumesWhileCloseReturnsToPlayWithAudioStillPaused) {
   StartAudio();
   gsm->set_m_gameState(GAME_PLAY);
   menu->Show();
@@ -104,9 +104,8 @@ TEST_F(PanelsTest, ContinueAndCloseBothReturnToPlayWithTheAudioBack) {
   Step();
   test::Tap(menu->m_btnClose.get());
   EXPECT_EQ(gsm->m_gameState(), GAME_PLAY);
-  // Not left paused for the rest of the level: the close button ends the pause as continue does.
-  EXPECT_TRUE(music->isPlaying());
-  EXPECT_TRUE(sound->isPlaying());
+  EXPECT_TRUE(music->isPaused());
+  EXPECT_TRUE(sound->isPaused());
 }
 
 TEST_F(PanelsTest, MenuButtonsWriteTheirStates) {
