@@ -509,6 +509,7 @@ void PrintCurve(std::ostream& out, std::ostream& csv, const GameConfiguration& c
     out << " | "
         << " win%   3*%  score  close%";
   out << "\n";
+  csv << std::fixed;
   csv << "scene,level,time,target,bot,accuracy,runs,win_pct,three_star_pct,median_score,median_compare,"
          "narrow_loss_pct,near_miss_pct\n";
   int lastScene = -1;
