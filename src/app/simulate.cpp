@@ -430,7 +430,7 @@ void PrintLevel(std::ostream& out, std::ostream& csv, const LevelChoice& choice,
       std::max_element(scores.begin(), scores.end(), [](auto& a, auto& b) { return a.second < b.second; })->second;
   for (const auto& [score, count] : scores)
     out << "  " << std::setw(5) << score << "  " << std::setw(5) << count << "  " << std::setw(5) << Share(count, n)
-        << "%  " << std::string(static_cast<std::size_t>(40.0 * count / widest + 0.5), '#') << "\n";
+        << "%  " << std::string(static_cast<std::size_t>(std::lround(40.0 * count / widest)), '#') << "\n";
   out << "  stars   runs   share\n";
   for (int k = 0; k <= 3; ++k)
     out << "  " << std::setw(5) << k << "  " << std::setw(5) << stars[k] << "  " << std::setw(5) << Share(stars[k], n)

@@ -156,9 +156,11 @@ class PathChecker {
           index < scene.EnemySpawnPositions.size()
               ? "from slot EnemySpawnPositions[" + std::to_string(index) + "] (" + Num(p.X) + ", " + Num(p.Y) + ")"
               : "from the world origin (no slot of its category)";
-      problems_.push_back(who + ": " + atLevel + ", " + slot + " its body can go " + where + "; keep it inside y " +
-                          Num(field_.bottom) + " to " + Num(field_.top) +
-                          " (shorter DisplayTime, lower Speed, or a slot further in)");
+      std::string problem = who;
+      problem.append(": ").append(atLevel).append(", ").append(slot).append(" its body can go ").append(where);
+      problem.append("; keep it inside y ").append(Num(field_.bottom)).append(" to ").append(Num(field_.top));
+      problem.append(" (shorter DisplayTime, lower Speed, or a slot further in)");
+      problems_.push_back(std::move(problem));
       break;  // one slot is enough to name the fault
     }
 
