@@ -60,8 +60,9 @@ struct Settings {
   std::vector<std::string> levels;
   bool curve = false;  // every level of the game at each of `accuracies`
   std::vector<double> accuracies{0.3, 0.5, 0.8};
-  int jobs = 0;  // worker processes; 0 picks from the machine's cores
-  int runs = 100;
+  int jobs = 0;    // worker processes; 0 picks from the machine's cores
+  int runs = 100;  // 50 for --curve unless given
+  bool runsGiven = false;
   double accuracy = 0.5;
   double shotInterval = 1.2;
   unsigned long long seed = 1;
@@ -138,6 +139,7 @@ bool ParseSettings(const std::vector<std::string>& args, Settings& s, std::strin
     } else if (a == "--runs") {
       if (!ParseInt(v, 1, 1000000, n)) return error = "--runs expects a count from 1, got '" + v + "'", false;
       s.runs = static_cast<int>(n);
+      s.runsGiven = true;
     } else if (a == "--accuracy") {
       if (!ParseFiniteDouble(v, d) || d < 0 || d > 1)
         return error = "--accuracy expects a share in [0, 1], got '" + v + "'", false;
@@ -162,6 +164,7 @@ bool ParseSettings(const std::vector<std::string>& args, Settings& s, std::strin
     error = "--level SCENE:LEVEL or --curve is required";
     return false;
   }
+  if (s.curve && !s.runsGiven) s.runs = 50;
   if (!s.levels.empty() && s.curve) {
     error = "--curve plays every level; give it without --level";
     return false;

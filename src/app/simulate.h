@@ -8,7 +8,8 @@
 // SCENE is a scene's Id or its 1-based number, LEVEL the level's Id. The player shoots whenever
 // its gun is free and at least S seconds (default 1.2: a grab, a pull and a release) have passed; a shot is
 // aimed to meet the nearest enemy with probability P (default 0.5), else off by 10 to 35 degrees.
-// --curve plays every level of the game at each accuracy (default 0.3, 0.5, 0.8) and prints the
+// --curve plays every level of the game at each accuracy (default 0.3, 0.5, 0.8; 50 runs unless
+// --runs says otherwise) and prints the
 // difficulty curve: win, three-star, median score against the target, and the share of narrow losses
 // and near-misses (where the continue offers come); --csv then writes that table as CSV (otherwise
 // one row per run). Run k of a level always has seed + k, so figures do not depend on which levels or
