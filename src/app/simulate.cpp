@@ -481,14 +481,14 @@ CurveCell Summarise(const std::vector<const RunResult*>& runs) {
   return c;
 }
 
-const char* GunNames(const GameConfiguration& cfg, const GameLevel& level, std::string& out) {
-  out.clear();
+// The level's guns for the table: "sling", "sling+bow", "rocket+bot sling".
+std::string GunNames(const GameLevel& level) {
+  std::string out;
   for (const GunInLevel& g : level.GunInLevels) {
     if (!out.empty()) out += "+";
     out += g.Gun_Tag == "Bot_gun" ? "bot " + g.GunId : g.GunId;
   }
-  (void)cfg;
-  return out.c_str();
+  return out;
 }
 
 void PrintCurve(std::ostream& out, std::ostream& csv, const GameConfiguration& cfg, const Settings& s,
@@ -522,9 +522,8 @@ void PrintCurve(std::ostream& out, std::ostream& csv, const GameConfiguration& c
     const GameLevel& level = scene.GameLevels[static_cast<std::size_t>(choice.level)];
     if (choice.scene != lastScene && lastScene >= 0) out << "\n";
     lastScene = choice.scene;
-    std::string guns;
     out << std::left << std::setw(14) << scene.Id << std::setw(4) << level.Id << std::setw(5) << level.LevelLimittedTime
-        << std::setw(7) << level.LeveTargetScore << std::setw(18) << GunNames(cfg, level, guns) << std::right;
+        << std::setw(7) << level.LeveTargetScore << std::setw(18) << GunNames(level) << std::right;
     for (double a : s.accuracies) {
       std::vector<const RunResult*> runs;
       for (std::size_t j = 0; j < jobs.size(); ++j)
