@@ -9,6 +9,7 @@
 #include "app/soak.h"
 #include "config/check_config.h"
 #include "engine/backends/headless/headless_backend.h"
+#include "engine/resources/resources.h"
 #include "persistence/save_command.h"
 #ifdef TARROWBY_HAS_SDL
 #include "engine/backends/sdl/sdl_backend.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     if (!options->windowGiven) config.width = 1920, config.height = 1080;
     tb::HeadlessBackend backend(options->fixedDt);
     backend.Init(config);
+    tb::Resources::SetDecodePixels(false);  // nothing is drawn: sprites are read for their sizes
     return tb::GameApp::Run(*options, backend);
   }
 #if defined(__EMSCRIPTEN__)

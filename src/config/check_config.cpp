@@ -9,6 +9,7 @@
 
 #include "config/config_reader.h"
 #include "config/config_validation.h"
+#include "config/enemy_paths.h"
 
 namespace tb {
 namespace {
@@ -58,6 +59,8 @@ int RunCheckConfig(const std::string& file, const std::filesystem::path& assetRo
   if (result.config) {
     std::vector<std::string> content = ValidateConfiguration(*result.config, assetRoot);
     problems.insert(problems.end(), content.begin(), content.end());
+    std::vector<std::string> paths = CheckEnemyPaths(*result.config, assetRoot);
+    problems.insert(problems.end(), paths.begin(), paths.end());
   }
 
   if (!problems.empty()) {

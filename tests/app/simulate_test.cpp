@@ -40,7 +40,7 @@ TEST_F(SimulateTest, PrintsTheSpreadOfScoresAndStarsAsATableAndCsv) {
   const auto r =
       Simulate({"--level", "meadow:1", "--runs", "4", "--accuracy", "1", "--seed", "9", "--csv", csv.string()});
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_NE(r.output.find("level meadow:1: 5 s, target 6"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("level meadow:1: 5 s, target 14"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("  4 runs, score mean"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("  stars   runs   share"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("level,kind,value,runs,share\n"), std::string::npos) << r.output;
@@ -58,7 +58,7 @@ TEST_F(SimulateTest, PrintsTheSpreadOfScoresAndStarsAsATableAndCsv) {
   while (std::getline(in, line)) {
     ++rows;
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, std::regex("meadow:1,[0-9]+,[0-9]+,(-?[0-9]+),6,([0-3]),([0-9]+)"))) << line;
+    ASSERT_TRUE(std::regex_match(line, m, std::regex("meadow:1,[0-9]+,[0-9]+,(-?[0-9]+),14,([0-3]),([0-9]+)"))) << line;
     shots += std::stoi(m[3]);
   }
   EXPECT_EQ(rows, 4);
@@ -81,6 +81,44 @@ TEST_F(SimulateTest, TheSameSeedGivesTheSameFiguresAndAimMatters) {
   EXPECT_NE(Figures(never.output), Figures(a.output));
 }
 
+TEST_F(SimulateTest, WorkerProcessesChangeNoFigure) {
+  const auto alone = Simulate({"--level", "meadow:2", "--level", "sky:8", "--runs", "3", "--seed", "5", "--jobs", "1"});
+  const auto shared =
+      Simulate({"--level", "meadow:2", "--level", "sky:8", "--runs", "3", "--seed", "5", "--jobs", "3"});
+  ASSERT_EQ(alone.exitCode, 0) << alone.output;
+  ASSERT_EQ(shared.exitCode, 0) << shared.output;
+  EXPECT_EQ(Figures(alone.output), Figures(shared.output));
+  EXPECT_NE(shared.output.find("(3 processes)"), std::string::npos) << shared.output;
+}
+
+TEST_F(SimulateTest, CurvePrintsEveryLevelAtEachAccuracyAsATableAndCsv) {
+  const fs::path csv = dataDir() / "curve.csv";
+  const auto r = Simulate({"--curve", "--runs", "2", "--accuracies", "0.4,0.9", "--csv", csv.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("accuracy 0.4"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("accuracy 0.9"), std::string::npos) << r.output;
+  // One table row per level of the shipped game, a CSV row per level and accuracy.
+  std::ifstream config(test::SourceDir() / "assets" / "Json" / "Game_configuration.json");
+  const nlohmann::json shipped = nlohmann::json::parse(config);
+  std::ifstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line,
+            "scene,level,time,target,bot,accuracy,runs,win_pct,three_star_pct,median_score,median_compare,"
+            "narrow_loss_pct,near_miss_pct");
+  int rows = 0;
+  for (; std::getline(in, line); ++rows)
+    EXPECT_TRUE(std::regex_match(line, std::regex("[a-z]+,[0-9]+,5,[0-9]+,[01],0\\.[49]0,2(,[0-9.]+){6}"))) << line;
+  std::size_t levels = 0;
+  for (const auto& scene : shipped["Game_Scenes"]) {
+    levels += scene["GameLevels"].size();
+    const std::string first = scene["Id"].get<std::string>() + " ";
+    EXPECT_NE(r.output.find("\n" + first), std::string::npos) << first;
+  }
+  EXPECT_EQ(rows, static_cast<int>(levels * 2));
+  EXPECT_EQ(Simulate({"--curve", "--level", "meadow:1"}).exitCode, 2);
+}
+
 TEST_F(SimulateTest, BadUsageGetsAMessageAndExitCodeTwo) {
   for (const auto& args : std::vector<std::vector<std::string>>{{},
                                                                 {"--level", "meadow"},
@@ -88,7 +126,9 @@ TEST_F(SimulateTest, BadUsageGetsAMessageAndExitCodeTwo) {
                                                                 {"--level", "meadow:99"},
                                                                 {"--level", "meadow:1", "--runs", "0"},
                                                                 {"--level", "meadow:1", "--accuracy", "1.5"},
-                                                                {"--level", "meadow:1", "--bogus", "1"}}) {
+                                                                {"--level", "meadow:1", "--bogus", "1"},
+                                                                {"--curve", "--accuracies", "0.3,2"},
+                                                                {"--level", "meadow:1", "--jobs", "0"}}) {
     const auto r = Simulate(args);
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_EQ(r.output.rfind("simulate: ", 0), 0u) << r.output;

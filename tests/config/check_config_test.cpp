@@ -87,6 +87,18 @@ TEST_F(CheckConfigTest, ContentProblemsAreListed) {
                          ConfigFile() + ": 1 problem\n");
 }
 
+TEST_F(CheckConfigTest, AnEnemyPathOutsideThePlayfieldFailsTheCheck) {
+  std::string text = testing::kValidConfig;
+  text.replace(text.find("\"X\": 3, \"Y\": 1,"), 16, "\"X\": 3, \"Y\": 3,");
+  folder.Write("assets/Json/Game_configuration.json", text);
+  const CommandRun run = CheckCommand({ConfigFile()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("Game_Scenes[0].Enemies[1] (\"e2\", sin): in level 2 (Enemy_Speed_Rate 1.25), from slot "
+                         "EnemySpawnPositions[1] (3, 3) its body can go up to y 4, behind the score board"),
+            std::string::npos)
+      << run.err;
+}
+
 TEST_F(CheckConfigTest, UnreadableFileGivesOneLine) {
   CommandRun run = CheckCommand({ConfigFile()});
   EXPECT_EQ(run.code, 1);

@@ -47,8 +47,8 @@ inline const char* kValidConfig = R"json({
     "Background": { "Id": "bg", "SpritePath": "Sprites/Quillmark/Background/forest", "VideoPath": "",
                     "Scale": { "X": 1, "Y": 1 }, "MusicPath": "AudioClips/Quillmark/BackgroundMusics/forest" },
     "EnemySpawnPositions": [
-      { "Position": { "X": -3, "Y": 2, "Z": 0 }, "EnemyCategoriesAvailable": [ 1 ] },
-      { "Position": { "X": 3, "Y": 2, "Z": 0 }, "EnemyCategoriesAvailable": [ 1, 2 ] }
+      { "Position": { "X": -3, "Y": 1, "Z": 0 }, "EnemyCategoriesAvailable": [ 1 ] },
+      { "Position": { "X": 3, "Y": 1, "Z": 0 }, "EnemyCategoriesAvailable": [ 1, 2 ] }
     ],
     "GameLevels": [
       { "Id": 1, "IsLocked": false, "LevelLimittedTime": 60, "LeveTargetScore": 10,
@@ -60,8 +60,8 @@ inline const char* kValidConfig = R"json({
         "Enemy_Speed_Rate": 1.25 }
     ]
   } ],
-  "EnemyMoveTypes": [ { "Id": "line", "Speed": 4, "Frequency": 0, "Magnitude": 0 },
-                      { "Id": "sin", "Speed": 2, "Frequency": 3, "Magnitude": 0.5 } ]
+  "EnemyMoveTypes": [ { "Id": "line", "Speed": 0.25, "Frequency": 0, "Magnitude": 0 },
+                      { "Id": "sin", "Speed": 0.2, "Frequency": 3, "Magnitude": 0.5 } ]
 })json";
 
 // Asset files (below the asset root) that kValidConfig names.

@@ -140,9 +140,9 @@ TEST_P(ScreenshotsTest, EveryScreenOfTheGame) {
   World::FindObjectOfType<GameSettingController>()->Hide();
   Frames(5);
 
-  // A narrowly lost level: 5 of 6 points when the time is up, an ad ready.
+  // A narrowly lost level: one point short of the target when the time is up, an ad ready.
   GameManager* gm = GameManager::Instance();
-  gm->m_scorePanel->m_currentScore = 5;
+  gm->m_scorePanel->m_currentScore = gm->m_currentLevel->LeveTargetScore - 1;
   gm->m_playingTime = static_cast<float>(gm->m_levelLimitTime);
   Frames(3);
   ASSERT_EQ(GameStateManager::Instance()->m_gameState(), LEVEL_FINISH);

@@ -69,6 +69,39 @@ TEST_F(ResourcesTest, ShippedSpritesDecodeAtOneHundredPixelsPerUnit) {
   EXPECT_FLOAT_EQ(s->size().x, s->width / 100.f);
 }
 
+TEST_F(ResourcesTest, WithoutPixelDecodingASpriteHasItsSizeAndNoPixels) {
+  Resources::SetRoot(test::SourceDir() / "assets");
+  const std::string path = "Sprites/Quillmark/Logo/logo_screen";
+  auto decoded = Resources::LoadSprite(path);
+  ASSERT_TRUE(decoded);
+  Resources::Unload(path);
+  Resources::SetDecodePixels(false);
+  auto sized = Resources::LoadSprite(path);
+  ASSERT_TRUE(sized);
+  EXPECT_EQ(sized->width, decoded->width);
+  EXPECT_EQ(sized->height, decoded->height);
+  EXPECT_TRUE(sized->rgba.empty());
+  // A damaged file is still refused by its header.
+  std::ofstream(root_ / "broken.png") << "not a picture";
+  Resources::SetRoot(root_);
+  EXPECT_EQ(Resources::LoadSprite("broken"), nullptr);
+  // A reset decodes again, and drops the cache unless told to keep it.
+  ResetAllGlobalState();
+  EXPECT_TRUE(Resources::decodePixels());
+  EXPECT_EQ(Resources::cachedCount(), 0u);
+}
+
+TEST_F(ResourcesTest, AKeptCacheSurvivesAResetAndIsDroppedOnceNoLongerKept) {
+  auto m = Resources::LoadMaterial("Material/Line");
+  Resources::SetKeepAcrossResets(true);
+  ResetAllGlobalState();
+  Resources::SetRoot(root_);
+  EXPECT_EQ(Resources::LoadMaterial("Material/Line"), m) << "the same object, not read again";
+  Resources::SetKeepAcrossResets(false);
+  ResetAllGlobalState();
+  EXPECT_EQ(Resources::cachedCount(), 0u);
+}
+
 TEST_F(ResourcesTest, WarmUpLoadsCompleteOnALaterFrame) {
   auto req = Resources::LoadAsync("Material/Line");
   EXPECT_FALSE(req->isDone);

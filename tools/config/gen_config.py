@@ -66,13 +66,24 @@ EFFECTS = {
 # level's Enemy_Speed_Rate. "sin": Frequency in radians per second, Magnitude the
 # wave height. "fade": Magnitude is the alpha step and its time (alpha changes about
 # 1 per second). "scale": Magnitude is the scale step per frame.
+#
+# Paths stay inside the playfield that shots reach (check-config checks it): between
+# y = -2.1 (over the launchers) and y = 3.4 (under the score board), and inside a 4:3
+# screen. A "line" or "sin" enemy would travel 5 units up, down or sideways, so its
+# DisplayTime is cut to keep the distance it covers (Speed x rate x time) within
+# MOVER_TRAVEL; "zz" runs in a band from the world origin down to the bottom of the
+# screen and is not used. "scale" enemies shrink slowly enough to stay a fair target
+# (at least 24 CSS px on a 844 x 390 phone) until they leave.
 MOVE_TYPES = [
-    {"Id": "line", "Speed": 1.6, "Frequency": 0, "Magnitude": 0},
-    {"Id": "sin", "Speed": 1.2, "Frequency": 2.5, "Magnitude": 0.6},
+    {"Id": "line", "Speed": 0.4, "Frequency": 0, "Magnitude": 0},
+    {"Id": "sin", "Speed": 0.35, "Frequency": 2.5, "Magnitude": 0.35},
     {"Id": "zz", "Speed": 1.1, "Frequency": 0, "Magnitude": 0},
     {"Id": "fade", "Speed": 1.0, "Frequency": 0, "Magnitude": 0.05},
-    {"Id": "scale", "Speed": 1.0, "Frequency": 0, "Magnitude": 0.006},
+    {"Id": "scale", "Speed": 1.0, "Frequency": 0, "Magnitude": 0.0007},
 ]
+MOVE_SPEED = {m["Id"]: m["Speed"] for m in MOVE_TYPES}
+MOVER_TRAVEL = 1.6  # world units a "line" or "sin" enemy may cover from its slot
+
 
 # Enemy categories: which spawn slots an enemy may take.
 FLYER, FLOATER, ZIGZAG = 1, 2, 3
@@ -82,14 +93,14 @@ CATEGORY = {"line": FLYER, "sin": FLYER, "fade": FLOATER, "scale": FLOATER, "zz"
 CREATURES = {
     "bluebird": (0.75, "chirp", "poof"), "redbird": (0.75, "chirp", "poof"), "bee": (0.65, "buzz", "pop"),
     "butterfly": (0.75, "flutter", "poof"), "butterfly_gold": (0.75, "flutter", "poof"),
-    "balloon_red": (0.75, "squeak", "pop"), "balloon_blue": (0.75, "squeak", "pop"),
+    "balloon_red": (0.85, "squeak", "pop"), "balloon_blue": (0.85, "squeak", "pop"),
     "ladybug": (0.7, "buzz", "boing"), "cloud_puff": (0.75, "whoosh", "poof"), "cloud_mint": (0.75, "whoosh", "poof"),
     "dragonfly": (0.7, "buzz", "pop"), "clownfish": (0.7, "bubbles", "splash"), "bluefish": (0.7, "bubbles", "splash"),
     "jellyfish": (0.7, "bubbles", "splash"), "puffer": (0.7, "bubbles", "pop"), "octopus": (0.7, "bubbles", "splash"),
     "bubble": (0.8, "bubbles", "pop"), "crab": (0.7, "click", "boing"), "bat": (0.7, "squeak", "poof"),
     "ghost": (0.75, "wooo", "poof"), "owl": (0.7, "hoot", "poof"), "firefly": (0.7, "twinkle", "zap"),
     "pumpkin": (0.7, "wooo", "boing"), "ufo_green": (0.7, "beep", "zap"), "ufo_pink": (0.7, "beep", "zap"),
-    "kite": (0.7, "whoosh", "pop"), "hot_air_balloon": (0.7, "whoosh", "pop"), "star_buddy": (0.7, "twinkle", "zap"),
+    "kite": (0.7, "whoosh", "pop"), "hot_air_balloon": (0.8, "whoosh", "pop"), "star_buddy": (0.7, "twinkle", "zap"),
 }
 
 
@@ -141,7 +152,19 @@ def levels(specs, first_open=False):
     return [level(i, g, t, s, r, locked=not (i == 0 and first_open)) for i, (g, t, s, r) in enumerate(specs)]
 
 
+def fit_display_times(enemies, level_specs):
+    """Cuts the DisplayTime of "line" and "sin" enemies so that at the scene's fastest
+    level they cover no more than MOVER_TRAVEL."""
+    fastest = max(lv["Enemy_Speed_Rate"] for lv in level_specs)
+    for e in enemies:
+        if e["MoveType"] in ("line", "sin"):
+            limit = int(MOVER_TRAVEL / (MOVE_SPEED[e["MoveType"]] * fastest))
+            e["DisplayTime"] = max(2, min(e["DisplayTime"], limit))
+    return enemies
+
+
 def scene(sid, name, bg, music, display, enemies, slots, level_specs, obstacles=()):
+    enemies = fit_display_times(enemies, level_specs)
     return {"Id": sid, "Name": name, "NumberEnemiesDisplay": display, "Enemies": enemies,
             "Obstacles": [{"Id": oid, "SpritePath": "Sprites/Quillmark/Obstacles/" + spr,
                            "Position": {"X": x, "Y": y, "Z": 0}, "Scale": {"X": s, "Y": s}}
@@ -156,76 +179,76 @@ def build():
         "meadow", "Sunny Meadow", "background_level_01", "meadow_theme", 4,
         [enemy("m", 1, "bluebird", "line", 8), enemy("m", 2, "balloon_red", "scale", 7),
          enemy("m", 3, "butterfly", "sin", 8), enemy("m", 4, "cloud_puff", "fade", 7),
-         enemy("m", 5, "bee", "sin", 8), enemy("m", 6, "dragonfly", "zz", 7), enemy("m", 7, "ladybug", "line", 8)],
-        mid_slots([(-3.6, 1.2), (-1.2, 0.6), (1.3, 1.5), (3.7, 0.8), (0.0, 2.3)])
-        + float_slots([(-6.6, 2.6), (-3.3, 3.1), (3.3, 3.1), (6.6, 2.6), (6.8, 0.2)]),
+         enemy("m", 5, "bee", "sin", 8), enemy("m", 6, "dragonfly", "line", 7), enemy("m", 7, "ladybug", "line", 8)],
+        mid_slots([(-3.6, 0.9), (-1.2, 0.3), (1.3, 1.1), (3.7, 0.5), (0.0, 1.0)])
+        + float_slots([(-6.6, 2.4), (-3.3, 2.6), (3.3, 2.6), (6.6, 2.4), (6.8, 0.2)]),
         levels([
-            # first-time player: one sling, slow enemies, 6 pops in 45 s
-            ("sling", 45, 6, 0.55),
-            ("sling", 50, 8, 0.65),
-            ("bow", 50, 9, 0.7),
-            (("p2", "sling", "sling"), 55, 12, 0.75),
-            ("cannon", 55, 11, 0.8),
-            (("bot", "sling", "cannon"), 60, 12, 0.8),
-            ("bow", 60, 14, 0.9),
-            (("bot", "rocket", "sling"), 60, 13, 0.95),
+            # first-time player: one sling, slow enemies, 14 pops in 45 s
+            ("sling", 45, 14, 0.55),
+            ("sling", 50, 22, 0.65),
+            ("bow", 50, 21, 0.7),
+            (("p2", "sling", "sling"), 55, 49, 0.75),
+            ("cannon", 55, 25, 0.8),
+            (("bot", "sling", "cannon"), 60, 25, 0.8),
+            ("bow", 60, 29, 0.9),
+            (("bot", "rocket", "sling"), 60, 27, 0.95),
         ], first_open=True))
 
     reef = scene(
         "reef", "Coral Reef", "background_level_02", "reef_theme", 4,
-        [enemy("r", 1, "clownfish", "line", 8), enemy("r", 2, "jellyfish", "zz", 7),
+        [enemy("r", 1, "clownfish", "line", 8), enemy("r", 2, "jellyfish", "sin", 7),
          enemy("r", 3, "bluefish", "sin", 8), enemy("r", 4, "bubble", "fade", 6),
          enemy("r", 5, "puffer", "scale", 7), enemy("r", 6, "octopus", "sin", 8), enemy("r", 7, "crab", "line", 8)],
-        mid_slots([(-3.8, 0.9), (-1.5, 1.8), (1.0, 0.5), (3.5, 1.6), (0.2, 2.6)])
-        + float_slots([(-6.7, 2.8), (-4.0, 3.2), (4.0, 3.2), (6.7, 2.8), (-6.9, 0.4), (6.9, 0.6)]),
+        mid_slots([(-3.8, 0.8), (-1.5, 1.1), (1.0, 0.4), (3.5, 1.0), (0.2, 0.9)])
+        + float_slots([(-6.7, 2.4), (-4.0, 2.6), (4.0, 2.6), (6.7, 2.4), (-6.9, 0.4), (6.9, 0.6)]),
         levels([
-            ("sling", 50, 10, 0.8),
-            ("bow", 50, 11, 0.85),
-            ("cannon", 55, 12, 0.9),
-            (("bot", "sling", "missile"), 60, 13, 0.95),
-            (("p2", "cannon", "cannon"), 60, 16, 1.0),
-            ("rocket", 60, 15, 1.05),
-            (("bot", "bow", "rocket"), 60, 15, 1.1),
+            ("sling", 50, 23, 0.8),
+            ("bow", 50, 22, 0.85),
+            ("cannon", 55, 26, 0.9),
+            (("bot", "sling", "missile"), 60, 25, 0.95),
+            (("p2", "cannon", "cannon"), 60, 53, 1.0),
+            ("rocket", 60, 28, 1.05),
+            (("bot", "bow", "rocket"), 60, 28, 1.1),
         ]),
-        obstacles=[("reef_rock_left", "coral_rock", -2.8, -1.3, 0.8), ("reef_rock_right", "coral_rock", 2.9, -1.1, 0.7)])
+        obstacles=[("reef_rock_left", "coral_rock", -7.6, -1.7, 0.7), ("reef_rock_right", "coral_rock", 7.7, -1.6, 0.6)])
 
     woods = scene(
         "woods", "Moonlit Woods", "background_level_03", "woods_theme", 5,
-        [enemy("w", 1, "bat", "zz", 7), enemy("w", 2, "owl", "line", 8), enemy("w", 3, "ghost", "fade", 7),
+        [enemy("w", 1, "bat", "sin", 7), enemy("w", 2, "owl", "line", 8), enemy("w", 3, "ghost", "fade", 7),
          enemy("w", 4, "firefly", "sin", 8), enemy("w", 5, "pumpkin", "scale", 7),
-         enemy("w", 6, "star_buddy", "line", 7), enemy("w", 7, "ufo_green", "zz", 7)],
-        mid_slots([(-3.9, 1.4), (-2.0, 0.4), (0.0, 1.6), (2.1, 0.5), (3.8, 1.3), (0.0, -0.4)])
-        + float_slots([(-6.6, 2.7), (-3.4, 3.2), (0.0, 3.1), (3.4, 3.2), (6.6, 2.7), (-7.0, 0.6)]),
+         enemy("w", 6, "star_buddy", "line", 7), enemy("w", 7, "ufo_green", "line", 7)],
+        mid_slots([(-3.9, 1.0), (-2.0, 0.3), (0.0, 1.1), (2.1, 0.4), (3.8, 0.9), (0.0, 0.2)])
+        + float_slots([(-6.6, 2.4), (-3.4, 2.6), (0.0, 2.6), (3.4, 2.6), (6.6, 2.4), (-7.0, 0.6)]),
         levels([
-            ("bow", 50, 11, 0.9),
-            ("missile", 55, 13, 0.95),
-            (("p2", "sling", "bow"), 55, 15, 1.0),
-            (("bot", "rocket", "cannon"), 60, 15, 1.05),
-            ("sling", 60, 16, 1.1),
-            (("p2", "missile", "rocket"), 60, 18, 1.2),
-            (("bot", "cannon", "missile"), 65, 17, 1.25),
+            ("bow", 50, 23, 0.9),
+            ("missile", 55, 28, 0.95),
+            (("p2", "sling", "bow"), 55, 51, 1.0),
+            (("bot", "rocket", "cannon"), 60, 30, 1.05),
+            ("sling", 60, 31, 1.1),
+            (("p2", "missile", "rocket"), 60, 60, 1.2),
+            (("bot", "cannon", "missile"), 65, 34, 1.25),
         ]),
         obstacles=[("woods_mushroom", "mushroom", -7.3, -2.2, 0.8)])
 
     sky = scene(
         "sky", "Sunset Sky", "background_level_04", "sky_theme", 5,
-        [enemy("s", 1, "ufo_pink", "zz", 7), enemy("s", 2, "kite", "sin", 8), enemy("s", 3, "redbird", "line", 7),
+        [enemy("s", 1, "ufo_pink", "line", 7), enemy("s", 2, "kite", "sin", 8), enemy("s", 3, "redbird", "line", 7),
          enemy("s", 4, "hot_air_balloon", "scale", 7), enemy("s", 5, "cloud_mint", "fade", 6),
          enemy("s", 6, "star_buddy", "line", 7), enemy("s", 7, "balloon_blue", "scale", 7),
          enemy("s", 8, "butterfly_gold", "sin", 8)],
-        mid_slots([(-3.7, 1.0), (-1.4, 2.0), (1.2, 0.8), (3.6, 1.9), (0.0, -0.2)])
-        + float_slots([(-6.5, 2.9), (-3.6, 3.3), (0.0, 3.2), (3.6, 3.3), (6.5, 2.9), (-6.9, 0.5), (6.9, 0.4)]),
+        mid_slots([(-3.7, 0.9), (-1.4, 1.1), (1.2, 0.5), (3.6, 1.0), (0.0, 0.3)])
+        + float_slots([(-6.5, 2.4), (-3.6, 2.6), (0.0, 2.6), (3.6, 2.6), (6.5, 2.4), (-6.9, 0.5), (6.9, 0.4)]),
         levels([
-            ("rocket", 50, 12, 1.0),
-            ("sling", 55, 14, 1.05),
-            (("p2", "bow", "sling"), 60, 17, 1.1),
-            (("bot", "missile", "sling"), 60, 15, 1.15),
-            ("cannon", 60, 17, 1.2),
-            (("bot", "bow", "rocket"), 65, 17, 1.3),
-            (("p2", "rocket", "missile"), 65, 21, 1.4),
-            (("bot", "missile", "cannon"), 70, 19, 1.5),
+            ("rocket", 50, 25, 1.0),
+            ("sling", 55, 26, 1.05),
+            (("p2", "bow", "sling"), 60, 55, 1.1),
+            (("bot", "missile", "sling"), 60, 30, 1.15),
+            ("cannon", 60, 32, 1.2),
+            (("bot", "bow", "rocket"), 65, 32, 1.3),
+            (("p2", "rocket", "missile"), 65, 67, 1.4),
+            (("bot", "missile", "cannon"), 70, 42, 1.5),
         ]),
-        obstacles=[("sky_cloud_left", "cloud_block", -3.2, -0.9, 0.7), ("sky_cloud_right", "cloud_block", 3.2, -0.9, 0.7)])
+        obstacles=[("sky_cloud_left", "cloud_block", -7.5, -1.6, 0.6), ("sky_cloud_right", "cloud_block", 7.5, -1.5, 0.6)])
 
     intro = [{"image": f"intro_{i}", "delay": d, "hint_image": "", "hint_text": "", "hint_pos_x": 0, "hint_pos_y": 0}
              for i, d in ((1, 4), (2, 5), (3, 5), (4, 5))]

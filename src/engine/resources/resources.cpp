@@ -21,6 +21,8 @@ struct Cache {
   std::map<std::string, std::shared_ptr<void>> entries;  // "kind:path"
   std::set<std::string> reportedMissing;
   std::vector<std::shared_ptr<Resources::AsyncRequest>> async;
+  bool decodePixels = true;
+  bool keepAcrossResets = false;
 };
 Cache& C() {
   static Cache c;
@@ -114,6 +116,10 @@ std::optional<nlohmann::json> LoadJson(const std::string& path, const char* kind
 void Resources::SetRoot(std::filesystem::path root) { C().root = std::move(root); }
 const std::filesystem::path& Resources::root() { return C().root; }
 
+void Resources::SetDecodePixels(bool decode) { C().decodePixels = decode; }
+bool Resources::decodePixels() { return C().decodePixels; }
+void Resources::SetKeepAcrossResets(bool keep) { C().keepAcrossResets = keep; }
+
 bool Resources::IsSafePath(std::string_view path) {
   if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
   if (path.size() >= 2 && path[1] == ':') return false;  // drive letter
@@ -169,18 +175,25 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
     return nullptr;
   }
   int w = 0, h = 0, comp = 0;
-  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                            static_cast<int>(bytes.size()), &w, &h, &comp, 4);
-  if (!px) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const int length = static_cast<int>(bytes.size());
+  auto s = std::make_shared<Sprite>();
+  s->path = path;
+  if (C().decodePixels) {
+    unsigned char* px = stbi_load_from_memory(data, length, &w, &h, &comp, 4);
+    if (!px) {
+      Log::Error("sprite '" + path + "' is not a readable PNG: " + stbi_failure_reason());
+      return nullptr;
+    }
+    s->rgba.assign(px, px + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(px);
+  } else if (!stbi_info_from_memory(data, length, &w, &h, &comp)) {
+    // Only the header is read: a picture whose data is damaged past it still loads with its size.
     Log::Error("sprite '" + path + "' is not a readable PNG: " + stbi_failure_reason());
     return nullptr;
   }
-  auto s = std::make_shared<Sprite>();
-  s->path = path;
   s->width = w;
   s->height = h;
-  s->rgba.assign(px, px + static_cast<std::size_t>(w) * h * 4);
-  stbi_image_free(px);
   C().entries[key] = s;
   return s;
 }
@@ -324,9 +337,12 @@ void Resources::UnloadUnusedAssets() {
 std::size_t Resources::cachedCount() { return C().entries.size(); }
 
 static const bool kResourcesReset = RegisterOnce([] {
-  C().entries.clear();
-  C().reportedMissing.clear();
+  if (!C().keepAcrossResets) {
+    C().entries.clear();
+    C().reportedMissing.clear();
+  }
   C().async.clear();
+  C().decodePixels = true;
 });
 
 }  // namespace tb

@@ -13,7 +13,8 @@
 
 namespace tb {
 
-// A decoded picture. 100 pixels per world unit; pivot at the centre.
+// A decoded picture. 100 pixels per world unit; pivot at the centre. `rgba` is empty when the
+// sprite was loaded while pixel decoding was off (Resources::SetDecodePixels).
 struct Sprite {
   std::string path;
   int width = 0;                    // pixels
@@ -61,6 +62,18 @@ class Resources {
  public:
   static void SetRoot(std::filesystem::path root);
   static const std::filesystem::path& root();
+
+  // Off for runs that draw nothing (headless play, balance runs): a sprite is then read for its size
+  // only, from the PNG header, and its `rgba` stays empty. On by default and after a reset. Sprites
+  // already cached keep what they were loaded with.
+  static void SetDecodePixels(bool decode);
+  static bool decodePixels();
+
+  // While set, ResetAllGlobalState keeps the cached assets (and which ones were reported missing), so a
+  // tool that plays many fresh runs in one process reads and decodes each file once. The assets are
+  // read-only to their users, so a kept cache gives every run what a fresh load would. Off by default;
+  // a reset leaves the flag as it is.
+  static void SetKeepAcrossResets(bool keep);
 
   // True when `path` is a resource path the cache may read (relative, no "..", not empty).
   static bool IsSafePath(std::string_view path);
