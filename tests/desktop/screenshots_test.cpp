@@ -153,7 +153,8 @@ TEST_P(ScreenshotsTest, EveryScreenOfTheGame) {
   Shot("10_result");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ScreenshotsTest, ::testing::Values(std::pair{1920, 1080}, std::pair{2560, 1080}),
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenshotsTest, ::testing::Values(std::pair{1920, 1080}, std::pair{2340, 1080}, std::pair{2560, 1080},
+                                                             std::pair{1280, 960}),
                          [](const auto& info) {
                            return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });
