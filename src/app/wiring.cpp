@@ -5,6 +5,7 @@
 #include "engine/audio/sound_manager.h"
 #include "engine/core/trace.h"
 #include "engine/resources/resources.h"
+#include "engine/ui/ui.h"
 #include "flow/game_state_manager.h"
 #include "flow/startup.h"
 #include "persistence/game_setting.h"
@@ -13,6 +14,8 @@
 
 namespace tb {
 namespace {
+
+constexpr const char* kButtonClickSound = "AudioClips/Quillmark/UI/button_click";
 
 class SoundLayerSink : public ISoundSettingsSink {
  public:
@@ -34,6 +37,8 @@ void WireServices(const Options& options) {
   });
   static SoundLayerSink sink;
   GameSetting::SetSoundSink(&sink);
+  // Every button press clicks, through the sound layer (silent while sound is off).
+  Ui::SetPressFeedback([] { SoundManager::PlaySoundOnce(nullptr, Resources::LoadAudioClip(kButtonClickSound)); });
   LocaleManager::SetTextLoader([](const std::string& path) { return Resources::LoadText(path); });
   GameConfigurations::SetHooks(
       [](const std::string& path) { return Resources::LoadText(path); },

@@ -38,8 +38,20 @@ void Image::set_fillAmount(float f) { fill_ = std::clamp(f, 0.f, 1.f); }
 
 bool Button::CanPress() const { return interactable && isActiveAndEnabled(); }
 
+namespace {
+std::function<void()> s_pressFeedback;  // set by the game at start-up
+}  // namespace
+
+void Ui::SetPressFeedback(std::function<void()> feedback) {
+  static const bool registered = RegisterOnce([] { s_pressFeedback = nullptr; });
+  (void)registered;
+  s_pressFeedback = std::move(feedback);
+}
+
 void Button::Press() {
   if (!CanPress()) return;
+  // Held controls (pointer listeners only) give their own feedback, such as a shot.
+  if (!listeners_.empty() && s_pressFeedback) s_pressFeedback();
   // Listeners may add or remove listeners or destroy the scene; run a copy.
   auto listeners = listeners_;
   for (auto& l : listeners) l.second();
