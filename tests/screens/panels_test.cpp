@@ -17,14 +17,13 @@ namespace tb {
 namespace {
 
 // Remembers the clip paths of sounds played once without a source.
+// Shares its list, since the device may outlive the test that installed it.
 class OneShotRecorder : public IAudioDevice {
  public:
-  std::vector<std::string>* played = nullptr;
+  std::shared_ptr<std::vector<std::string>> played = std::make_shared<std::vector<std::string>>();
   void Sync(float) override {}
   void OnSourceDestroyed(AudioSource&) override {}
-  void PlayOneShot(const AudioClip& clip, float) override {
-    if (played) played->push_back(clip.path);
-  }
+  void PlayOneShot(const AudioClip& clip, float) override { played->push_back(clip.path); }
 };
 
 class PanelsTest : public test::FreshRun {
@@ -192,9 +191,9 @@ TEST_F(PanelsTest, VolumeSlidersApplyAtOnceAndAreStoredOnClose) {
 // A tap on any button clicks once through the sound layer; with the sound switch off it is silent,
 // and a button that cannot be pressed makes no click.
 TEST_F(PanelsTest, ButtonTapsClickOnceUnlessSoundIsOff) {
-  std::vector<std::string> played;
   auto recorder = std::make_unique<OneShotRecorder>();
-  recorder->played = &played;
+  const auto list = recorder->played;
+  std::vector<std::string>& played = *list;
   Audio::SetDevice(std::move(recorder));
   const std::string click = "AudioClips/Quillmark/UI/button_click";
 

@@ -1,6 +1,7 @@
 #include "engine/ui/ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
@@ -217,6 +218,9 @@ void Ui::AppendDrawItems(std::vector<DrawItem>& out) {
       DrawList::SetText(d, txt->text);
       d.fontSize = std::max(1, static_cast<int>(txt->fontSize * k));
       d.align = txt->align;
+      d.bold = txt->bold;
+      d.outline = txt->outline > 0.f ? std::max(1, static_cast<int>(std::lround(txt->outline * k))) : 0;
+      d.outlineColor = txt->outlineColor;
       d.order = order++;
       out.push_back(std::move(d));
     }

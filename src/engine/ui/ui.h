@@ -64,6 +64,9 @@ class Text : public Component {
   int fontSize = 40;  // design pixels
   Rgba color{1, 1, 1, 1};
   int align = 0;  // -1 left, 0 centre, 1 right
+  bool bold = false;
+  float outline = 0.f;            // design pixels of a rim drawn around each glyph; 0 = none
+  Rgba outlineColor{0, 0, 0, 1};  // the rim's colour
 };
 
 class Button : public Component {
