@@ -1,6 +1,7 @@
 // The end of a level: rating, the continue offers (stars or an ad, at most once per play), the
 // failure count that shows an ad every second failure, the result screen, and saving progress.
 #include <cmath>
+#include <utility>
 
 #include "config/game_configurations.h"
 #include "engine/core/trace.h"
@@ -25,7 +26,7 @@ namespace {
 int PlayerScore(const Ref<ScoreBoard>& b) { return b ? b->m_currentScore : 0; }
 int BotScore(const Ref<ScoreBoard>& b) { return b ? b->m_currentBotScore : 0; }
 
-std::string Replace(std::string text, const char* symbol, long value) {
+std::string Replace(const std::string& text, const char* symbol, long value) {
   return LocaleManager::ReplaceSymbolByValue(text, symbol, std::to_string(value));
 }
 
@@ -124,12 +125,13 @@ void GameManager::ShowOffer(const std::string& title, const std::string& message
                             std::function<void()> no, const std::string& yesText, const std::string& noText) {
   if (!m_messageBox) return;
   auto answered = [this](std::function<void()> action) {
-    return [this, action] {
+    return [this, action = std::move(action)] {
       m_pendingOffer = nullptr;
       action();
     };
   };
-  m_pendingOffer = [this, title, message, yes = answered(yes), no = answered(no), yesText, noText] {
+  m_pendingOffer = [this, title, message, yes = answered(std::move(yes)), no = answered(std::move(no)), yesText,
+                    noText] {
     m_messageBox->Init(message, yes, no, yesText, noText);
     m_messageBox->SetTitle(title);
     m_messageBox->Show();
@@ -244,7 +246,7 @@ void GameManager::SaveGame() {
       (save.FindLevel(m_currentGameId, sceneId, sceneIdx + 2) >= 0 || levelId == levelCount)) {
     auto first = std::make_shared<SavedLevel>();
     first->id = 1;
-    save.AddLevel(m_currentGameId, cfg->Game_Scenes[static_cast<std::size_t>(sceneIdx + 1)].Id, first);
+    save.AddLevel(m_currentGameId, cfg->Game_Scenes[static_cast<std::size_t>(sceneIdx) + 1].Id, first);
   }
   auto game = save.GetGame(m_currentGameId);
   if (game) {

@@ -84,7 +84,8 @@ class ScreenshotsTest : public test::FreshRun, public ::testing::WithParamInterf
     ASSERT_NE(px, nullptr) << name;
     EXPECT_EQ(w, GetParam().first);
     std::set<int> colours;
-    for (int i = 0; i < w * h; i += 97) colours.insert(px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2]);
+    for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(w) * h; i += 97)
+      colours.insert(px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2]);
     stbi_image_free(px);
     EXPECT_GT(colours.size(), 20u) << name << " looks blank";
   }
