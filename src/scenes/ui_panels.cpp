@@ -30,12 +30,12 @@ MessageBox* BuildMessageBox(SceneObject* canvas) {
   auto* box = root->AddComponent<MessageBox>();
   box->m_txtTitle = RibbonTitle(panel, size, size.x * 0.6f);
   box->m_txtMessage = ui::Label(panel, "Message", "", {0, 45}, {880, 290}, kBodySize, kDark);
-  box->m_yesButton = ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-195, -195},
-                                    {340, 120}, "", kCaptionSize);
-  box->m_noButton = ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {195, -195},
-                                   {340, 120}, "", kCaptionSize);
+  box->m_yesButton = ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-215, -195},
+                                    {400, 120}, "", kCaptionSize);
+  box->m_noButton = ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {215, -195},
+                                   {400, 120}, "", kCaptionSize);
   box->m_okOnlyButton = ui::MakeButton(panel, "OkButton", "Sprites/Quillmark/UI/MessageBox/button_ok", {0, -195},
-                                       {340, 120}, "", kCaptionSize);
+                                       {400, 120}, "", kCaptionSize);
   box->m_txtYes = box->m_yesButton->object()->GetComponentInChildren<Text>();
   box->m_txtNo = box->m_noButton->object()->GetComponentInChildren<Text>();
   box->m_txtOkOnly = box->m_okOnlyButton->object()->GetComponentInChildren<Text>();
@@ -75,13 +75,13 @@ InGameMenu* BuildPauseMenu(SceneObject* canvas, GameSettingController* settings)
   auto* m = root->AddComponent<InGameMenu>();
   m->m_txtTitle = RibbonTitle(panel, size, size.x * 0.6f);
   const char* green = "Sprites/Quillmark/UI/Buttons/btn_green";
-  m->m_btnContinue = ui::MakeButton(panel, "ContinueButton", green, {0, 190}, {460, 120}, "", kTitleSize);
+  m->m_btnContinue = ui::MakeButton(panel, "ContinueButton", green, {0, 190}, {460, 120}, "", kCaptionSize);
   m->m_btnRestart = ui::MakeButton(panel, "RestartButton", "Sprites/Quillmark/UI/Buttons/btn_blue", {0, 45}, {460, 120},
-                                   "", kTitleSize);
+                                   "", kCaptionSize);
   m->m_btnSetting = ui::MakeButton(panel, "SettingButton", "Sprites/Quillmark/UI/Buttons/btn_purple", {0, -100},
-                                   {460, 120}, "", kTitleSize);
+                                   {460, 120}, "", kCaptionSize);
   m->m_btnBackToHome = ui::MakeButton(panel, "BackButton", "Sprites/Quillmark/UI/Buttons/btn_orange", {0, -245},
-                                      {460, 120}, "", kTitleSize);
+                                      {460, 120}, "", kCaptionSize);
   m->m_btnClose =
       ui::MakeButton(panel, "CloseButton", "Sprites/Quillmark/UI/Buttons/btn_close", {330, 360}, {110, 110});
   m->m_settingController = settings;
@@ -96,9 +96,9 @@ ExitScreen* BuildExitScreen(SceneObject* canvas) {
   SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {1000, 600});
   ui::AddImage(panel, kPanel, kPanelColor);
   e->m_yesButton =
-      ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-195, -195}, {340, 120});
+      ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-215, -195}, {400, 120});
   e->m_noButton =
-      ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {195, -195}, {340, 120});
+      ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {215, -195}, {400, 120});
   root->SetActive(false);
   return e;
 }
@@ -117,9 +117,9 @@ ResultScreen* BuildResultScreen(SceneObject* canvas, Template flowers) {
   r->m_commentTxt = ui::Label(panel, "Comment", "", {0, -65}, {900, 80}, kBodySize, {0.75f, 0.35f, 0.1f, 1});
   r->m_commentTxt->bold = true;
   r->m_mainMenuBtn = ui::MakeButton(panel, "MainMenuButton", "Sprites/Quillmark/UI/Buttons/btn_orange", {-220, -250},
-                                    {380, 120}, "", kCaptionSize);
+                                    {400, 120}, "", kCaptionSize);
   r->m_replayBtn = ui::MakeButton(panel, "ReplayButton", "Sprites/Quillmark/UI/Buttons/btn_green", {220, -250},
-                                  {380, 120}, "", kCaptionSize);
+                                  {400, 120}, "", kCaptionSize);
   r->m_mainMenuText = r->m_mainMenuBtn->object()->GetComponentInChildren<Text>();
   r->m_replayText = r->m_replayBtn->object()->GetComponentInChildren<Text>();
   r->mGif = std::move(flowers);

@@ -227,12 +227,12 @@ def register():
     registry.sprite(f"{UI}/MessageBox/sound_on", round_button(128, TEAL, icon_speaker(64, True)))
     registry.sprite(f"{UI}/MessageBox/sound_off", round_button(128, "#9a94ad", icon_speaker(64, False)))
     registry.sprite(f"{UI}/MessageBox/panel", panel(1000, 600, CREAM, PURPLE, PINK))
-    registry.sprite(f"{UI}/MessageBox/button_yes", button(340, 120, GREEN))
-    registry.sprite(f"{UI}/MessageBox/button_no", button(340, 120, RED))
-    registry.sprite(f"{UI}/MessageBox/button_ok", button(340, 120, BLUE))
+    registry.sprite(f"{UI}/MessageBox/button_yes", button(400, 120, GREEN))
+    registry.sprite(f"{UI}/MessageBox/button_no", button(400, 120, RED))
+    registry.sprite(f"{UI}/MessageBox/button_ok", button(400, 120, BLUE))
     for name, color in (("btn_green", GREEN), ("btn_blue", BLUE), ("btn_orange", ORANGE), ("btn_red", RED),
                         ("btn_purple", PURPLE)):
-        registry.sprite(f"{UI}/Buttons/{name}", button(380, 120, color))
+        registry.sprite(f"{UI}/Buttons/{name}", button(400, 120, color))
     for kind, color, size in (("pause", ORANGE, 120), ("next", BLUE, 140), ("prev", BLUE, 140), ("play", GREEN, 160),
                               ("skip", ORANGE, 120), ("close", RED, 100), ("hint", PURPLE, 120),
                               ("home", BLUE, 120), ("restart", GREEN, 120), ("settings", PURPLE, 120)):
