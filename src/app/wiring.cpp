@@ -4,7 +4,9 @@
 #include "config/game_configurations.h"
 #include "engine/audio/sound_manager.h"
 #include "engine/core/trace.h"
+#include "engine/platform/ads.h"
 #include "engine/resources/resources.h"
+#include "engine/ui/ui.h"
 #include "flow/game_state_manager.h"
 #include "flow/startup.h"
 #include "persistence/game_setting.h"
@@ -13,6 +15,8 @@
 
 namespace tb {
 namespace {
+
+constexpr const char* kButtonClickSound = "AudioClips/Quillmark/UI/button_click";
 
 class SoundLayerSink : public ISoundSettingsSink {
  public:
@@ -34,6 +38,22 @@ void WireServices(const Options& options) {
   });
   static SoundLayerSink sink;
   GameSetting::SetSoundSink(&sink);
+  // Every button press clicks, through the sound layer (silent while sound is off).
+  Ui::SetPressFeedback([] { SoundManager::PlaySoundOnce(nullptr, Resources::LoadAudioClip(kButtonClickSound)); });
+  // The placeholder ad looks like the game's own dialogs and speaks the player's language.
+  LocalAdsProvider::SetLook([] {
+    LocalAdLook look;
+    look.panelSprite = "Sprites/Quillmark/UI/MessageBox/panel";
+    look.buttonSprite = "Sprites/Quillmark/UI/Buttons/btn_orange";
+    auto text = [](const char* key, std::string& out) {
+      std::string t = LocaleManager::GetLocalizedString(key);
+      if (!t.empty()) out = std::move(t);
+    };
+    text("TEXT_AD_TITLE", look.title);
+    text("TEXT_AD_MESSAGE", look.message);
+    text("TEXT_AD_SKIP", look.skip);
+    return look;
+  });
   LocaleManager::SetTextLoader([](const std::string& path) { return Resources::LoadText(path); });
   GameConfigurations::SetHooks(
       [](const std::string& path) { return Resources::LoadText(path); },

@@ -45,7 +45,8 @@ void GameIntro::ScaleObject() {
   if (!sr || !sr->sprite) return;
   const Vec2 size = sr->sprite->size();
   intro_object->set_position({0, 0, 0});
-  intro_object->set_localScale(ScaleUtil::GetNewSpriteScale(size.x, size.y));
+  // Covering, not stretched: the slides keep their text inside the part every screen shape shows.
+  intro_object->set_localScale(ScaleUtil::GetCoverSpriteScale(size.x, size.y));
 }
 
 void GameIntro::Update() {

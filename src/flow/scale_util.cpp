@@ -1,5 +1,7 @@
 #include "flow/scale_util.h"
 
+#include <algorithm>
+
 #include "engine/render/render.h"
 
 namespace tb {
@@ -29,6 +31,12 @@ Vec3 ScaleUtil::GetNewScale(Vec3 scale) {
 Vec3 ScaleUtil::GetNewSpriteScale(float spriteWidth, float spriteHeight) {
   const float s = Camera::orthographicSize();
   return {F(VisibleWidth() / spriteWidth), F(F(s + s) / spriteHeight), 1.0f};
+}
+
+Vec3 ScaleUtil::GetCoverSpriteScale(float spriteWidth, float spriteHeight) {
+  const Vec3 stretch = GetNewSpriteScale(spriteWidth, spriteHeight);
+  const float k = std::max(stretch.x, stretch.y);
+  return {k, k, 1.0f};
 }
 
 int ScaleUtil::GetNewFontSize(int size) {

@@ -23,6 +23,11 @@ class ScaleUtil {
   static Vec3 GetNewScale(Vec3 scale);
   // The scale that stretches a sprite of this world size over the whole visible world.
   static Vec3 GetNewSpriteScale(float spriteWidth, float spriteHeight);
+  // The one uniform scale at which a sprite of this world size covers the whole visible world,
+  // the excess cropped evenly at two edges: pictures keep their shapes at every screen shape.
+  // Pictures drawn for the design screen keep what matters inside its middle 75 % x 75 %, which
+  // stays visible from 4:3 through 21:9.
+  static Vec3 GetCoverSpriteScale(float spriteWidth, float spriteHeight);
   // (size * H) / 1080 in integers, truncating.
   static int GetNewFontSize(int size);
   static float ScaleOffsetWidth(float oldLenght);

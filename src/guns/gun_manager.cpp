@@ -176,6 +176,14 @@ void GunManager::CreateGunController() {
     host = ctrl;
   }
 
+  // A bot's joystick is not drawn: the player cannot use it. The parts stay, since the bot moves
+  // the knob as a player would.
+  if (isBot && controlType == JOYSTICK) {
+    if (auto* r = ctrl->GetComponent<SpriteRenderer>()) r->set_enabled(false);
+    for (SceneObject* part : ctrl->children())
+      if (auto* r = part->GetComponent<SpriteRenderer>()) r->set_enabled(false);
+  }
+
   if (host) {
     if (isBot) {
       host->AddComponent<IBot>()->Init(gunType, controlType, gunTag);

@@ -50,7 +50,6 @@ constexpr float kGoHeld = 0.5f;          // seconds "Go!" stays up once play has
 constexpr int kWarnSeconds = 5;          // the last seconds of play that tick and pulse the time
 constexpr const char* kTickClip = "AudioClips/Quillmark/UI/countdown";
 constexpr float kCheatLimit = 10.f;  // seconds of play per level with USE_CHEAT
-constexpr const char* kNoNetworkMessage = "Please check your Internet connection and try again!";
 
 Ref<GameManager> s_instance;
 std::unique_ptr<GameManager> s_bare;  // the stand-in made when no controller is registered
@@ -262,7 +261,8 @@ void GameManager::SetBackground(int sceneIdx) {
   if (auto* sr = GetComponent<SpriteRenderer>()) sr->sprite = sprite;
   if (sprite && sprite->width > 0 && sprite->height > 0) {
     const Vec2 size = sprite->size();
-    o->set_localScale(ScaleUtil::GetNewSpriteScale(size.x, size.y));
+    // Covering the screen at one scale (the sun stays round); the excess is cropped.
+    o->set_localScale(ScaleUtil::GetCoverSpriteScale(size.x, size.y));
   }
   if (!bg.VideoPath.empty()) {
     if (auto* video = GetComponent<VideoPlayer>()) {
@@ -499,14 +499,16 @@ void GameManager::ShowNoInternetConnectionPopup() {
   if (m_messageBox) {
     Ref<GameManager> self(this);
     m_messageBox->Init(
-        kNoNetworkMessage,
+        LocaleManager::GetLocalizedString("TEXT_NO_INTERNET"),
         [self] {
           if (self) self->ExitGame();
         },
         [self] {
           if (self) self->RetryConnect();
         },
-        "Exit Game", "Retry");
+        LocaleManager::GetLocalizedString("TEXT_MENU_EXIT_GAME"), LocaleManager::GetLocalizedString("TEXT_MENU_RETRY"));
+    m_messageBox->SetTitle(LocaleManager::GetLocalizedString("TEXT_TITLE_NO_INTERNET"));
+    m_messageBox->SetYesIsDestructive(true);  // leaving on red, retrying on green
     m_messageBox->Show();
   }
   if (!Flow().IsCurrentState(GAME_PAUSED)) {

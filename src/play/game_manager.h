@@ -143,8 +143,8 @@ class GameManager : public Component {
 
   // Shows a continue offer in the message box and remembers it until it is answered, so an offer
   // covered by the no-network message comes back after a successful retry.
-  void ShowOffer(const std::string& message, std::function<void()> yes, std::function<void()> no,
-                 const std::string& yesText, const std::string& noText);
+  void ShowOffer(const std::string& title, const std::string& message, std::function<void()> yes,
+                 std::function<void()> no, const std::string& yesText, const std::string& noText);
   std::function<void()> m_pendingOffer;  // re-shows the open offer; empty when none is open
 
   // The level could not be built: says so in the message box, whose button (and the back key)

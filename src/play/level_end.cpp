@@ -1,6 +1,7 @@
 // The end of a level: rating, the continue offers (stars or an ad, at most once per play), the
 // failure count that shows an ad every second failure, the result screen, and saving progress.
 #include <cmath>
+#include <utility>
 
 #include "config/game_configurations.h"
 #include "engine/core/trace.h"
@@ -42,6 +43,16 @@ ViewAdsCallback AdResultCallback(GameManager* gm) {
   };
 }
 
+// The text of `key`, or of `oneKey` when the count it shows is exactly one ("1 star", "2 stars"):
+// languages without a singular form give both keys the same text.
+std::string CountedText(const char* key, const char* oneKey, long count) {
+  if (count == 1) {
+    std::string one = LocaleManager::GetLocalizedString(oneKey);
+    if (!one.empty()) return one;
+  }
+  return LocaleManager::GetLocalizedString(key);
+}
+
 void TraceOffer(const char* kind) {
   if (Trace::enabled()) Trace::Emit("offer", {{"kind", kind}});
 }
@@ -71,12 +82,13 @@ void GameManager::OnLevelFinish() {
   const StarInfo info = stars.GetStarInfo();
   if (stars.AllowExchangeStarTocontinue()) {
     if (stars.HasEnoughStar(m_currentGameId, info.starToSpend)) {
-      std::string msg = LocaleManager::GetLocalizedString("TEXT_EXCHANGE_STAR_TO_CONTINUE");
+      std::string msg =
+          CountedText("TEXT_EXCHANGE_STAR_TO_CONTINUE", "TEXT_EXCHANGE_ONE_STAR_TO_CONTINUE", info.starToSpend);
       msg = Replace(msg, "%star", info.starToSpend);
       msg = Replace(msg, "%time", info.timeToEarn);
       ShowOffer(
-          msg, [this] { OnPlayerAcceptedSpendStar(); }, [this] { OnPlayerCancelSpendStar(); },
-          LocaleManager::GetLocalizedString("TEXT_MENU_USE_STAR"),
+          LocaleManager::GetLocalizedString("TEXT_TITLE_STAR_OFFER"), msg, [this] { OnPlayerAcceptedSpendStar(); },
+          [this] { OnPlayerCancelSpendStar(); }, LocaleManager::GetLocalizedString("TEXT_MENU_USE_STAR"),
           LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
       TraceOffer("star");
       return;
@@ -91,10 +103,11 @@ void GameManager::OnLevelFinish() {
   }
   std::string msg;
   if (m_isLevelCompleted) {
-    msg = LocaleManager::GetLocalizedString("TEXT_VIEW_ADS_TO_REACH_STAR");
-    msg = Replace(msg, "%score", info.pointNeed);
     // Halves go to the even neighbour (2.5 shows as 2), the default rounding mode.
-    msg = Replace(msg, "%star", static_cast<long>(std::nearbyint(info.starEarned)));
+    const auto earned = static_cast<long>(std::nearbyint(info.starEarned));
+    msg = CountedText("TEXT_VIEW_ADS_TO_REACH_STAR", "TEXT_VIEW_ADS_TO_REACH_ONE_STAR", earned);
+    msg = Replace(msg, "%score", info.pointNeed);
+    msg = Replace(msg, "%star", earned);
     msg = Replace(msg, "%time", info.timeToEarn);
   } else {
     msg = LocaleManager::GetLocalizedString("TEXT_VIEW_ADS_TO_CONTINUE");
@@ -102,13 +115,14 @@ void GameManager::OnLevelFinish() {
     msg = Replace(msg, "%time", info.timeToEarn);
   }
   ShowOffer(
-      msg, [this] { OnPlayerAcceptedViewAds(); }, [this] { OnPlayerCanceledViewAds(); },
-      LocaleManager::GetLocalizedString("TEXT_MENU_VIEW_ADS"), LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
+      LocaleManager::GetLocalizedString("TEXT_TITLE_ADS_OFFER"), msg, [this] { OnPlayerAcceptedViewAds(); },
+      [this] { OnPlayerCanceledViewAds(); }, LocaleManager::GetLocalizedString("TEXT_MENU_VIEW_ADS"),
+      LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
   TraceOffer("ads");
 }
 
-void GameManager::ShowOffer(const std::string& message, std::function<void()> yes, std::function<void()> no,
-                            const std::string& yesText, const std::string& noText) {
+void GameManager::ShowOffer(const std::string& title, const std::string& message, std::function<void()> yes,
+                            std::function<void()> no, const std::string& yesText, const std::string& noText) {
   if (!m_messageBox) return;
   auto answered = [this](std::function<void()> action) {
     return [this, action = std::move(action)] {
@@ -116,8 +130,10 @@ void GameManager::ShowOffer(const std::string& message, std::function<void()> ye
       action();
     };
   };
-  m_pendingOffer = [this, message, yes = answered(std::move(yes)), no = answered(std::move(no)), yesText, noText] {
+  m_pendingOffer = [this, title, message, yes = answered(std::move(yes)), no = answered(std::move(no)), yesText,
+                    noText] {
     m_messageBox->Init(message, yes, no, yesText, noText);
+    m_messageBox->SetTitle(title);
     m_messageBox->Show();
   };
   m_pendingOffer();

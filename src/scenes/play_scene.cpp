@@ -20,9 +20,13 @@ constexpr const char* kUi = "Sprites/Quillmark/UI/";
 
 std::string UiSprite(const char* name) { return std::string(kUi) + name; }
 
-// A label whose text the game fills in; left empty here.
+// HUD numbers are at least 64 design pixels: digits about 17 CSS pixels high on a phone held
+// sideways (844 x 390 CSS pixels, where a design pixel is 0.36 CSS pixels).
+constexpr int kHudNumberSize = 64;
+
+// A label whose text the game fills in; left empty here. Bold, with a thin rim.
 Text* Field(SceneObject* parent, const char* name, Vec2 pos, Vec2 size, int fontSize, Rgba color = {1, 1, 1, 1}) {
-  return ui::Label(parent, name, "", pos, size, fontSize, color);
+  return ui::Outlined(ui::Label(parent, name, "", pos, size, fontSize, color), 3.f);
 }
 
 // A bar: its background, then the fill image named `fillName` on top (the score board finds it).
@@ -37,14 +41,14 @@ SceneObject* BuildSingleBoard(SceneObject* board) {
   SceneObject* p = ui::Rect(board, "ScoreBoard_1", {0, 0}, {860, 140});
   ui::AddImage(p, UiSprite("Panels/scoreboard_single"), {0.1f, 0.15f, 0.3f, 0.8f});
   ui::AddImage(ui::Rect(p, "player_coins", {-370, 0}, {96, 96}), UiSprite("coin_player"), {1, 0.8f, 0.1f, 1});
-  Field(p, "PlayerCurrentScore", {-270, 0}, {120, 80}, 56);
-  ui::Label(p, "Slash", "/", {-205, 0}, {30, 80}, 48);
-  Field(p, "TargetScore", {-150, 0}, {100, 80}, 48, {1, 0.9f, 0.5f, 1});
-  Bar(p, "FullTime", "Bars/time_bar_bg", "Bars/time_bar_fill", {140, 28}, {420, 36}, {0.2f, 0.2f, 0.2f, 1},
+  Field(p, "PlayerCurrentScore", {-265, 0}, {130, 90}, kHudNumberSize + 4);
+  ui::Outlined(ui::Label(p, "Slash", "/", {-197, 0}, {30, 90}, kHudNumberSize - 8), 3.f);
+  Field(p, "TargetScore", {-135, 0}, {110, 90}, kHudNumberSize, {1, 0.9f, 0.5f, 1});
+  Bar(p, "FullTime", "Bars/time_bar_bg", "Bars/time_bar_fill", {135, 28}, {380, 36}, {0.2f, 0.2f, 0.2f, 1},
       {0.3f, 0.8f, 0.3f, 1});
-  Bar(p, "ScoreFullStar", "Bars/star_bar_bg", "Bars/star_bar_fill", {140, -28}, {420, 36}, {0.2f, 0.2f, 0.2f, 1},
+  Bar(p, "ScoreFullStar", "Bars/star_bar_bg", "Bars/star_bar_fill", {135, -28}, {380, 36}, {0.2f, 0.2f, 0.2f, 1},
       {1, 0.85f, 0.2f, 1});
-  Field(p, "RemainTime", {385, 0}, {90, 80}, 48);
+  Field(p, "RemainTime", {378, 0}, {110, 90}, kHudNumberSize);
   p->SetActive(false);
   return p;
 }
@@ -54,11 +58,11 @@ SceneObject* BuildVersusBoard(SceneObject* board) {
   SceneObject* p = ui::Rect(board, "ScoreBoard_2", {0, 0}, {1160, 140});
   ui::AddImage(p, UiSprite("Panels/scoreboard_versus"), {0.1f, 0.15f, 0.3f, 0.8f});
   ui::AddImage(ui::Rect(p, "player_coins", {-510, 0}, {96, 96}), UiSprite("coin_player"), {1, 0.8f, 0.1f, 1});
-  Field(p, "PlayerName", {-330, 28}, {260, 50}, 36);
-  Field(p, "PlayerScore", {-330, -24}, {200, 70}, 56);
-  Field(p, "RemainTime", {0, 0}, {160, 90}, 64);
-  Field(p, "BotName", {330, 28}, {260, 50}, 36);
-  Field(p, "BotScore", {330, -24}, {200, 70}, 56);
+  Field(p, "PlayerName", {-330, 32}, {260, 56}, 48);
+  Field(p, "PlayerScore", {-330, -26}, {200, 72}, kHudNumberSize);
+  Field(p, "RemainTime", {0, 0}, {160, 100}, kHudNumberSize + 8);
+  Field(p, "BotName", {330, 32}, {260, 56}, 48);
+  Field(p, "BotScore", {330, -26}, {200, 72}, kHudNumberSize);
   ui::AddImage(ui::Rect(p, "bot_coins", {510, 0}, {96, 96}), UiSprite("coin_bot"), {0.7f, 0.7f, 0.9f, 1});
   p->SetActive(false);
   return p;
@@ -106,15 +110,21 @@ void BuildPlayScene() {
   SceneObject* starIcon = ui::Rect(canvas, "StarIcon", {80, -80}, {90, 90}, {0.f, 1.f});
   ui::AddImage(starIcon, UiSprite("star_icon"), {1, 0.85f, 0.2f, 1});
   gm->mGameStarIcon = starIcon;
-  gm->mGameStarAmount = ui::Label(canvas, "StarAmount", "0", {190, -80}, {120, 80}, 52);
+  gm->mGameStarAmount = ui::Outlined(ui::Label(canvas, "StarAmount", "0", {190, -80}, {120, 90}, kHudNumberSize), 4.f);
   if (auto* r = gm->mGameStarAmount->GetComponent<UIRect>()) r->anchor = {0.f, 1.f};
   gm->mGameStarAmount->align = -1;
 
   gm->m_menuButton = ui::MakeButton(canvas, "MenuButton", UiSprite("Buttons/btn_pause"), {-80, -80}, {110, 110});
   if (auto* r = gm->m_menuButton->GetComponent<UIRect>()) r->anchor = {1.f, 1.f};
 
-  gm->m_readyText = ui::Label(canvas, "ReadyText", "", {0, 140}, {1200, 120}, 96, {1, 0.95f, 0.6f, 1});
-  gm->m_readyTiming = ui::Label(canvas, "ReadyTiming", "", {0, -40}, {400, 240}, 200);
+  // The countdown stands on its own plates, so it reads on a light sky and the aim dots behind it
+  // never cross the letters: a banner for the caption, a round badge for the digits.
+  gm->m_readyText = ui::Outlined(ui::Label(canvas, "ReadyText", "", {0, 190}, {700, 96}, 72), 5.f);
+  ui::AddImage(gm->m_readyText->object(), UiSprite("Panels/title_banner"), {0.35f, 0.2f, 0.55f, 0.9f})->raycastTarget =
+      false;
+  gm->m_readyTiming = ui::Outlined(ui::Label(canvas, "ReadyTiming", "", {0, -40}, {260, 260}, 170), 7.f);
+  ui::AddImage(gm->m_readyTiming->object(), UiSprite("Panels/countdown_badge"), {0.24f, 0.2f, 0.35f, 0.85f})
+      ->raycastTarget = false;
   gm->m_readyText->object()->SetActive(false);
   gm->m_readyTiming->object()->SetActive(false);
 

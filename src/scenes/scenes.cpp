@@ -8,6 +8,7 @@
 #include "engine/ui/ui.h"
 #include "flow/game_intro.h"
 #include "flow/game_logo.h"
+#include "flow/scale_util.h"
 #include "scenes/play_scene.h"
 #include "scenes/select_scene.h"
 
@@ -35,6 +36,10 @@ void BuildLogoScene() {
   SceneObject* logo = SceneObject::Create("Logo");
   auto* sr = logo->AddComponent<SpriteRenderer>();
   sr->sprite = Resources::LoadSprite("Sprites/Quillmark/Logo/logo_screen");
+  if (sr->sprite && sr->sprite->width > 0 && sr->sprite->height > 0) {
+    const Vec2 size = sr->sprite->size();
+    logo->set_localScale(ScaleUtil::GetCoverSpriteScale(size.x, size.y));  // no bars at any shape
+  }
   logo->AddComponent<GameLogo>();
   if (!sr->sprite) {
     SceneObject* canvas = MakeCanvas("LogoCanvas");

@@ -41,6 +41,7 @@ SceneObject* OpenLevelButton(SceneObject* parent) {
   Text* t = number->AddComponent<Text>();
   t->fontSize = 76;
   t->color = kNumberColor;
+  t->bold = true;
   SceneObject* empty = BottomRect(root, "EmptyStars", 16, kStarsSize);
   ui::AddImage(empty, std::string(kLevelSelect) + "level_stars_empty", {0.3f, 0.3f, 0.35f, 1});
   SceneObject* full = BottomRect(root, "FullStarNumberIcon", 16, kStarsSize);
@@ -73,13 +74,15 @@ SelectGameSceneAndLevel* BuildSelectScene() {
   // screen's positions count from its bottom-left corner.
   SceneObject* content = SceneObject::Create("SelecScenceAndLevel", canvas);
   content->AddComponent<UIRect>()->stretch = true;
-  // The picture is sized for the canvas width at 16:9; the screen stretches it to the canvas height.
+  // The picture is sized for the canvas width at 16:9; the screen scales it to cover the canvas.
   SceneObject* bg = ui::Rect(content, "Background", {0, 0}, {canvasSize.x, canvasSize.x / 1.7777778f});
   ui::AddImage(bg, "", {0.2f, 0.45f, 0.35f, 1})->raycastTarget = false;
-  // The name on a soft plate so it reads over any picture; the screen sets its height.
-  Text* name = ui::Label(content, "SceneName", "", {0, 0}, {860, 76}, 60);
+  // The name in bold rimmed letters on a ribbon banner, so it reads over any picture; the screen
+  // sets its height.
+  Text* name = ui::Outlined(ui::Label(content, "SceneName", "", {0, 0}, {780, 80}, 56), 5.f);
   name->object()->GetComponent<UIRect>()->anchor = {0.5f, 0.f};
-  ui::AddImage(name->object(), "", {0.05f, 0.05f, 0.15f, 0.45f})->raycastTarget = false;
+  ui::AddImage(name->object(), "Sprites/Quillmark/UI/Panels/title_banner", {0.35f, 0.2f, 0.55f, 0.9f})->raycastTarget =
+      false;
 
   auto* screen = canvas->AddComponent<SelectGameSceneAndLevel>();
   screen->m_btnPrev = ui::MakeButton(canvas, "PrevButton", std::string(kButtons) + "btn_prev", {110, 0}, {140, 140});

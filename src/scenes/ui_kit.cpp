@@ -39,6 +39,13 @@ Text* Label(SceneObject* parent, const std::string& name, const std::string& tex
   return t;
 }
 
+Text* Outlined(Text* t, float outline) {
+  t->bold = true;
+  t->outline = outline;
+  t->outlineColor = kInk;
+  return t;
+}
+
 Button* MakeButton(SceneObject* parent, const std::string& name, const std::string& sprite, Vec2 pos, Vec2 size,
                    const std::string& caption, int fontSize) {
   SceneObject* o = Rect(parent, name, pos, size);
@@ -48,6 +55,7 @@ Button* MakeButton(SceneObject* parent, const std::string& name, const std::stri
   auto* t = label->AddComponent<Text>();
   t->text = caption;
   t->fontSize = fontSize;
+  Outlined(t, 3.f);
   return b;
 }
 

@@ -9,20 +9,33 @@ namespace {
 constexpr const char* kPanel = "Sprites/Quillmark/UI/MessageBox/panel";
 constexpr Rgba kPanelColor{0.12f, 0.16f, 0.3f, 0.97f};
 constexpr Rgba kDark{0.1f, 0.12f, 0.22f, 1};
+// Every text is at least 48 design pixels: 17 CSS pixels on a phone held sideways (844 x 390 CSS
+// pixels), where a design pixel is 0.36 CSS pixels.
+constexpr int kTitleSize = 52;
+constexpr int kBodySize = 48;
+constexpr int kCaptionSize = 48;
+
+// The panel's title in its ribbon (84 design pixels high, centred 46 below the panel's top edge).
+Text* RibbonTitle(SceneObject* panel, Vec2 panelSize, float ribbonWidth) {
+  Text* t = ui::Label(panel, "Title", "", {0, panelSize.y * 0.5f - 46.f}, {ribbonWidth - 40.f, 84}, kTitleSize);
+  return ui::Outlined(t, 4.f);
+}
 }  // namespace
 
 MessageBox* BuildMessageBox(SceneObject* canvas) {
   SceneObject* root = ui::Shade(canvas, "MessageBox", 0.55f);
-  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {900, 520});
+  const Vec2 size{1000, 600};
+  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, size);
   ui::AddImage(panel, kPanel, kPanelColor);
   auto* box = root->AddComponent<MessageBox>();
-  box->m_txtMessage = ui::Label(panel, "Message", "", {0, 50}, {800, 220}, 44, kDark);
-  box->m_yesButton = ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-170, -160},
-                                    {300, 110}, "", 42);
-  box->m_noButton =
-      ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {170, -160}, {300, 110}, "", 42);
-  box->m_okOnlyButton =
-      ui::MakeButton(panel, "OkButton", "Sprites/Quillmark/UI/MessageBox/button_ok", {0, -160}, {300, 110}, "", 42);
+  box->m_txtTitle = RibbonTitle(panel, size, size.x * 0.6f);
+  box->m_txtMessage = ui::Label(panel, "Message", "", {0, 45}, {880, 290}, kBodySize, kDark);
+  box->m_yesButton = ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-215, -195},
+                                    {400, 120}, "", kCaptionSize);
+  box->m_noButton = ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {215, -195},
+                                   {400, 120}, "", kCaptionSize);
+  box->m_okOnlyButton = ui::MakeButton(panel, "OkButton", "Sprites/Quillmark/UI/MessageBox/button_ok", {0, -195},
+                                       {400, 120}, "", kCaptionSize);
   box->m_txtYes = box->m_yesButton->object()->GetComponentInChildren<Text>();
   box->m_txtNo = box->m_noButton->object()->GetComponentInChildren<Text>();
   box->m_txtOkOnly = box->m_okOnlyButton->object()->GetComponentInChildren<Text>();
@@ -35,7 +48,8 @@ GameSettingController* BuildSettingsPanel(SceneObject* canvas) {
   SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {900, 720});
   ui::AddImage(panel, "Sprites/Quillmark/UI/Panels/panel_settings", kPanelColor);
   auto* s = root->AddComponent<GameSettingController>();
-  s->m_gameSetting = ui::MakeButton(panel, "Caption", "", {0, 318}, {600, 90}, "", 54);
+  s->m_gameSetting = ui::MakeButton(panel, "Caption", "", {0, 314}, {500, 84}, "", kTitleSize);
+  s->m_gameSetting->object()->GetComponentInChildren<Text>()->outline = 4.f;
   s->m_gameSetting->object()->GetComponent<Image>()->color = {0, 0, 0, 0};
   s->m_gameSetting->interactable = false;
   s->m_btnMusic =
@@ -55,17 +69,19 @@ GameSettingController* BuildSettingsPanel(SceneObject* canvas) {
 
 InGameMenu* BuildPauseMenu(SceneObject* canvas, GameSettingController* settings) {
   SceneObject* root = ui::Shade(canvas, "PauseMenu", 0.55f);
-  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {720, 780});
+  const Vec2 size{720, 780};
+  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, size);
   ui::AddImage(panel, "Sprites/Quillmark/UI/Panels/panel_pause", kPanelColor);
   auto* m = root->AddComponent<InGameMenu>();
+  m->m_txtTitle = RibbonTitle(panel, size, size.x * 0.6f);
   const char* green = "Sprites/Quillmark/UI/Buttons/btn_green";
-  m->m_btnContinue = ui::MakeButton(panel, "ContinueButton", green, {0, 210}, {460, 120});
-  m->m_btnRestart =
-      ui::MakeButton(panel, "RestartButton", "Sprites/Quillmark/UI/Buttons/btn_blue", {0, 60}, {460, 120});
-  m->m_btnSetting =
-      ui::MakeButton(panel, "SettingButton", "Sprites/Quillmark/UI/Buttons/btn_purple", {0, -90}, {460, 120});
-  m->m_btnBackToHome =
-      ui::MakeButton(panel, "BackButton", "Sprites/Quillmark/UI/Buttons/btn_orange", {0, -240}, {460, 120});
+  m->m_btnContinue = ui::MakeButton(panel, "ContinueButton", green, {0, 190}, {460, 120}, "", kCaptionSize);
+  m->m_btnRestart = ui::MakeButton(panel, "RestartButton", "Sprites/Quillmark/UI/Buttons/btn_blue", {0, 45}, {460, 120},
+                                   "", kCaptionSize);
+  m->m_btnSetting = ui::MakeButton(panel, "SettingButton", "Sprites/Quillmark/UI/Buttons/btn_purple", {0, -100},
+                                   {460, 120}, "", kCaptionSize);
+  m->m_btnBackToHome = ui::MakeButton(panel, "BackButton", "Sprites/Quillmark/UI/Buttons/btn_orange", {0, -245},
+                                      {460, 120}, "", kCaptionSize);
   m->m_btnClose =
       ui::MakeButton(panel, "CloseButton", "Sprites/Quillmark/UI/Buttons/btn_close", {330, 360}, {110, 110});
   m->m_settingController = settings;
@@ -77,12 +93,12 @@ InGameMenu* BuildPauseMenu(SceneObject* canvas, GameSettingController* settings)
 ExitScreen* BuildExitScreen(SceneObject* canvas) {
   SceneObject* root = ui::Shade(canvas, "ExitScreen", 0.55f);
   auto* e = root->AddComponent<ExitScreen>();
-  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {900, 520});
+  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {1000, 600});
   ui::AddImage(panel, kPanel, kPanelColor);
   e->m_yesButton =
-      ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-170, -160}, {300, 110});
+      ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-215, -195}, {400, 120});
   e->m_noButton =
-      ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {170, -160}, {300, 110});
+      ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {215, -195}, {400, 120});
   root->SetActive(false);
   return e;
 }
@@ -93,15 +109,17 @@ ResultScreen* BuildResultScreen(SceneObject* canvas, Template flowers) {
   SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {1000, 780});
   ui::AddImage(panel, "Sprites/Quillmark/UI/Panels/panel_result", kPanelColor);
   auto* r = root->AddComponent<ResultScreen>();
-  r->m_resultTxt = ui::Label(panel, "Result", "", {0, 348}, {700, 90}, 56);
+  r->m_resultTxt = ui::Outlined(ui::Label(panel, "Result", "", {0, 344}, {580, 84}, 56), 4.f);
   SceneObject* stars = ui::Rect(panel, "Stars", {0, 160}, {420, 150});
   r->m_starIcon = ui::AddImage(stars, "Sprites/Quillmark/UI/MessageBox/zero_star");
-  r->m_scoreTxt = ui::Label(panel, "Score", "", {0, 30}, {900, 80}, 50, kDark);
-  r->m_commentTxt = ui::Label(panel, "Comment", "", {0, -60}, {900, 80}, 44, {0.75f, 0.35f, 0.1f, 1});
+  r->m_scoreTxt = ui::Label(panel, "Score", "", {0, 30}, {900, 80}, 54, kDark);
+  r->m_scoreTxt->bold = true;
+  r->m_commentTxt = ui::Label(panel, "Comment", "", {0, -65}, {900, 80}, kBodySize, {0.75f, 0.35f, 0.1f, 1});
+  r->m_commentTxt->bold = true;
   r->m_mainMenuBtn = ui::MakeButton(panel, "MainMenuButton", "Sprites/Quillmark/UI/Buttons/btn_orange", {-220, -250},
-                                    {380, 120}, "", 44);
-  r->m_replayBtn =
-      ui::MakeButton(panel, "ReplayButton", "Sprites/Quillmark/UI/Buttons/btn_green", {220, -250}, {380, 120}, "", 44);
+                                    {400, 120}, "", kCaptionSize);
+  r->m_replayBtn = ui::MakeButton(panel, "ReplayButton", "Sprites/Quillmark/UI/Buttons/btn_green", {220, -250},
+                                  {400, 120}, "", kCaptionSize);
   r->m_mainMenuText = r->m_mainMenuBtn->object()->GetComponentInChildren<Text>();
   r->m_replayText = r->m_replayBtn->object()->GetComponentInChildren<Text>();
   r->mGif = std::move(flowers);

@@ -39,13 +39,19 @@ void InGameMenu::Awake() {
       OpenGameSetting();
       CloseMenu();
     });
+  SetCaptions();
+}
+
+void InGameMenu::SetCaptions() {
   Caption(m_btnContinue, "TEXT_MENU_CONTINUE");
   Caption(m_btnRestart, "TEXT_MENU_RESTART");
   Caption(m_btnBackToHome, "TEXT_MENU_BACK");
   Caption(m_btnSetting, "TEXT_MENU_SETTING");
+  if (m_txtTitle) m_txtTitle->text = LocaleManager::GetLocalizedString("TEXT_TITLE_PAUSE");
 }
 
 void InGameMenu::Show() {
+  SetCaptions();  // the language may have changed in the settings panel since
   object()->SetActive(true);
   GameStateManager::Instance()->PauseGame();
 }

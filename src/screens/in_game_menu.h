@@ -20,15 +20,19 @@ class InGameMenu : public Component {
   Ref<Button> m_btnSetting;
   Ref<GameSettingController> m_settingController;
   Ref<SceneObject> m_gameOnject;  // what closing the menu deactivates
+  Ref<Text> m_txtTitle;           // in the panel's ribbon; may be absent
 
-  void Awake() override;  // binds the buttons and sets their captions once
-  void Show();
+  void Awake() override;  // binds the buttons and sets their captions
+  void Show();            // captions again, in the current language
   void CloseMenu();
   void ResumeGame();
   void RestartGame();
   void BackToMainMenu();
   void OpenGameSetting();
   void HandleBackKey();
+
+ private:
+  void SetCaptions();
 };
 
 // A plain quit confirmation.

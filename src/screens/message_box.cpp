@@ -1,5 +1,7 @@
 #include "screens/message_box.h"
 
+#include <utility>
+
 #include "engine/platform/platform.h"
 #include "engine/scene/scene_object.h"
 
@@ -15,6 +17,8 @@ void MessageBox::Attach(Ref<Button>& button, std::vector<int>& ids, Action actio
 
 void MessageBox::Init(const std::string& message, Action yesAction, Action noAction, const std::string& okText,
                       const std::string& cancelText) {
+  SetTitle("");
+  SetYesIsDestructive(false);
   if (m_txtMessage) m_txtMessage->text = message;
   if (m_txtYes) m_txtYes->text = okText;
   if (m_txtNo) m_txtNo->text = cancelText;
@@ -24,10 +28,26 @@ void MessageBox::Init(const std::string& message, Action yesAction, Action noAct
 }
 
 void MessageBox::Init(const std::string& message, Action okOnlyAction, const std::string& okOnlyText) {
+  SetTitle("");
+  SetYesIsDestructive(false);
   if (m_txtMessage) m_txtMessage->text = message;
   if (m_txtOkOnly) m_txtOkOnly->text = okOnlyText;
   Attach(m_okOnlyButton, okIds_, std::move(okOnlyAction));
   m_type = OK_ONLY;
+}
+
+void MessageBox::SetTitle(const std::string& title) {
+  if (m_txtTitle) m_txtTitle->text = title;
+}
+
+void MessageBox::SetYesIsDestructive(bool destructive) {
+  if (destructive == coloursSwapped_) return;
+  Image* yes = m_yesButton ? m_yesButton->GetComponent<Image>() : nullptr;
+  Image* no = m_noButton ? m_noButton->GetComponent<Image>() : nullptr;
+  if (!yes || !no) return;
+  std::swap(yes->sprite, no->sprite);
+  std::swap(yes->color, no->color);
+  coloursSwapped_ = destructive;
 }
 
 void MessageBox::Show() {

@@ -1,5 +1,7 @@
 // A reusable modal dialog with two buttons (yes, no) or a single one. The caller sets the message,
-// captions and actions with Init, then Show; a press runs the caller's action, then hides the box.
+// captions and actions with Init (which clears the title and the button colours), then SetTitle
+// and, for a destructive yes, SetYesIsDestructive, then Show; a press runs the caller's action,
+// then hides the box.
 #pragma once
 
 #include <functional>
@@ -17,6 +19,7 @@ class MessageBox : public Component {
  public:
   using Action = std::function<void()>;
 
+  Ref<Text> m_txtTitle;  // in the panel's ribbon; may be absent
   Ref<Text> m_txtMessage;
   Ref<Text> m_txtNo;
   Ref<Text> m_txtYes;
@@ -29,6 +32,10 @@ class MessageBox : public Component {
   void Init(const std::string& message, Action yesAction, Action noAction, const std::string& okText,
             const std::string& cancelText);
   void Init(const std::string& message, Action okOnlyAction, const std::string& okOnlyText);
+  void SetTitle(const std::string& title);
+  // The yes button in the warning colour (red) and the no button in the safe one (green), for a
+  // yes that ends something, such as leaving the game.
+  void SetYesIsDestructive(bool destructive);
   void Show();
   void Hide();
   void HandleBackKey();
@@ -36,6 +43,7 @@ class MessageBox : public Component {
 
  private:
   void Attach(Ref<Button>& button, std::vector<int>& ids, Action action);
+  bool coloursSwapped_ = false;
   std::vector<int> yesIds_, noIds_, okIds_;  // listeners attached by the last Init
 };
 

@@ -1,5 +1,6 @@
 #include "screens/select_game_scene_and_level.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/scene/world.h"
 #include "flow/game_loader.h"
 #include "flow/game_state_manager.h"
+#include "persistence/locale_manager.h"
 #include "persistence/save_manager.h"
 #include "play/game_manager.h"
 #include "screens/message_box.h"
@@ -87,14 +89,19 @@ void SelectGameSceneAndLevel::Awake() {
       if (self) (self.get()->*fn)();
     };
   };
+  const auto text = [](const char* key) { return LocaleManager::GetLocalizedString(key); };
   if (m_exitPopup) {
-    m_exitPopup->Init(kExitMessage, call(&SelectGameSceneAndLevel::ExitGame),
-                      call(&SelectGameSceneAndLevel::ClosePopup), kExitYes, kExitNo);
+    m_exitPopup->Init(text(kExitMessage), call(&SelectGameSceneAndLevel::ExitGame),
+                      call(&SelectGameSceneAndLevel::ClosePopup), text(kExitYes), text(kExitNo));
+    m_exitPopup->SetTitle(text(kExitTitle));
+    m_exitPopup->SetYesIsDestructive(true);  // leaving on red, staying on green
     m_exitPopup->Hide();
   }
   if (m_internetDialog) {
-    m_internetDialog->Init(kNoInternetMessage, call(&SelectGameSceneAndLevel::ExitGame),
-                           call(&SelectGameSceneAndLevel::RetryConnect), kNoInternetYes, kNoInternetNo);
+    m_internetDialog->Init(text(kNoInternetMessage), call(&SelectGameSceneAndLevel::ExitGame),
+                           call(&SelectGameSceneAndLevel::RetryConnect), text(kNoInternetYes), text(kNoInternetNo));
+    m_internetDialog->SetTitle(text(kNoInternetTitle));
+    m_internetDialog->SetYesIsDestructive(true);
     m_internetDialog->Hide();
   }
 }
@@ -151,12 +158,16 @@ void SelectGameSceneAndLevel::UpdateSceneInfo() {
   const Vec2 canvas = CanvasSize();
 
   if (SceneObject* bg = m_SelectSceneLevelObject->FindChild("Background")) {
-    // Stretched from the 16:9 picture height to the canvas height.
-    const Vec3 s = bg->localScale();
-    bg->set_localScale({s.x, canvas.y / (canvas.x / 1.7777778f), 0.f});
+    // The 16:9 picture (as wide as the canvas) covers the canvas at one scale: on a narrower
+    // screen it grows until it is as high, the sides cropped; a wider one crops top and bottom.
+    const float cover = std::max(1.f, canvas.y / (canvas.x / 1.7777778f));
+    bg->set_localScale({cover, cover, 0.f});
     if (auto* img = bg->GetComponent<Image>()) {
       img->sprite = Resources::LoadSprite(scene.Background.SpritePath);
-      if (!img->sprite) Log::Warning("selection screen: no picture at \"" + scene.Background.SpritePath + "\"");
+      if (img->sprite)
+        img->color = {1, 1, 1, 1};  // the picture as drawn; the builder's colour is for a missing one
+      else
+        Log::Warning("selection screen: no picture at \"" + scene.Background.SpritePath + "\"");
     }
   }
   if (SceneObject* name = m_SelectSceneLevelObject->FindChild("SceneName")) {

@@ -16,13 +16,15 @@ class MessageBox;
 
 class SelectGameSceneAndLevel : public Component {
  public:
-  // Fixed texts of the two dialogs (shown as they are, in every language).
-  static constexpr const char* kExitMessage = "DO YOU WANT TO EXIT GAME?";
-  static constexpr const char* kExitYes = "YES";
-  static constexpr const char* kExitNo = "CANCEL";
-  static constexpr const char* kNoInternetMessage = "Please check your Internet connection and try again!";
-  static constexpr const char* kNoInternetYes = "Exit Game";
-  static constexpr const char* kNoInternetNo = "Retry";
+  // Text keys of the two dialogs: the exit question and the no-Internet message.
+  static constexpr const char* kExitTitle = "TEXT_TITLE_EXIT";
+  static constexpr const char* kExitMessage = "TEXT_EXIT_QUESTION";
+  static constexpr const char* kExitYes = "TEXT_MENU_YES";
+  static constexpr const char* kExitNo = "TEXT_MENU_CANCEL";
+  static constexpr const char* kNoInternetTitle = "TEXT_TITLE_NO_INTERNET";
+  static constexpr const char* kNoInternetMessage = "TEXT_NO_INTERNET";
+  static constexpr const char* kNoInternetYes = "TEXT_MENU_EXIT_GAME";
+  static constexpr const char* kNoInternetNo = "TEXT_MENU_RETRY";
 
   // Tags of the two button templates; every clone keeps its template's tag.
   static constexpr const char* kLevelButtonTag = "LevelButton";

@@ -1,5 +1,5 @@
 // Pictures of every screen of the game, drawn by the real SDL backend on SDL's dummy video driver
-// (software renderer), at the design shape and at an ultra-wide one. They are saved under
+// (software renderer), at the design shape, a phone's 19.5:9, an ultra-wide 21:9 and a 4:3 one. They are saved under
 // <build>/artifacts/screens/ for people to look at; the test checks each is a real picture.
 #ifdef TARROWBY_HAS_SDL
 #include <gtest/gtest.h>
@@ -13,16 +13,22 @@
 
 #include "app/game_app.h"
 #include "app/options.h"
+#include "config/game_configurations.h"
 #include "engine/backends/sdl/sdl_backend.h"
 #include "engine/engine.h"
 #include "engine/platform/input.h"
+#include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui.h"
+#include "flow/game_loader.h"
 #include "flow/game_state_manager.h"
+#include "persistence/save_manager.h"
 #include "play/game_manager.h"
 #include "scoring/score_board.h"
 #include "screens/game_setting_controller.h"
+#include "screens/message_box.h"
+#include "screens/select_game_scene_and_level.h"
 #include "support/fresh_run.h"
 
 namespace tb {
@@ -78,7 +84,8 @@ class ScreenshotsTest : public test::FreshRun, public ::testing::WithParamInterf
     ASSERT_NE(px, nullptr) << name;
     EXPECT_EQ(w, GetParam().first);
     std::set<int> colours;
-    for (int i = 0; i < w * h; i += 97) colours.insert(px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2]);
+    for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(w) * h; i += 97)
+      colours.insert(px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2]);
     stbi_image_free(px);
     EXPECT_GT(colours.size(), 20u) << name << " looks blank";
   }
@@ -148,12 +155,65 @@ TEST_P(ScreenshotsTest, EveryScreenOfTheGame) {
   ASSERT_EQ(GameStateManager::Instance()->m_gameState(), LEVEL_FINISH);
   Frames(10);
   Shot("09_continue_offer");
-  Tap("NoButton");
+  // Watch the ad: the local provider's placeholder, then skipped, and the level goes on.
+  Tap("YesButton");
+  Frames(10);
+  Shot("10_ad_break");
+  Tap("SkipAd");
+  Until(GAME_PLAY);
+  gm->m_playingTime = static_cast<float>(gm->m_levelLimitTime);
   Frames(60);
-  Shot("10_result");
+  Shot("11_result");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ScreenshotsTest, ::testing::Values(std::pair{1920, 1080}, std::pair{2560, 1080}),
+TEST_P(ScreenshotsTest, DialogsStarOfferAndBotLevel) {
+  Frames(60);
+  Until(WATING_FOR_GAME_INTRO);
+  Frames(2);
+  Tap("SkipButton");
+  Until(WAITNG_FOR_SELECTING_SCENE_AND_LEVEL);
+  Frames(20);
+  auto* screen = World::FindObjectOfType<SelectGameSceneAndLevel>();
+  ASSERT_NE(screen, nullptr);
+  screen->m_exitPopup->Show();
+  Frames(3);
+  Shot("12_exit_question");
+  screen->m_exitPopup->Hide();
+  Network::SetOverride(false);
+  Frames(3);
+  Shot("13_no_network");
+  Network::SetOverride(true);
+  Frames(3);
+
+  // A level against the bot, both with joysticks (the bot's is not drawn).
+  const std::string gameId = GameConfigurations::Instance().game_config->GameId;
+  auto game = std::make_shared<SavedGame>();
+  game->id = gameId;
+  game->starEarned = 3;
+  SaveManager::Instance().AddGame(game);
+  GameLoader::Instance()->m_selectedSceneIdx = 2;
+  GameLoader::Instance()->m_selectedLevel = 3;
+  GameStateManager::Instance()->SetGameState(SELECT_GAME_SCENE_AND_LEVEL_DONE);
+  Until(GAME_PLAY);
+  Frames(150);
+  Shot("14_bot_level");
+
+  // The first level again, narrowly lost with stars to spend: the star offer.
+  GameLoader::Instance()->m_selectedSceneIdx = 0;
+  GameLoader::Instance()->m_selectedLevel = 0;
+  GameStateManager::Instance()->SetGameState(RESET_GAME_PLAY);
+  Until(GAME_PLAY);
+  Frames(5);
+  GameManager* gm = GameManager::Instance();
+  gm->m_scorePanel->m_currentScore = gm->m_currentLevel->LeveTargetScore - 1;
+  gm->m_playingTime = static_cast<float>(gm->m_levelLimitTime);
+  Frames(10);
+  Shot("15_star_offer");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenshotsTest,
+                         ::testing::Values(std::pair{1920, 1080}, std::pair{2340, 1080}, std::pair{2560, 1080},
+                                           std::pair{1280, 960}),
                          [](const auto& info) {
                            return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -65,6 +66,26 @@ TEST_F(ScaleUtilTest, SpriteScaleFillsTheVisibleWorld) {
   EXPECT_EQ(Bits(s.x), Bits(Round(vis / 17.78f)));
   EXPECT_EQ(s.y, 1.0f);
   EXPECT_EQ(s.z, 1.0f);
+}
+
+// A design-sized picture covers the screen at one scale at every shape: no edge shows the camera's
+// colour, and a circle in it stays a circle.
+TEST_F(ScaleUtilTest, CoverScaleIsUniformAndLeavesNoGap) {
+  struct Case {
+    int w, h;
+  };
+  for (Case c :
+       {Case{1920, 1080}, Case{1280, 960}, Case{2340, 1080}, Case{2560, 1080}, Case{2532, 1170}, Case{1080, 1920}}) {
+    Screen::SetSize(c.w, c.h);
+    const Vec3 s = ScaleUtil::GetCoverSpriteScale(17.78f, 10.f);
+    EXPECT_EQ(s.x, s.y) << c.w << "x" << c.h;
+    EXPECT_EQ(s.z, 1.0f);
+    EXPECT_GE(17.78f * s.x, Camera::visibleWidth() * 0.9999f) << c.w << "x" << c.h;
+    EXPECT_GE(10.f * s.y, Camera::visibleHeight() * 0.9999f) << c.w << "x" << c.h;
+    // The larger of the two stretch factors: one edge fits exactly.
+    const Vec3 stretch = ScaleUtil::GetNewSpriteScale(17.78f, 10.f);
+    EXPECT_EQ(s.x, std::max(stretch.x, stretch.y));
+  }
 }
 
 TEST_F(ScaleUtilTest, FontSizeTruncatesTowardZero) {

@@ -151,5 +151,24 @@ TEST_F(BotGunner, TheBotIgnoresTouches) {
   EXPECT_TRUE(Bullets("Bot_gun").empty());
 }
 
+// The player cannot use a bot's joystick, so it is not drawn; a player's joystick is, and a bot's
+// holder gun keeps its holder (the sling's pouch is part of the gun).
+TEST_F(BotGunner, ABotsJoystickIsNotDrawn) {
+  auto drawn = [](SceneObject* ctrl) {
+    int shown = 0;
+    if (auto* r = ctrl->GetComponent<SpriteRenderer>(); r && r->enabled()) ++shown;
+    for (SceneObject* part : ctrl->children())
+      if (auto* r = part->GetComponent<SpriteRenderer>(); r && r->enabled()) ++shown;
+    return shown;
+  };
+  BuildBot(kCannon);
+  EXPECT_EQ(drawn(gun_->Controller.get()), 0);
+  EXPECT_NE(gun_->Controller->GetChild(0)->GetComponent<IBot>(), nullptr) << "the bot still moves the knob";
+  GunManager* player = BuildGun(kCannon, "Player_gun");
+  EXPECT_GT(drawn(player->Controller.get()), 0);
+  BuildBot(kSling);
+  EXPECT_GT(drawn(gun_->Controller.get()), 0);
+}
+
 }  // namespace
 }  // namespace tb

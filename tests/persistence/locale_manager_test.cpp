@@ -308,6 +308,22 @@ const std::map<std::string, std::set<std::string>>& KeyTable() {
       {"TEXT_MENU_SETTING", {}},
       {"TEXT_GAME_GO", {}},
       {"TEXT_LEVEL_SETUP_FAILED", {}},
+      {"TEXT_EXCHANGE_ONE_STAR_TO_CONTINUE", {"%star", "%time"}},
+      {"TEXT_VIEW_ADS_TO_REACH_ONE_STAR", {"%score", "%star", "%time"}},
+      {"TEXT_TITLE_STAR_OFFER", {}},
+      {"TEXT_TITLE_ADS_OFFER", {}},
+      {"TEXT_TITLE_PAUSE", {}},
+      {"TEXT_TITLE_NO_INTERNET", {}},
+      {"TEXT_NO_INTERNET", {}},
+      {"TEXT_MENU_EXIT_GAME", {}},
+      {"TEXT_MENU_RETRY", {}},
+      {"TEXT_TITLE_EXIT", {}},
+      {"TEXT_EXIT_QUESTION", {}},
+      {"TEXT_MENU_YES", {}},
+      {"TEXT_MENU_CANCEL", {}},
+      {"TEXT_AD_TITLE", {}},
+      {"TEXT_AD_MESSAGE", {}},
+      {"TEXT_AD_SKIP", {}},
   };
   return table;
 }

@@ -188,11 +188,11 @@ TEST_F(LevelControllerTest, SetUpReadsTheLevelAndBuildsBackgroundMusicAndObstacl
   EXPECT_TRUE(gm->m_allowExtraTime);
   EXPECT_EQ(GameManager::isPositionDisplayArr, std::vector<bool>(5, false));
 
-  // The background fills the visible world; the music loops as the one music.
+  // The background covers the visible world at one scale; the music loops as the one music.
   auto* sr = gm->GetComponent<SpriteRenderer>();
   ASSERT_TRUE(sr->sprite);
   const Vec2 size = sr->sprite->size();
-  const Vec3 expected = ScaleUtil::GetNewSpriteScale(size.x, size.y);
+  const Vec3 expected = ScaleUtil::GetCoverSpriteScale(size.x, size.y);
   EXPECT_EQ(gm->object()->localScale(), expected);
   const auto music = SoundManager::loopingMusic();
   ASSERT_EQ(music.size(), 1u);
@@ -307,6 +307,10 @@ TEST_F(LevelControllerTest, LostNetworkPausesBehindTheMessageUntilARetryFindsIt)
   EXPECT_EQ(box->m_txtMessage->text, "Please check your Internet connection and try again!");
   EXPECT_EQ(box->m_txtYes->text, "Exit Game");
   EXPECT_EQ(box->m_txtNo->text, "Retry");
+  EXPECT_EQ(box->m_txtTitle->text, "No connection");
+  // Leaving is the warning colour, retrying the safe one.
+  EXPECT_EQ(box->m_yesButton->GetComponent<Image>()->sprite->path, "Sprites/Quillmark/UI/MessageBox/button_no");
+  EXPECT_EQ(box->m_noButton->GetComponent<Image>()->sprite->path, "Sprites/Quillmark/UI/MessageBox/button_yes");
   EXPECT_EQ(State(), GAME_PAUSED);
 
   // Nothing counts, nothing spawns, the back key is ignored.

@@ -96,9 +96,9 @@ TEST_F(LevelEndTest, OffersByCase) {
   };
   const Case cases[] = {
       {"lost close, a star saved", kLevel60s, 8, 0, 1, LocalAdsMode::Finish,
-       "So close!\r\nSpend 1 star(s) to play 12 more seconds?", "Use stars", 0},
+       "So close!\r\nSpend 1 star to play 12 more seconds?", "Use stars", 0},
       {"lost close, a star saved, no ad", kLevel60s, 8, 0, 1, LocalAdsMode::None,
-       "So close!\r\nSpend 1 star(s) to play 12 more seconds?", "Use stars", 0},
+       "So close!\r\nSpend 1 star to play 12 more seconds?", "Use stars", 0},
       {"lost close, no star saved, an ad", kLevel60s, 8, 0, 0, LocalAdsMode::Finish,
        "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", 0},
       {"lost close, never saved, an ad", kLevel60s, 8, 0, -1, LocalAdsMode::Finish,
@@ -109,8 +109,7 @@ TEST_F(LevelEndTest, OffersByCase) {
       {"lost, not close", kLevel60s, 7, 0, 5, LocalAdsMode::Finish, nullptr, nullptr, 1},
       // 1.8 stars: the "%star" is rounded (2), not cut (1); 60 s x 1 / 15 points = 4 s.
       {"won, a star within reach, an ad", kLevel60s, 14, 0, 5, LocalAdsMode::Finish,
-       "You earned 2 star(s).\r\nWatch an ad to play 4 more seconds and score 1 more for the next star?", "Watch ad",
-       0},
+       "You earned 2 stars.\r\nWatch an ad to play 4 more seconds and score 1 more for the next star?", "Watch ad", 0},
       {"won, a star within reach, no ad", kLevel60s, 14, 0, 5, LocalAdsMode::None, nullptr, nullptr, 0},
       {"won, next star out of reach", kLevel60s, 13, 0, 5, LocalAdsMode::Finish, nullptr, nullptr, 0},
       {"bot level won", kBotLevel, 12, 11, 5, LocalAdsMode::Finish, nullptr, nullptr, 0},
@@ -131,6 +130,7 @@ TEST_F(LevelEndTest, OffersByCase) {
       EXPECT_TRUE(BoxShown(gm));
       EXPECT_EQ(box->m_type, OK_CANCEL);
       EXPECT_EQ(box->m_txtMessage->text, c.message);
+      EXPECT_EQ(box->m_txtTitle->text, std::string(c.yes) == "Use stars" ? "Extra time" : "Keep playing?");
       EXPECT_EQ(box->m_txtYes->text, c.yes);
       EXPECT_EQ(box->m_txtNo->text, "Give up");
       EXPECT_TRUE(box->m_yesButton->object()->activeInHierarchy());

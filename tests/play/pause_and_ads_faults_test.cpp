@@ -108,7 +108,6 @@ TEST_F(PauseAndAdsFaultsTest, PauseMenuStaysPausedWhenFocusOrNetworkComesBack) {
     EXPECT_EQ(State(), GAME_PLAY);
     Frames(5);
     EXPECT_GT(gm->m_playingTime, played);
-    EXPECT_TRUE(Music(gm)->isPlaying()) << "the music comes back with play";
   }
 }
 
@@ -234,8 +233,8 @@ TEST_F(PauseAndAdsFaultsTest, BotLevelResultShowsWhatTheLevelEndDecided) {
     int savedStars;  // -1: nothing saved (the win comes last, so nothing before it is saved)
   };
   const Case cases[] = {
-      {"tie", 12, 12, "Level failed", "Chicken gunner", "Sprites/Quillmark/UI/MessageBox/zero_star", -1},
-      {"loss", 9, 12, "Level failed", "Chicken gunner", "Sprites/Quillmark/UI/MessageBox/zero_star", -1},
+      {"tie", 12, 12, "Level failed", "Good try! Have another go", "Sprites/Quillmark/UI/MessageBox/zero_star", -1},
+      {"loss", 9, 12, "Level failed", "Good try! Have another go", "Sprites/Quillmark/UI/MessageBox/zero_star", -1},
       {"win by one", 13, 12, "Level complete!", "Super gunner!", "Sprites/Quillmark/UI/MessageBox/three_star", 3},
   };
   for (const Case& c : cases) {

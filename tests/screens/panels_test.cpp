@@ -16,6 +16,16 @@
 namespace tb {
 namespace {
 
+// Remembers the clip paths of sounds played once without a source.
+// Shares its list, since the device may outlive the test that installed it.
+class OneShotRecorder : public IAudioDevice {
+ public:
+  std::shared_ptr<std::vector<std::string>> played = std::make_shared<std::vector<std::string>>();
+  void Sync(float) override {}
+  void OnSourceDestroyed(AudioSource&) override {}
+  void PlayOneShot(const AudioClip& clip, float) override { played->push_back(clip.path); }
+};
+
 class PanelsTest : public test::FreshRun {
  protected:
   void SetUp() override {
@@ -176,6 +186,36 @@ TEST_F(PanelsTest, VolumeSlidersApplyAtOnceAndAreStoredOnClose) {
   EXPECT_FALSE(Prefs::HasKey("music_volumn"));
   settings->Hide();
   EXPECT_NEAR(Prefs::GetFloat("music_volumn", -1), 0.2f, 0.01f);
+}
+
+// A tap on any button clicks once through the sound layer; with the sound switch off it is silent,
+// and a button that cannot be pressed makes no click.
+TEST_F(PanelsTest, ButtonTapsClickOnceUnlessSoundIsOff) {
+  auto recorder = std::make_unique<OneShotRecorder>();
+  const auto list = recorder->played;
+  std::vector<std::string>& played = *list;
+  Audio::SetDevice(std::move(recorder));
+  const std::string click = "AudioClips/Quillmark/UI/button_click";
+
+  menu->Show();
+  Step();
+  test::Tap(menu->m_btnContinue.get());
+  EXPECT_EQ(played, std::vector<std::string>{click});
+
+  played.clear();
+  box->Init(
+      "message", [] {}, [] {}, "Yes", "No");
+  box->Show();
+  Step();
+  box->m_yesButton->interactable = false;
+  test::Tap(box->m_yesButton.get());
+  EXPECT_TRUE(played.empty()) << "a disabled button does not click";
+  box->m_yesButton->interactable = true;
+
+  SoundManager::SetSoundEnable(false);
+  test::Tap(box->m_yesButton.get());
+  EXPECT_TRUE(played.empty()) << "sound is switched off";
+  EXPECT_FALSE(box->isShown()) << "the press itself still happened";
 }
 
 }  // namespace

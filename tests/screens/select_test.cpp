@@ -328,6 +328,7 @@ TEST_F(SelectTest, OfflineALevelPressChangesNothingAndTheDialogWaitsForTheNetwor
   EXPECT_EQ(dialog->m_txtMessage->text, "Please check your Internet connection and try again!");
   EXPECT_EQ(dialog->m_txtYes->text, "Exit Game");
   EXPECT_EQ(dialog->m_txtNo->text, "Retry");
+  EXPECT_EQ(dialog->m_txtTitle->text, "No connection");
   // The back key is not handled while offline.
   Input::FeedKeyDown(Key::Back);
   Step();
@@ -365,9 +366,10 @@ TEST_F(SelectTest, TheBackKeyAsksBeforeQuitting) {
   Input::FeedKeyDown(Key::Back);
   Step();
   ASSERT_TRUE(popup->isShown());
-  EXPECT_EQ(popup->m_txtMessage->text, "DO YOU WANT TO EXIT GAME?");
-  EXPECT_EQ(popup->m_txtYes->text, "YES");
-  EXPECT_EQ(popup->m_txtNo->text, "CANCEL");
+  EXPECT_EQ(popup->m_txtTitle->text, "Leaving?");
+  EXPECT_EQ(popup->m_txtMessage->text, "Do you want to exit the game?");
+  EXPECT_EQ(popup->m_txtYes->text, "Yes");
+  EXPECT_EQ(popup->m_txtNo->text, "Cancel");
   // The question covers the grid: a tap on a level reaches the popup, not the level.
   test::TapAt(Ui::RectOf(Grid()[0]).center());
   ASSERT_TRUE(StateWrites().empty()) << "the level under the question was pressed";

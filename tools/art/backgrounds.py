@@ -177,13 +177,14 @@ def logo_screen():
     sp.add(fluffy_cloud(330, 820, 1.3), fluffy_cloud(1600, 840, 1.4), fluffy_cloud(1500, 200, 0.8))
     import creatures
     import intro
-    for name, x, y, k in (("bluebird", 180, 120, 1.5), ("balloon_red", 1700, 480, 1.3), ("bee", 330, 560, 1.2),
-                          ("star_buddy", 1380, 90, 1.2)):
+    for name, x, y, k in (("bluebird", 300, 170, 1.5), ("balloon_red", 1560, 520, 1.3), ("bee", 300, 600, 1.2),
+                          ("star_buddy", 1380, 150, 1.2)):
         sp.add(intro.embed(creatures.sticker(creatures.CREATURES[name][0])(0), x, y, k))
-    sp.add(text(960, 540, "TARROWBY", 220, YELLOW, stroke=INK, sw=26))
-    sp.add(text(960, 540, "TARROWBY", 220, YELLOW))
-    sp.add(text(960, 660, "aim · pull · pop!", 64, WHITE, stroke=INK, sw=12))
-    sp.add(text(960, 660, "aim · pull · pop!", 64, WHITE))
+    # The title stays inside the middle 1440 x 810 that every screen from 4:3 to 21:9 shows.
+    sp.add(text(960, 540, "TARROWBY", 176, YELLOW, stroke=INK, sw=22))
+    sp.add(text(960, 540, "TARROWBY", 176, YELLOW))
+    sp.add(text(960, 650, "aim · pull · pop!", 60, WHITE, stroke=INK, sw=12))
+    sp.add(text(960, 650, "aim · pull · pop!", 60, WHITE))
     return sp
 
 

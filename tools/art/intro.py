@@ -25,12 +25,14 @@ def slide_base(title, lines, color):
     sp.add(rect(0, 0, W, H, "url(#ibg)", None, 0))
     for i in range(0, W, 160):
         sp.add(circle(i + 80, 1040, 120, WHITE, None, 0, 0.25))
-    sp.add(rect(90, 650, W - 180, 320, CREAM, INK, 8, rx=40))
-    sp.add(rect(102, 662, W - 204, 296, None, color, 4, rx=32))
-    sp.add(rect(W / 2 - 420, 600, 840, 100, color, INK, 8, rx=50))
-    sp.add(text(W / 2, 672, title, 64, WHITE, stroke=INK, sw=10), text(W / 2, 672, title, 64, WHITE))
+    # The text box stays inside the middle 1440 x 810 (x 240..1680, y 135..945) that every screen
+    # from 4:3 to 21:9 shows of a slide scaled to cover it.
+    sp.add(rect(250, 590, W - 500, 340, CREAM, INK, 8, rx=40))
+    sp.add(rect(262, 602, W - 524, 316, None, color, 4, rx=32))
+    sp.add(rect(W / 2 - 420, 540, 840, 100, color, INK, 8, rx=50))
+    sp.add(text(W / 2, 612, title, 64, WHITE, stroke=INK, sw=10), text(W / 2, 612, title, 64, WHITE))
     for i, ln in enumerate(lines):
-        sp.add(text(W / 2, 800 + i * 80, ln, 54, INK, weight="bold"))
+        sp.add(text(W / 2, 745 + i * 78, ln, 46, INK, weight="bold"))
     return sp
 
 
@@ -52,8 +54,8 @@ def finger(x, y):
 def slide1():
     sp = slide_base("Welcome to Tarrowby!", ["Pop the cute critters before the time runs out.",
                                             "Every hit scores one point."], BLUE)
-    for name, x, y, k in (("bluebird", 260, 180, 1.6), ("bee", 620, 90, 1.4), ("balloon_red", 980, 120, 1.5),
-                          ("ufo_green", 1260, 220, 1.5), ("jellyfish", 1560, 110, 1.4)):
+    for name, x, y, k in (("bluebird", 300, 200, 1.6), ("bee", 640, 150, 1.4), ("balloon_red", 980, 160, 1.5),
+                          ("ufo_green", 1240, 240, 1.5), ("jellyfish", 1480, 160, 1.4)):
         sp.add(embed(creatures.sticker(creatures.CREATURES[name][0])(0), x, y, k))
     return sp
 
@@ -73,7 +75,7 @@ def slide2():
     sp.add(embed(guns.sling_pouch(), px - 60, py - 42, 0.4))
     sp.add(arrow(1260, 470, 1500, 470))
     sp.add(finger(px, py))
-    sp.add(embed(creatures.sticker(creatures.CREATURES["bee"][0])(0), 520, 40, 1.3))
+    sp.add(embed(creatures.sticker(creatures.CREATURES["bee"][0])(0), 520, 140, 1.3))
     return sp
 
 
@@ -87,18 +89,18 @@ def slide3():
     sp.add(embed(base, 1250, 200, 1.3), embed(guns.joystick_arrows(), 1230, 180, 1.3))
     sp.add(embed(knob, 1250 + 143 - 85 - 60, 200 + 143 - 85 - 50, 1.3))
     sp.add(finger(1320, 320))
-    sp.add(embed(creatures.sticker(creatures.CREATURES["bat"][0])(0), 200, 60, 1.3))
+    sp.add(embed(creatures.sticker(creatures.CREATURES["bat"][0])(0), 300, 140, 1.3))
     return sp
 
 
 def slide4():
-    sp = slide_base("Gifts and stars", ["Shoot a lucky gift: most give +1, some take 1 away!",
+    sp = slide_base("Gifts and stars", ["Shoot a lucky gift: most give +1, a few take 1!",
                                         "Reach the target for up to three stars."], PURPLE)
     import effects
-    sp.add(embed(effects.gift_box(0), 330, 150, 2.0), embed(effects.lucky_clover(0), 660, 170, 1.8))
-    sp.add(embed(effects.coin(YELLOW, GOLD, "+1", WHITE)(0), 980, 220, 1.6),
-           embed(effects.coin("#ff9aa2", RED, "-1", WHITE)(0), 1180, 220, 1.6))
-    for i, (x, y) in enumerate(((1420, 210), (1560, 150), (1700, 210))):
+    sp.add(embed(effects.gift_box(0), 400, 170, 2.0), embed(effects.lucky_clover(0), 700, 190, 1.8))
+    sp.add(embed(effects.coin(YELLOW, GOLD, "+1", WHITE)(0), 980, 230, 1.6),
+           embed(effects.coin("#ff9aa2", RED, "-1", WHITE)(0), 1170, 230, 1.6))
+    for i, (x, y) in enumerate(((1390, 210), (1510, 160), (1630, 210))):
         sp.add(rounded_star(x, y + 60, 70 if i == 1 else 58, YELLOW, INK, 8))
     return sp
 

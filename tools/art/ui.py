@@ -126,8 +126,33 @@ def panel(w, h, color=CREAM, border=PURPLE, header=None):
     sp.add(rect(6, 6, w - 12, h - 24, border, INK, 8, rx=40))
     sp.add(rect(26, 26, w - 52, h - 64, color, INK, 5, rx=28))
     if header:
-        sp.add(rect(w * 0.2, -2 + 8, w * 0.6, 70, header, INK, 6, rx=30))
-        sp.add(rect(w * 0.2 + 14, 16, w * 0.6 - 28, 16, WHITE, None, 0, rx=8, opacity=0.35))
+        # The title ribbon: 84 px high, its centre 46 px below the top edge (the title label's place).
+        sp.add(rect(w * 0.2, 4, w * 0.6, 84, header, INK, 6, rx=34))
+        sp.add(rect(w * 0.2 + 16, 14, w * 0.6 - 32, 18, WHITE, None, 0, rx=9, opacity=0.35))
+    return sp
+
+
+def title_banner(w, h, color):
+    """A ribbon banner with folded tails, for a screen's title over a picture."""
+    sp = Sprite(w, h)
+    tail = h * 0.55
+    for side in (-1, 1):
+        x0 = 0 if side < 0 else w
+        x1 = tail if side < 0 else w - tail
+        pts = [(x0, h * 0.28), (x1, h * 0.28), (x1, h * 0.98), (x0, h * 0.98), (x0 + side * -tail * 0.45, h * 0.63)]
+        sp.add(poly(pts, darker(color, 0.25), INK, 6))
+    sp.add(rect(tail * 0.7, 6, w - tail * 1.4, h * 0.8, color, INK, 7, rx=h * 0.2))
+    sp.add(rect(tail * 0.7 + 18, 16, w - tail * 1.4 - 36, h * 0.16, WHITE, None, 0, rx=h * 0.08, opacity=0.35))
+    return sp
+
+
+def countdown_badge(size):
+    """The round plate the countdown digits stand on: dark, so white digits read on any sky."""
+    sp = Sprite(size, size)
+    c = size / 2
+    sp.add(circle(c, c + 6, c - 10, "#000000", None, 0, 0.25))
+    sp.add(circle(c, c, c - 12, "#3d3258", WHITE, 10, 0.85))
+    sp.add(circle(c, c, c - 12, None, INK, 4))
     return sp
 
 
@@ -201,13 +226,13 @@ def register():
     registry.sprite(f"{UI}/MessageBox/music_off", round_button(128, "#9a94ad", icon_note(64, False)))
     registry.sprite(f"{UI}/MessageBox/sound_on", round_button(128, TEAL, icon_speaker(64, True)))
     registry.sprite(f"{UI}/MessageBox/sound_off", round_button(128, "#9a94ad", icon_speaker(64, False)))
-    registry.sprite(f"{UI}/MessageBox/panel", panel(900, 520, CREAM, PURPLE, PINK))
-    registry.sprite(f"{UI}/MessageBox/button_yes", button(300, 110, GREEN))
-    registry.sprite(f"{UI}/MessageBox/button_no", button(300, 110, RED))
-    registry.sprite(f"{UI}/MessageBox/button_ok", button(300, 110, BLUE))
+    registry.sprite(f"{UI}/MessageBox/panel", panel(1000, 600, CREAM, PURPLE, PINK))
+    registry.sprite(f"{UI}/MessageBox/button_yes", button(400, 120, GREEN))
+    registry.sprite(f"{UI}/MessageBox/button_no", button(400, 120, RED))
+    registry.sprite(f"{UI}/MessageBox/button_ok", button(400, 120, BLUE))
     for name, color in (("btn_green", GREEN), ("btn_blue", BLUE), ("btn_orange", ORANGE), ("btn_red", RED),
                         ("btn_purple", PURPLE)):
-        registry.sprite(f"{UI}/Buttons/{name}", button(380, 120, color))
+        registry.sprite(f"{UI}/Buttons/{name}", button(400, 120, color))
     for kind, color, size in (("pause", ORANGE, 120), ("next", BLUE, 140), ("prev", BLUE, 140), ("play", GREEN, 160),
                               ("skip", ORANGE, 120), ("close", RED, 100), ("hint", PURPLE, 120),
                               ("home", BLUE, 120), ("restart", GREEN, 120), ("settings", PURPLE, 120)):
@@ -230,4 +255,6 @@ def register():
     registry.sprite(f"{UI}/LevelSelect/level_stars_empty", star_row(0, 180, 64))
     registry.sprite(f"{UI}/LevelSelect/level_stars_full", star_row(3, 180, 64))
     registry.sprite(f"{UI}/loading_ring", loading_ring())
+    registry.sprite(f"{UI}/Panels/title_banner", title_banner(780, 80, PURPLE))
+    registry.sprite(f"{UI}/Panels/countdown_badge", countdown_badge(280))
     registry.sprite("Sprites/Common/flags/English", flag_english())

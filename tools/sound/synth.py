@@ -6,6 +6,10 @@ the looping enemy sounds are encoded to OGG Vorbis with oggenc (or sox) when
 one of them is installed, else kept as WAV; the game accepts either under the
 same resource path. Everything is deterministic (seeded random).
 
+Every clip is normalised to the integrated loudness of its class before it is written
+(loudness.py: music -16 LUFS, effects -14, enemy calls -24); `loudness.py ASSETS_DIR`
+measures the written files again.
+
 Usage: synth.py ASSETS_DIR [--wav-only]
 """
 
@@ -18,6 +22,9 @@ import subprocess
 import sys
 import tempfile
 import wave
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import loudness  # noqa: E402  (beside this file)
 
 RATE = 22050
 TAU = 2 * math.pi
@@ -131,28 +138,39 @@ def chord_notes(root, quality):
     return [root, root + (3 if quality == "m" else 4), root + 7]
 
 
-def song(key, scale, bpm, progression, bars, lead="square", bass="tri", seed=1, swing=0.0, drums=True,
-         lead_vol=0.5, echo=0.0, bell=False):
+def song(key, scale, bpm, progression, lead="square", bass="tri", seed=1, swing=0.0, drums=True,
+         lead_vol=0.5, echo=0.0, bell=False, min_seconds=62.0):
+    """A loop of eight-bar sections, long enough (`min_seconds`) that a level rarely hears it
+    twice: A, A with a varied tune, B on the progression turned by two chords, a break without
+    drums and with a new tune, then A again; more sections repeat the pattern with new tunes."""
     beat = 60.0 / bpm
     bar = 4 * beat
+    bars = 8 * math.ceil(min_seconds / bar / 8)
     tr = Track(bars * bar, loop=True)
-    rnd = random.Random(seed)
     sc = SCALES[scale]
-    # a two-bar motif, varied per bar, keeps the tune catchy
-    motif = []
-    for step in range(8):
-        if rnd.random() < 0.22:
-            motif.append(None)
-        else:
-            motif.append(rnd.choice([0, 1, 2, 2, 3, 4, 4, 5, 6]))
+
+    def motif_for(s):
+        rnd = random.Random(seed * 101 + s)
+        out = []
+        for _ in range(8):
+            out.append(None if rnd.random() < 0.22 else rnd.choice([0, 1, 2, 2, 3, 4, 4, 5, 6]))
+        return out
+
+    # (motif seed, progression shift, drums) per section
+    plan = [(0, 0, drums), (1, 0, drums), (2, 2, drums), (3, 1, False), (0, 0, drums)]
+    sections = [plan[i % len(plan)] for i in range(bars // 8)]
+    sections = [(m + 10 * (i // len(plan)) if i >= len(plan) else m, p, d) for i, (m, p, d) in enumerate(sections)]
+    motifs = {}
     for b in range(bars):
-        root, qual = progression[b % len(progression)]
+        mseed, shift, with_drums = sections[b // 8]
+        motif = motifs.setdefault(mseed, motif_for(mseed))
+        root, qual = progression[(b + shift) % len(progression)]
         ch = chord_notes(key + root, qual)
         t0 = b * bar
         # bass: root on 1 and 3, fifth on 2 and 4
         for q in range(4):
             n = ch[0] - 24 if q % 2 == 0 else ch[2] - 24
-            tr.add(t0 + q * beat, tone(midi(n), beat * 0.8, bass, 0.55, 0.005, 0.05, 0.7, 0.05))
+            tr.add(t0 + q * beat, tone(midi(n), beat * 0.8, bass, 0.55 if with_drums else 0.4, 0.005, 0.05, 0.7, 0.05))
         # pad: soft chord on each half bar
         for h in range(2):
             for n in ch:
@@ -170,12 +188,12 @@ def song(key, scale, bpm, progression, bars, lead="square", bass="tri", seed=1, 
                 cands = [c + 12 * o for c in ch for o in (0, 1)]
                 n = min(cands, key=lambda c: abs(c - n))
             st = t0 + step * beat / 2 + (swing * beat / 2 if step % 2 else 0)
-            kind = "sine" if bell else lead
-            env = (0.003, 0.25, 0.0, 0.25) if bell else (0.008, 0.07, 0.55, 0.06)
+            kind = "sine" if bell or not with_drums else lead
+            env = (0.003, 0.25, 0.0, 0.25) if bell or not with_drums else (0.008, 0.07, 0.55, 0.06)
             tr.add(st, tone(midi(n), beat * 0.42, kind, lead_vol, *env))
             if echo:
                 tr.add(st + beat * 0.75, tone(midi(n), beat * 0.42, kind, lead_vol * echo, *env))
-        if drums:
+        if with_drums:
             for q in range(4):
                 if q in (0, 2):
                     tr.add(t0 + q * beat, kick(0.8))
@@ -187,15 +205,13 @@ def song(key, scale, bpm, progression, bars, lead="square", bass="tri", seed=1, 
 
 
 def happy_birthday():
-    """The traditional tune on a music box."""
+    """The first line of the traditional tune on a music box: it plays whenever a cake gift
+    appears, so it stays a short cue (about 2.5 s)."""
     beat = 0.3
-    notes = [(67, .75), (67, .25), (69, 1), (67, 1), (72, 1), (71, 2),
-             (67, .75), (67, .25), (69, 1), (67, 1), (74, 1), (72, 2),
-             (67, .75), (67, .25), (79, 1), (76, 1), (72, 1), (71, 1), (69, 2),
-             (77, .75), (77, .25), (76, 1), (72, 1), (74, 1), (72, 2.5)]
-    total = sum(d for _, d in notes) * beat + 1.2
+    notes = [(67, .75), (67, .25), (69, 1), (67, 1), (72, 1), (71, 2)]
+    total = sum(d for _, d in notes) * beat + 0.6
     tr = Track(total)
-    t = 0.1
+    t = 0.05
     for n, d in notes:
         tr.add(t, tone(midi(n), d * beat * 0.9, "sine", 0.6, 0.003, 0.3, 0.15, 0.4))
         tr.add(t, tone(midi(n + 12), d * beat * 0.5, "sine", 0.18, 0.003, 0.15, 0.0, 0.2))
@@ -368,6 +384,7 @@ def encode_ogg(wav_path, ogg_path):
 
 
 def emit(assets, res, samples, ogg, wav_only):
+    samples = loudness.normalise(samples, RATE, loudness.TARGETS[loudness.kind_of("/" + res)])
     base = os.path.join(assets, res)
     for ext in (".wav", ".ogg"):
         if os.path.exists(base + ext):
@@ -386,15 +403,15 @@ def main():
     assets = sys.argv[1]
     wav_only = "--wav-only" in sys.argv
     music = {
-        "BackgroundMusics/daft_cat": song(55, "mixo", 124, [(0, ""), (-2, ""), (5, ""), (0, "")], 6, "pulse", "square",
+        "BackgroundMusics/daft_cat": song(55, "mixo", 124, [(0, ""), (-2, ""), (5, ""), (0, "")], "pulse", "square",
                                           seed=4, swing=0.25, lead_vol=0.45),
-        "BackgroundMusics/meadow_theme": song(60, "major", 140, [(0, ""), (7, ""), (9, "m"), (5, "")], 8, "square",
+        "BackgroundMusics/meadow_theme": song(60, "major", 140, [(0, ""), (7, ""), (9, "m"), (5, "")], "square",
                                               seed=11, lead_vol=0.42),
-        "BackgroundMusics/reef_theme": song(53, "major", 108, [(0, ""), (9, "m"), (5, ""), (7, "")], 6, "sine",
+        "BackgroundMusics/reef_theme": song(53, "major", 108, [(0, ""), (9, "m"), (5, ""), (7, "")], "sine",
                                             seed=23, drums=True, lead_vol=0.5, echo=0.35, bell=True),
-        "BackgroundMusics/woods_theme": song(57, "minor", 118, [(0, "m"), (8, ""), (3, ""), (7, "")], 6, "tri",
+        "BackgroundMusics/woods_theme": song(57, "minor", 118, [(0, "m"), (8, ""), (3, ""), (7, "")], "tri",
                                              seed=37, swing=0.15, lead_vol=0.55, echo=0.3),
-        "BackgroundMusics/sky_theme": song(62, "major", 150, [(0, ""), (7, ""), (9, "m"), (5, "")], 8, "pulse",
+        "BackgroundMusics/sky_theme": song(62, "major", 150, [(0, ""), (7, ""), (9, "m"), (5, "")], "pulse",
                                            seed=51, lead_vol=0.4),
     }
     loops = {
@@ -417,7 +434,7 @@ def main():
         emit(assets, f"{ROOT}/{name}", s, True, wav_only)
     for name, s in loops.items():
         emit(assets, f"{ROOT}/{name}", s, True, wav_only)
-    # the birthday tune is long for a one-shot, so it is compressed too
+    # the birthday cue is compressed like the music
     emit(assets, f"{ROOT}/Gifs/happy-birthday", happy_birthday(), True, wav_only)
     for name, s in shots.items():
         emit(assets, f"{ROOT}/{name}", s, False, wav_only)

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/ui.h"
 
@@ -43,41 +44,65 @@ void LocalAdsProvider::Show(const std::string& placement, std::function<void(Sho
   if (mode_ == LocalAdsMode::Ready) BuildPanel();
 }
 
+namespace {
+std::function<LocalAdLook()> s_look;
+constexpr Rgba kInk{0.16f, 0.12f, 0.24f, 1};
+}  // namespace
+
+void LocalAdsProvider::SetLook(std::function<LocalAdLook()> look) {
+  static const bool registered = RegisterOnce([] { s_look = nullptr; });
+  (void)registered;
+  s_look = std::move(look);
+}
+
 void LocalAdsProvider::BuildPanel() {
+  const LocalAdLook look = s_look ? s_look() : LocalAdLook{};
   SceneObject* root = SceneObject::Create("LocalAdPanel");
   SceneObject::DontDestroyOnLoad(root);
   root->AddComponent<Canvas>()->sortingOrder = 10000;  // above every screen of the game
   SceneObject* shade = SceneObject::Create("Shade", root);
   shade->AddComponent<UIRect>()->stretch = true;
-  shade->AddComponent<Image>()->color = {0.05f, 0.05f, 0.1f, 0.96f};
-  auto label = [&](const char* name, const std::string& text, Vec2 pos, int size) {
-    SceneObject* o = SceneObject::Create(name, shade);
+  shade->AddComponent<Image>()->color = {0.05f, 0.05f, 0.1f, 0.9f};
+  auto rect = [](const char* name, SceneObject* parent, Vec2 pos, Vec2 size) {
+    SceneObject* o = SceneObject::Create(name, parent);
     auto* r = o->AddComponent<UIRect>();
     r->anchoredPosition = pos;
-    r->size = {1400, size * 1.6f};
+    r->size = size;
+    return o;
+  };
+  auto image = [](SceneObject* o, const std::string& sprite, Rgba flat) {
+    auto* img = o->AddComponent<Image>();
+    if (!sprite.empty()) img->sprite = Resources::LoadSprite(sprite);
+    if (!img->sprite) img->color = flat;
+  };
+  auto label = [&](const char* name, SceneObject* parent, const std::string& text, Vec2 pos, Vec2 size, int fontSize,
+                   Rgba color, float outline) {
+    SceneObject* o = rect(name, parent, pos, size);
     auto* t = o->AddComponent<Text>();
     t->text = text;
-    t->fontSize = size;
+    t->fontSize = fontSize;
+    t->color = color;
+    t->bold = true;
+    t->outline = outline;
+    t->outlineColor = kInk;
     return t;
   };
-  label("Title", "Advertisement", {0, 220}, 72);
-  label("Placement", "placement: " + placement_, {0, 110}, 48);
-  countdown_ = label("Countdown", "", {0, -10}, 56);
-  SceneObject* skip = SceneObject::Create("SkipAd", shade);
-  auto* r = skip->AddComponent<UIRect>();
-  r->anchoredPosition = {0, -220};
-  r->size = {360, 140};
-  skip->AddComponent<Image>()->color = {0.95f, 0.55f, 0.1f, 1};
-  auto* t = skip->AddComponent<Text>();
-  t->text = "Skip";
-  t->fontSize = 60;
+  // Laid out like the game's own dialogs: a 1000 x 600 panel with the title in its ribbon.
+  SceneObject* panel = rect("Panel", shade, {0, 0}, {1000, 600});
+  image(panel, look.panelSprite, {1.f, 0.96f, 0.86f, 1});
+  label("Title", panel, look.title, {0, 254}, {560, 84}, 52, {1, 1, 1, 1}, 4.f);
+  label("Message", panel, look.message, {0, 110}, {880, 130}, 48, kInk, 0.f);
+  countdown_ = label("Countdown", panel, "", {0, -35}, {300, 130}, 110, kInk, 0.f);
+  SceneObject* skip = rect("SkipAd", panel, {0, -195}, {400, 120});
+  image(skip, look.buttonSprite, {0.95f, 0.55f, 0.1f, 1});
+  label("Caption", skip, look.skip, {0, 0}, {400, 120}, 48, {1, 1, 1, 1}, 3.f);
   skip->AddComponent<Button>()->AddListener([this] { Skip(); });
   panel_ = root;
   UpdatePanel();
 }
 
 void LocalAdsProvider::UpdatePanel() {
-  if (countdown_) countdown_->text = std::to_string(static_cast<int>(left_ + 0.999f)) + " s";
+  if (countdown_) countdown_->text = std::to_string(static_cast<int>(left_ + 0.999f));
 }
 
 void LocalAdsProvider::Tick(float dt) {

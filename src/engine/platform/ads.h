@@ -37,9 +37,23 @@ enum class LocalAdsMode { Ready, None, NoContent, Fail, Skip, Finish };
 // Parses "ready", "none", "no-content", "fail", "skip", "finish"; false on anything else.
 bool ParseLocalAdsMode(const std::string& text, LocalAdsMode& mode);
 
+// How the placeholder ad of the local provider looks and what it tells the player. The game sets
+// it (its own panel and button pictures, texts in the player's language); an empty sprite path
+// draws a flat colour.
+struct LocalAdLook {
+  std::string panelSprite;
+  std::string buttonSprite;
+  std::string title = "Ad break";
+  std::string message = "Your game goes on right after this.";
+  std::string skip = "Skip";
+};
+
 class LocalAdsProvider : public IAdsService {
  public:
   static constexpr float kAdSeconds = 5.f;  // length of the placeholder ad
+
+  // Asked each time an ad is shown, so texts follow a language change; null = the defaults.
+  static void SetLook(std::function<LocalAdLook()> look);
 
   explicit LocalAdsProvider(LocalAdsMode mode) : mode_(mode) {}
   bool IsSupported() const override { return true; }

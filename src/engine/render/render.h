@@ -120,11 +120,14 @@ struct DrawItem {
   float rotation = 0;  // degrees
   bool flipX = false, flipY = false;
   Rgba color{};
-  float width = 0;   // line width, world units
-  float fill = 1.f;  // UI image fill amount 0..1 (horizontal, from the left)
-  std::string text;  // UI text
-  int fontSize = 0;  // pixels
-  int align = 0;     // -1 left, 0 centre, 1 right
+  float width = 0;      // line width, world units
+  float fill = 1.f;     // UI image fill amount 0..1 (horizontal, from the left)
+  std::string text;     // UI text
+  int fontSize = 0;     // pixels
+  int align = 0;        // -1 left, 0 centre, 1 right
+  bool bold = false;    // UI text
+  int outline = 0;      // UI text rim, pixels; 0 = none
+  Rgba outlineColor{};  // UI text rim colour
   int order = 0;
   float z = 0;
   std::uint64_t serial = 0;

@@ -1,6 +1,7 @@
 #include "engine/ui/ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
@@ -38,8 +39,20 @@ void Image::set_fillAmount(float f) { fill_ = std::clamp(f, 0.f, 1.f); }
 
 bool Button::CanPress() const { return interactable && isActiveAndEnabled(); }
 
+namespace {
+std::function<void()> s_pressFeedback;  // set by the game at start-up
+}  // namespace
+
+void Ui::SetPressFeedback(std::function<void()> feedback) {
+  static const bool registered = RegisterOnce([] { s_pressFeedback = nullptr; });
+  (void)registered;
+  s_pressFeedback = std::move(feedback);
+}
+
 void Button::Press() {
   if (!CanPress()) return;
+  // Held controls (pointer listeners only) give their own feedback, such as a shot.
+  if (!listeners_.empty() && s_pressFeedback) s_pressFeedback();
   // Listeners may add or remove listeners or destroy the scene; run a copy.
   auto listeners = listeners_;
   for (auto& l : listeners) l.second();
@@ -205,6 +218,9 @@ void Ui::AppendDrawItems(std::vector<DrawItem>& out) {
       DrawList::SetText(d, txt->text);
       d.fontSize = std::max(1, static_cast<int>(txt->fontSize * k));
       d.align = txt->align;
+      d.bold = txt->bold;
+      d.outline = txt->outline > 0.f ? std::max(1, static_cast<int>(std::lround(txt->outline * k))) : 0;
+      d.outlineColor = txt->outlineColor;
       d.order = order++;
       out.push_back(std::move(d));
     }

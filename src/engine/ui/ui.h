@@ -64,6 +64,9 @@ class Text : public Component {
   int fontSize = 40;  // design pixels
   Rgba color{1, 1, 1, 1};
   int align = 0;  // -1 left, 0 centre, 1 right
+  bool bold = false;
+  float outline = 0.f;            // design pixels of a rim drawn around each glyph; 0 = none
+  Rgba outlineColor{0, 0, 0, 1};  // the rim's colour
 };
 
 class Button : public Component {
@@ -82,7 +85,8 @@ class Button : public Component {
   // Pointer-down and pointer-up listeners (held controls such as an attack button).
   void AddPointerDownListener(Listener l) { down_.push_back(std::move(l)); }
   void AddPointerUpListener(Listener l) { up_.push_back(std::move(l)); }
-  // Runs the click listeners as a tap would, if the button can be pressed.
+  // Runs the click listeners as a tap would, if the button can be pressed; a button with click
+  // listeners first sounds the press feedback (Ui::SetPressFeedback).
   void Press();
   bool CanPress() const;
   bool pressed() const { return pressedFinger_ >= 0; }
@@ -123,6 +127,9 @@ class Ui {
   static Button* ButtonAt(Vec2 screen);
   // Screen rectangle of an object with a UIRect (empty rect if none).
   static ScreenRect RectOf(const class SceneObject* o);
+  // The one press feedback of every button (the game plays its click through the sound layer);
+  // none when empty. Kept across scene loads.
+  static void SetPressFeedback(std::function<void()> feedback);
   static void Reset();
 };
 

@@ -73,11 +73,17 @@ SDL_FPoint WorldToPixels::operator()(Vec3 world) const {
           h * 0.5f - (world.y - view_.cameraPosition.y) * pixelsPerUnit};
 }
 
+void SdlDrawer::DestroyText(TextEntry& e) {
+  if (e.texture) SDL_DestroyTexture(e.texture);
+  if (e.rim) SDL_DestroyTexture(e.rim);
+  e.texture = e.rim = nullptr;
+}
+
 SdlDrawer::SdlDrawer(SDL_Renderer* renderer, std::string fontFile)
     : renderer_(renderer), fontFile_(std::move(fontFile)) {}
 
 SdlDrawer::~SdlDrawer() {
-  for (auto& [key, entry] : text_) SDL_DestroyTexture(entry.texture);
+  for (auto& [key, entry] : text_) DestroyText(entry);
   for (auto& [size, font] : fonts_) TTF_CloseFont(font);
 }
 
@@ -215,7 +221,8 @@ TTF_Font* SdlDrawer::Font(int size) {
 const SdlDrawer::TextEntry* SdlDrawer::Text(const DrawItem& d, int wrap) {
   const int size = std::clamp(d.fontSize, 1, 1000);
   const int align = std::clamp(d.align, -1, 1);
-  TextKey key{d.text, size, wrap, align};
+  const int outline = std::clamp(d.outline, 0, 64);
+  TextKey key{d.text, size, wrap, align, d.bold, outline};
   if (auto it = text_.find(key); it != text_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;
@@ -225,16 +232,30 @@ const SdlDrawer::TextEntry* SdlDrawer::Text(const DrawItem& d, int wrap) {
   TTF_SetFontWrappedAlign(font, align < 0   ? TTF_WRAPPED_ALIGN_LEFT
                                 : align > 0 ? TTF_WRAPPED_ALIGN_RIGHT
                                             : TTF_WRAPPED_ALIGN_CENTER);
+  TTF_SetFontStyle(font, d.bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
   // Drawn white once; the label colour (alpha too) is applied as a modulation, so a fading or
   // recoloured label reuses its texture.
-  SDL_Surface* surf =
-      TTF_RenderUTF8_Blended_Wrapped(font, d.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
-  if (!surf) return nullptr;  // e.g. nothing visible to draw
-  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf);
-  TextEntry entry{tex, surf->w, surf->h, frame_};
-  SDL_FreeSurface(surf);
+  // The language tables break lines with "\r\n"; SDL_ttf would break twice.
+  std::string lines = d.text;
+  for (std::size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at)) lines.erase(at, 1);
+  auto render = [&](int rim) -> std::pair<SDL_Texture*, SDL_Point> {
+    TTF_SetFontOutline(font, rim);
+    SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255},
+                                                       static_cast<Uint32>(wrap > 0 ? wrap + 2 * rim : 0));
+    TTF_SetFontOutline(font, 0);
+    if (!surf) return {nullptr, {}};  // e.g. nothing visible to draw
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf);
+    const SDL_Point size{surf->w, surf->h};
+    SDL_FreeSurface(surf);
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return {tex, size};
+  };
+  const auto [tex, faceSize] = render(0);
+  std::pair<SDL_Texture*, SDL_Point> rim{nullptr, {}};
+  if (tex && outline > 0) rim = render(outline);
+  TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
   if (!tex) return nullptr;
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  TextEntry entry{tex, faceSize.x, faceSize.y, frame_, rim.first, rim.second.x, rim.second.y};
   return &text_.emplace(std::move(key), entry).first->second;
 }
 
@@ -251,6 +272,13 @@ void SdlDrawer::DrawUiText(const DrawItem& d, const FrameView& view) {
   const float y = top + (d.size.y - static_cast<float>(t->h)) * 0.5f;  // centred, overflowing evenly
   // Whole pixels keep glyphs crisp.
   const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), t->w, t->h};
+  if (t->rim && d.outlineColor.a > 0.f) {
+    // The rim is the same text grown by the outline on every side: centred on the glyphs.
+    const SDL_Rect rim{dst.x + (t->w - t->rimW) / 2, dst.y + (t->h - t->rimH) / 2, t->rimW, t->rimH};
+    SDL_SetTextureColorMod(t->rim, To8(d.outlineColor.r), To8(d.outlineColor.g), To8(d.outlineColor.b));
+    SDL_SetTextureAlphaMod(t->rim, To8(d.outlineColor.a * d.color.a));
+    SDL_RenderCopy(renderer_, t->rim, nullptr, &rim);
+  }
   SDL_SetTextureColorMod(t->texture, To8(d.color.r), To8(d.color.g), To8(d.color.b));
   SDL_SetTextureAlphaMod(t->texture, To8(d.color.a));
   SDL_RenderCopy(renderer_, t->texture, nullptr, &dst);
@@ -260,7 +288,7 @@ void SdlDrawer::EvictTexts() {
   if (text_.size() <= kMaxCachedTexts && frame_ % 60 != 0) return;
   for (auto it = text_.begin(); it != text_.end();) {
     if (frame_ - it->second.lastUsed > kTextKeepFrames) {
-      SDL_DestroyTexture(it->second.texture);
+      DestroyText(it->second);
       it = text_.erase(it);
     } else {
       ++it;
@@ -270,7 +298,7 @@ void SdlDrawer::EvictTexts() {
   while (text_.size() > kMaxCachedTexts) {
     auto oldest = std::min_element(text_.begin(), text_.end(),
                                    [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
-    SDL_DestroyTexture(oldest->second.texture);
+    DestroyText(oldest->second);
     text_.erase(oldest);
   }
 }

@@ -58,14 +58,19 @@ class SdlDrawer {
     int size;
     int wrap;  // pixels, 0 = only at line breaks
     int align;
+    bool bold;
+    int outline;  // pixels, 0 = no rim
     bool operator<(const TextKey& o) const {
-      return std::tie(size, wrap, align, text) < std::tie(o.size, o.wrap, o.align, o.text);
+      return std::tie(size, wrap, align, bold, outline, text) <
+             std::tie(o.size, o.wrap, o.align, o.bold, o.outline, o.text);
     }
   };
   struct TextEntry {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     long lastUsed = 0;
+    SDL_Texture* rim = nullptr;  // the outline drawn below the glyphs; null without one
+    int rimW = 0, rimH = 0;
   };
 
   SDL_Texture* SpriteTexture(const Sprite& sprite);
@@ -75,6 +80,7 @@ class SdlDrawer {
   void DrawUiText(const DrawItem& d, const FrameView& view);
   TTF_Font* Font(int size);
   const TextEntry* Text(const DrawItem& d, int wrap);
+  static void DestroyText(TextEntry& e);
   void EvictTexts();
 
   SDL_Renderer* renderer_;
