@@ -44,18 +44,18 @@ constexpr std::size_t kKeptBadFiles = 5;
 // through so the link stays a link and its target gets the progress. False when a link cannot be
 // followed (a loop, a folder on the way that cannot be searched).
 bool SaveTarget(fs::path& target, std::string& error) {
-  const fs::path file = SaveManager::FilePath();
+  fs::path at = SaveManager::FilePath();
   std::error_code ec;
-  if (!fs::is_symlink(fs::symlink_status(file, ec))) {
-    target = file;
-    return true;
+  // Followed link by link, so a link whose target is missing yet still leads there.
+  for (int hops = 0; fs::is_symlink(fs::symlink_status(at, ec)); ++hops) {
+    fs::path next = fs::read_symlink(at, ec);
+    if (ec || hops == 40) {
+      error = "its symbolic link cannot be followed (" + (ec ? ec.message() : std::string("too many links")) + ")";
+      return false;
+    }
+    at = next.is_absolute() ? next : at.parent_path() / next;
   }
-  fs::path resolved = fs::weakly_canonical(file, ec);
-  if (ec || resolved.empty()) {
-    error = "its symbolic link cannot be followed (" + ec.message() + ")";
-    return false;
-  }
-  target = std::move(resolved);
+  target = at.lexically_normal();
   return true;
 }
 
@@ -86,10 +86,16 @@ void PruneBadFiles(const fs::path& file) {
 // Moves a damaged file aside as "<name>.bad-<UTC time>"; says where it went, for the log.
 std::string KeepAside(const fs::path& file) {
   const std::string base = file.string() + ".bad-" + TimeStamp();
-  fs::path aside = base;
+  // Several in one second are numbered on from those already there, so names keep sorting by age.
+  const std::string baseName = fs::path(base).filename().string();
+  int n = 1;
   std::error_code ec;
-  for (int n = 2; fs::exists(fs::symlink_status(aside, ec)) && n < 100; ++n)
-    aside = base + (n < 10 ? "-0" : "-") + std::to_string(n);
+  for (auto it = fs::directory_iterator(fs::path(base).parent_path(), ec); !ec && it != fs::directory_iterator();
+       it.increment(ec))
+    if (it->path().filename().string().starts_with(baseName)) ++n;
+  const auto name = [&] { return n == 1 ? base : base + (n < 10 ? "-0" : "-") + std::to_string(n); };
+  fs::path aside = name();
+  while (fs::exists(fs::symlink_status(aside, ec)) && n < 1000) aside = (++n, name());
   fs::rename(file, aside, ec);
   if (ec) return "could not move it aside (" + ec.message() + ")";
   PruneBadFiles(file);
