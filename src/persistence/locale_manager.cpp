@@ -93,6 +93,10 @@ void LocaleManager::CurrentLanguage(std::optional<std::string> language) {
     Log::Warning(STR_LOCALIZATION_PREFIX + *currentLanguage + ": key '" + key +
                  "' is defined more than once; the first definition is used");
   }
+  for (const auto& [key, length] : parsed.cutTexts) {
+    Log::Warning(STR_LOCALIZATION_PREFIX + *currentLanguage + ": the text of key '" + key.substr(0, 80) + "' is " +
+                 std::to_string(length) + " bytes; cut to " + std::to_string(kMaxLocaleTextBytes));
+  }
   if (!parsed.skippedLines.empty()) {
     // One line for the whole file: an author sees where to look without a flood of warnings.
     constexpr std::size_t kListed = 10;

@@ -1,13 +1,12 @@
 #include "engine/platform/prefs.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/file_read.h"
 #include "engine/platform/prefs_json.h"
 
 namespace tb {
@@ -75,17 +74,22 @@ void Prefs::Load() {
   s.values.clear();
   s.file = DataFolder::Path() / kFileName;
 
-  std::error_code ec;
-  const auto status = std::filesystem::status(s.file, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return;  // first run: an empty store
-  // Unreadable is not the same as corrupt: such a file is left where it is for a later run.
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(status)) in.open(s.file, std::ios::binary);
+  // Unreadable is not the same as corrupt: such a file is left where it is for a later run. A file far
+  // larger than any set of preferences is not read at all; it is kept aside like a corrupt one.
   std::string text;
-  if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.is_open() || in.bad()) {
-    Log::Error(s.file.string() + ": cannot read the preference file; using defaults");
-    return;
+  std::string why;
+  switch (ReadWholeFile(s.file, kMaxFileBytes, text, why)) {
+    case FileRead::kOk:
+      break;
+    case FileRead::kMissing:
+      return;  // first run: an empty store
+    case FileRead::kTooLarge:
+      KeepAside(s.file, why);
+      return;
+    case FileRead::kUnreadable:
+    case FileRead::kNotAFile:
+      Log::Error(s.file.string() + ": cannot read the preference file (" + why + "); using defaults");
+      return;
   }
   std::string error;
   std::optional<PrefsTable> table = ParsePrefsJson(text, &error);
