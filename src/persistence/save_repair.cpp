@@ -64,7 +64,8 @@ std::string Name(const std::string& id) { return "'" + nrbf::Printable(id) + "'"
 
 void SaveRepairNotes::Add(std::string line) {
   ++count;
-  if (lines.size() < kKeptLines) lines.push_back(std::move(line));
+  if (lines.size() < kKeptLines && std::find(lines.begin(), lines.end(), line) == lines.end())
+    lines.push_back(std::move(line));
 }
 
 std::string SaveRepairNotes::Summary() const {

@@ -13,7 +13,7 @@ namespace tb {
 // Stars one level can give; a game's balance can never be more than this times its levels.
 inline constexpr std::int32_t kMaxStarsPerLevel = 3;
 
-// What a repair changed, for the log: the first few changes in words, and how many there were.
+// What a repair changed, for the log: the first few distinct changes in words, and how many there were.
 struct SaveRepairNotes {
   static constexpr std::size_t kKeptLines = 5;
   std::vector<std::string> lines;
