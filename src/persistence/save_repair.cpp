@@ -58,7 +58,12 @@ void JoinScenes(SavedGame& into, const SavedGame& from) {
   }
 }
 
-std::string Name(const std::string& id) { return "'" + nrbf::Printable(id) + "'"; }
+std::string Name(const std::string& id) {
+  std::string quoted(1, '\'');
+  quoted += nrbf::Printable(id);
+  quoted += '\'';
+  return quoted;
+}
 
 }  // namespace
 
