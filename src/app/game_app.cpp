@@ -44,7 +44,7 @@ std::string FindFont() {
 
 std::string GameApp::DefaultAssetRoot() {
   std::error_code ec;
-  for (auto dir : {ExeDir() / "assets", ExeDir() / ".." / "assets", std::filesystem::path("assets")})
+  for (const auto& dir : {ExeDir() / "assets", ExeDir() / ".." / "assets", std::filesystem::path("assets")})
     if (std::filesystem::is_directory(dir, ec)) return dir.lexically_normal().string();
   return "assets";
 }
