@@ -188,5 +188,23 @@ TEST_F(UnreadSaveTest, AFileThatStaysUnreadableIsNotWrittenOverAndIsMergedAtTheN
   EXPECT_EQ(saved.levels, kAfterTheWin.levels);
 }
 
+// The language file is read right after the save file at start-up; a read error there is logged
+// and the start-up goes on with the save loaded.
+TEST_F(UnreadSaveTest, AnUnreadableLanguageFileDoesNotCutTheStartUpShort) {
+  WriteNinetyStars();
+  {
+    ScopedIoFault fault(SourceDir() / "assets" / "localization" / "English.txt", {0, EIO, -1});
+    StartLevel(kFive, 0);
+    EXPECT_GT(IoFaultsHit(), 0);
+  }
+  for (const auto& line : Log::Captured()) EXPECT_EQ(line.text.find(" failed: "), std::string::npos) << line.text;
+  bool told = false;
+  for (const auto& line : Log::Captured())
+    told = told || (line.level == LogLevel::Error && line.text.find("cannot read ") != std::string::npos &&
+                    line.text.find("English.txt") != std::string::npos);
+  EXPECT_TRUE(told);
+  EXPECT_EQ(Of(SaveManager::Instance().GetGameSave()).stars, 90);
+}
+
 }  // namespace
 }  // namespace tb::test
