@@ -13,6 +13,7 @@
 
 #include "ads/ads_manager.h"
 #include "engine/platform/ads.h"
+#include "engine/platform/prefs.h"
 #include "persistence/locale_manager.h"
 #include "persistence/nrbf_reader.h"
 #include "persistence/nrbf_writer.h"
@@ -204,6 +205,29 @@ TEST_F(UnreadSaveTest, AnUnreadableLanguageFileDoesNotCutTheStartUpShort) {
                     line.text.find("English.txt") != std::string::npos);
   EXPECT_TRUE(told);
   EXPECT_EQ(Of(SaveManager::Instance().GetGameSave()).stars, 90);
+}
+
+// The preference store has the same rule: a file that could not be read is not written over; the
+// settings changed meanwhile are laid over it once it can be read.
+TEST_F(UnreadSaveTest, UnreadablePreferencesAreNotWrittenOverAndKeepTheirOtherKeys) {
+  const fs::path file = dataDir() / Prefs::kFileName;
+  std::ofstream(file) << R"({"music_enable": 0, "skip_tutorial": 1, "sound_volumn": 0.25})";
+  {
+    ScopedIoFault fault(file, {0, EIO, -1});
+    Prefs::Load();
+    EXPECT_FALSE(Prefs::HasKey("skip_tutorial"));
+    Prefs::SetFloat("music_volumn", 0.75f);
+    EXPECT_FALSE(Prefs::Flush());
+  }
+  std::ifstream in(file);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, R"({"music_enable": 0, "skip_tutorial": 1, "sound_volumn": 0.25})");
+  ASSERT_TRUE(Prefs::Flush());
+  Prefs::Load();
+  EXPECT_EQ(Prefs::GetInt("skip_tutorial"), 1);
+  EXPECT_EQ(Prefs::GetInt("music_enable", 9), 0);
+  EXPECT_EQ(Prefs::GetFloat("sound_volumn"), 0.25f);
+  EXPECT_EQ(Prefs::GetFloat("music_volumn"), 0.75f);
 }
 
 }  // namespace

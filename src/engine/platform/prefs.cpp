@@ -14,7 +14,8 @@ namespace {
 
 struct Store {
   bool loaded = false;
-  bool dirty = false;  // changes since the last load or successful flush
+  bool dirty = false;   // changes since the last load or successful flush
+  bool unread = false;  // the file exists but could not be read: never written over until it is
   std::filesystem::path file;
   PrefsTable values;
 };
@@ -71,6 +72,7 @@ void Prefs::Load() {
   Store& s = State();
   s.loaded = true;
   s.dirty = false;
+  s.unread = false;
   s.values.clear();
   s.file = DataFolder::Path() / kFileName;
 
@@ -88,7 +90,9 @@ void Prefs::Load() {
       return;
     case FileRead::kUnreadable:
     case FileRead::kNotAFile:
-      Log::Error(s.file.string() + ": cannot read the preference file (" + why + "); using defaults");
+      s.unread = true;
+      Log::Error(s.file.string() + ": cannot read the preference file (" + why +
+                 "); using defaults, and the file is read again before it is written");
       return;
   }
   std::string error;
@@ -143,6 +147,34 @@ void Prefs::DeleteKey(std::string_view key) {
 bool Prefs::Flush() {
   Store& s = Loaded();
   if (!s.dirty) return true;
+  if (s.unread) {
+    // What the file holds comes first; the values set since then are laid over it.
+    std::string stored;
+    std::string why;
+    switch (ReadWholeFile(s.file, kMaxFileBytes, stored, why)) {
+      case FileRead::kUnreadable:
+      case FileRead::kNotAFile:
+        Log::Error(s.file.string() + ": still cannot read the preference file (" + why +
+                   "); the changed settings stay in memory and the file is not written over");
+        return false;
+      case FileRead::kOk: {
+        std::string error;
+        if (std::optional<PrefsTable> table = ParsePrefsJson(stored, &error)) {
+          for (auto& [key, value] : s.values) table->insert_or_assign(key, value);
+          s.values = std::move(*table);
+        } else {
+          KeepAside(s.file, error);
+        }
+        break;
+      }
+      case FileRead::kTooLarge:
+        KeepAside(s.file, why);
+        break;
+      case FileRead::kMissing:
+        break;
+    }
+    s.unread = false;
+  }
   const std::string text = SerializePrefs(s.values);
   if (!WriteFileAtomically(s.file, text.data(), text.size())) return false;  // logged by the writer
   s.dirty = false;
