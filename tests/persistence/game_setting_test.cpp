@@ -186,7 +186,8 @@ TEST_F(GameSettingTest, SavedSettingsAreReadInTheNextRun) {
   FreshRun();
   m_sink.pushes.clear();
   const GameSetting& next = GameSetting::Instance();
-  EXPECT_NE(&next, &setting);
+  // A new instance (not the old one at a reused address): it read the store and pushed once.
+  EXPECT_EQ(m_sink.pushes.size(), 1u);
   EXPECT_FALSE(next.m_isMusicEnable);
   EXPECT_TRUE(next.m_isSoundEnable);
   EXPECT_EQ(next.m_musicVolume, 0.3f);

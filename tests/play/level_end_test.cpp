@@ -317,7 +317,9 @@ TEST_F(LevelEndTest, EverySecondFailureShowsAnAdBeforeTheResult) {
   gm->m_resultScreen->m_replayBtn->Press();
   Frames(2);
   GameManager* again = GameManager::Instance();
-  ASSERT_NE(again, gm);
+  ASSERT_NE(again, nullptr);
+  // A new level controller (the old one may share its address): its play time starts again.
+  EXPECT_FLOAT_EQ(again->m_playingTime, 0.f);
   ASSERT_EQ(State(), READY_TO_PLAY);
   EXPECT_EQ(GameManager::m_levelFailedCount, 1);
   FramesWhile(READY_TO_PLAY, 1000);
