@@ -1,15 +1,18 @@
 // libFuzzer target for the configuration reader and the content checks that run on what it reads.
-// Sources it needs: src/config/config_reader.cpp, src/config/config_validation.cpp, and for the
-// resource path rule src/engine/resources/resources.cpp with src/engine/resources/stb_image_impl.cpp,
-// src/engine/core/log.cpp and src/engine/core/reset.cpp (no files are read: no asset root is given).
+// Sources it needs: src/config/config_reader.cpp, src/config/config_validation.cpp,
+// src/config/config_lint.cpp, and for the resource path rule src/engine/resources/resources.cpp with
+// src/engine/resources/stb_image_impl.cpp, src/engine/platform/file_read.cpp, src/engine/core/log.cpp
+// and src/engine/core/reset.cpp (no files are read: no asset root is given).
 // Built and run by scripts/run-fuzz (target "config"); by hand, from the repository root:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc -I/usr/include/stb \
 //     fuzz/config_reader_fuzz.cpp src/config/config_reader.cpp src/config/config_validation.cpp \
+//     src/config/config_lint.cpp \
 //     src/engine/resources/resources.cpp src/engine/resources/stb_image_impl.cpp \
-//     src/engine/core/log.cpp src/engine/core/reset.cpp -o config_reader_fuzz
+//     src/engine/platform/file_read.cpp src/engine/core/log.cpp src/engine/core/reset.cpp -o config_reader_fuzz
 //   ./config_reader_fuzz -max_total_time=60 fuzz/corpus/config assets/Json
 // Besides crashes it checks the reader's promises: a configuration exactly when there is no error;
-// every problem is "<json path>: <what>"; ordering by DisplayOrder keeps every enemy and is sorted.
+// every problem (the author checks' too) is "<json path>: <what>"; ordering by DisplayOrder keeps every enemy and is
+// sorted.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/config_lint.h"
 #include "config/config_reader.h"
 #include "config/config_validation.h"
 
@@ -39,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(!result.config == !result.errors.empty());
   for (const std::string& e : result.errors) Require(NamesAPath(e));
   for (const std::string& w : result.warnings) Require(NamesAPath(w));
+  const std::vector<std::string> lint = tb::LintConfigurationText(text);
+  Require(lint.size() <= tb::kConfigLintListed + 1);
+  for (const std::string& p : lint) Require(NamesAPath(p) || p.starts_with("and "));
   if (!result.config) return 0;
 
   for (const std::string& p : tb::ValidateConfiguration(*result.config, {})) Require(NamesAPath(p));

@@ -3,9 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "app/script.h"
 #include "app/wiring.h"
@@ -15,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/file_read.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/resources/resources.h"
@@ -74,14 +73,14 @@ bool GameApp::Boot(const Options& o, std::string& error) {
   }
   g_script.reset();
   if (!o.scriptFile.empty()) {
-    std::ifstream in(o.scriptFile);
-    if (!in) {
-      error = "cannot read script '" + o.scriptFile + "'";
+    // A folder or an unreadable path is an error, not an empty script that plays nothing.
+    constexpr std::size_t kMaxScriptBytes = 16u << 20;
+    std::string text, why;
+    if (ReadWholeFile(o.scriptFile, kMaxScriptBytes, text, why) != FileRead::kOk) {
+      error = "cannot read script '" + o.scriptFile + "': " + why;
       return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    ScriptParseResult parsed = ParseScript(ss.str());
+    ScriptParseResult parsed = ParseScript(text);
     if (!parsed.error.empty()) {
       error = o.scriptFile + ": " + parsed.error;
       return false;

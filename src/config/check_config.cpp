@@ -1,15 +1,12 @@
 #include "config/check_config.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <system_error>
+#include <filesystem>
 
+#include "config/config_lint.h"
 #include "config/config_reader.h"
 #include "config/config_validation.h"
 #include "config/enemy_paths.h"
+#include "engine/platform/file_read.h"
 
 namespace tb {
 namespace {
@@ -18,28 +15,22 @@ std::string Counted(std::size_t n, const char* singular, const char* plural) {
   return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
 
-// The whole file as bytes; false with a reason when it cannot be read.
+// The whole file as bytes; false with a reason when it cannot be read. Read with plain system calls,
+// so a failing disk gives a reason instead of an exception.
 bool ReadFile(const std::string& file, std::string& text, std::string& reason) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
-    reason = "no such file";
-    return false;
+  constexpr std::size_t kMaxConfigBytes = 256u << 20;
+  switch (ReadWholeFile(file, kMaxConfigBytes, text, reason)) {
+    case FileRead::kOk:
+      return true;
+    case FileRead::kMissing:
+      reason = "no such file";
+      return false;
+    case FileRead::kNotAFile:
+      if (std::filesystem::is_directory(file)) reason = "is a folder";
+      return false;
+    default:
+      return false;
   }
-  if (std::filesystem::is_directory(file, ec)) {
-    reason = "is a folder";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    reason = "read error";
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -61,6 +52,8 @@ int RunCheckConfig(const std::string& file, const std::filesystem::path& assetRo
     problems.insert(problems.end(), content.begin(), content.end());
     std::vector<std::string> paths = CheckEnemyPaths(*result.config, assetRoot);
     problems.insert(problems.end(), paths.begin(), paths.end());
+    std::vector<std::string> lint = LintConfigurationText(text);
+    problems.insert(problems.end(), lint.begin(), lint.end());
   }
 
   if (!problems.empty()) {

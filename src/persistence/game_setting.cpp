@@ -1,5 +1,10 @@
 #include "persistence/game_setting.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/log.h"
 #include "engine/core/reset.h"
 #include "engine/platform/prefs.h"
 
@@ -10,6 +15,20 @@ ISoundSettingsSink* g_soundSink = nullptr;
 
 // A switch is stored as an int; only exactly 1 means on. A key of another kind keeps `current`.
 bool ReadSwitch(const char* key, bool current) { return Prefs::GetInt(key, current ? 1 : 0) == 1; }
+
+// A volume is a factor from 0 to 1; a stored value outside that (an edited or damaged file) is
+// brought to the nearest end, with a warning, so the sound layer never gets it.
+float ReadVolume(const char* key, float current) {
+  const float stored = Prefs::GetFloat(key, current);
+  const float kept = std::isnan(stored) ? current : std::clamp(stored, 0.0f, 1.0f);
+  if (!(kept == stored)) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "preference \"%s\": volume %g is outside 0..1; using %g", key,
+                  static_cast<double>(stored), static_cast<double>(kept));
+    Log::Warning(buf);
+  }
+  return kept;
+}
 
 }  // namespace
 
@@ -33,8 +52,8 @@ ISoundSettingsSink* GameSetting::SoundSink() { return g_soundSink; }
 void GameSetting::LoadSetting() {
   if (Prefs::HasKey(KEY_MUSIC_ENABLE)) m_isMusicEnable = ReadSwitch(KEY_MUSIC_ENABLE, m_isMusicEnable);
   if (Prefs::HasKey(KEY_SOUND_ENABLE)) m_isSoundEnable = ReadSwitch(KEY_SOUND_ENABLE, m_isSoundEnable);
-  if (Prefs::HasKey(KEY_MUSIC_VOLUME)) m_musicVolume = Prefs::GetFloat(KEY_MUSIC_VOLUME, m_musicVolume);
-  if (Prefs::HasKey(KEY_SOUND_VOLUME)) m_soundVolume = Prefs::GetFloat(KEY_SOUND_VOLUME, m_soundVolume);
+  if (Prefs::HasKey(KEY_MUSIC_VOLUME)) m_musicVolume = ReadVolume(KEY_MUSIC_VOLUME, m_musicVolume);
+  if (Prefs::HasKey(KEY_SOUND_VOLUME)) m_soundVolume = ReadVolume(KEY_SOUND_VOLUME, m_soundVolume);
   if (Prefs::HasKey(KEY_SKIP_TUTORIAL)) m_isSkipTutorial = ReadSwitch(KEY_SKIP_TUTORIAL, m_isSkipTutorial);
   PushToSoundLayer();
 }

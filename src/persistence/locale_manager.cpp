@@ -1,12 +1,11 @@
 #include "persistence/locale_manager.h"
 
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
+#include "engine/platform/file_read.h"
 #include "engine/platform/prefs.h"
 #include "persistence/locale_text.h"
 
@@ -36,15 +35,21 @@ std::optional<std::string> ReadTextAsset(const std::string& resourcePath) {
     return std::nullopt;
   }
   const std::filesystem::path file = AssetRoot() / (resourcePath + ".txt");
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.is_open() || in.bad()) {
-    Log::Error(file.string() + ": cannot read the text resource");
-    return std::nullopt;
+  // Read with plain system calls, so a failing card gives a logged error, never an exception that
+  // would cut the start-up short. A resource larger than any language's texts is refused.
+  constexpr std::size_t kMaxTextResourceBytes = 8u << 20;
+  std::string text;
+  std::string why;
+  switch (ReadWholeFile(file, kMaxTextResourceBytes, text, why)) {
+    case FileRead::kOk:
+      return text;
+    case FileRead::kMissing:
+    case FileRead::kNotAFile:
+      return std::nullopt;
+    default:
+      Log::Error(file.string() + ": cannot read the text resource (" + why + ")");
+      return std::nullopt;
   }
-  return text;
 }
 
 LocaleManager::TextLoader& Loader() {
@@ -92,6 +97,10 @@ void LocaleManager::CurrentLanguage(std::optional<std::string> language) {
   for (const std::string& key : parsed.duplicateKeys) {
     Log::Warning(STR_LOCALIZATION_PREFIX + *currentLanguage + ": key '" + key +
                  "' is defined more than once; the first definition is used");
+  }
+  for (const auto& [key, length] : parsed.cutTexts) {
+    Log::Warning(STR_LOCALIZATION_PREFIX + *currentLanguage + ": the text of key '" + key.substr(0, 80) + "' is " +
+                 std::to_string(length) + " bytes; cut to " + std::to_string(kMaxLocaleTextBytes));
   }
   if (!parsed.skippedLines.empty()) {
     // One line for the whole file: an author sees where to look without a flood of warnings.

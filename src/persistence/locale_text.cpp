@@ -84,6 +84,12 @@ LocaleText ParseLocaleText(std::string_view text) {
     }
     std::string key(TrimWhiteSpace(line.substr(0, separator)));
     std::string value = ExpandLineBreaks(TrimWhiteSpace(line.substr(separator + 1)));
+    if (value.size() > kMaxLocaleTextBytes) {
+      std::size_t cut = kMaxLocaleTextBytes;
+      while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+      result.cutTexts.emplace_back(key, value.size());
+      value.resize(cut);
+    }
     if (!result.strings.emplace(key, std::move(value)).second) result.duplicateKeys.push_back(std::move(key));
   }
   return result;

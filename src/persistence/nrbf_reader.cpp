@@ -178,6 +178,7 @@ class StreamReader {
     m_references.reserve(guess);
     ReadHeader();
     while (true) {
+      m_ctx = {};  // between records: no record to name until its type byte is read
       const std::size_t start = m_pos;
       const std::uint8_t type = Byte("record type");
       if (type == nrbf::kMessageEnd) break;
@@ -265,8 +266,8 @@ class StreamReader {
   }
 
   void ReadLibrary(std::size_t start) {
-    CountRecord();
     m_ctx = Context(nrbf::kBinaryLibrary, start);
+    CountRecord();
     const std::int32_t id = Int("library id");
     m_ctx.Identify(id);
     String("library name");
@@ -289,10 +290,11 @@ class StreamReader {
   // Reads one object record whose type byte at `start` was already consumed; `depth` counts the records
   // it is nested in. Returns the object id.
   std::int32_t ReadObjectRecord(std::uint8_t type, std::size_t start, int depth) {
+    const Context outer = m_ctx;
+    m_ctx = Context(type, start);
     if (depth > kNrbfMaxInlineDepth)
       FailAt(start, "records nested more than " + std::to_string(kNrbfMaxInlineDepth) + " deep");
     CountRecord();
-    const Context outer = m_ctx;
     std::int32_t id = 0;
     switch (type) {
       case nrbf::kBinaryObjectString: {
@@ -334,15 +336,15 @@ class StreamReader {
     const std::size_t nameAt = m_pos;
     const std::string name = String("class name");
     const auto spec = ClassByName(name);
-    if (!spec) FailAt(nameAt, "class '" + name + "' is not one of the save classes");
+    if (!spec) FailAt(nameAt, "class '" + nrbf::Printable(name) + "' is not one of the save classes");
     Layout layout;
     layout.spec = *spec;
     m_ctx.Identify(id, spec->kind);
     const std::size_t countAt = m_pos;
     const std::int32_t count = Int("member count");
     if (count < 0 || static_cast<std::size_t>(count) != spec->count)
-      FailAt(countAt,
-             "class " + name + " has " + std::to_string(count) + " members, expected " + std::to_string(spec->count));
+      FailAt(countAt, "class " + nrbf::Printable(name) + " has " + std::to_string(count) + " members, expected " +
+                          std::to_string(spec->count));
     for (std::int32_t i = 0; i < count; ++i) {
       const std::size_t at = m_pos;
       const std::string member = String("member name");
@@ -350,9 +352,9 @@ class StreamReader {
       for (std::size_t k = 0; k < spec->count; ++k)
         if (member == spec->fields[k].name) field = &spec->fields[k];
       // NOLINTNEXTLINE(performance-inefficient-string-concatenation): builds the message once, then throws
-      if (!field) FailAt(at, "class " + name + " has no member '" + member + "'");
+      if (!field) FailAt(at, "class " + nrbf::Printable(name) + " has no member '" + nrbf::Printable(member) + "'");
       for (std::size_t k = 0; k < layout.count; ++k)
-        if (layout.members[k].field == field) FailAt(at, "member '" + member + "' appears twice");
+        if (layout.members[k].field == field) FailAt(at, "member '" + nrbf::Printable(member) + "' appears twice");
       layout.members[layout.count++] = {field, 0};
     }
     for (std::size_t k = 0; k < layout.count; ++k) {
@@ -492,7 +494,7 @@ class StreamReader {
     const std::size_t nameAt = m_pos;
     const std::string elementName = String("element class name");
     const auto element = ElementKind(elementName);
-    if (!element) FailAt(nameAt, "array of '" + elementName + "' is not an array of a save class");
+    if (!element) FailAt(nameAt, "array of '" + nrbf::Printable(elementName) + "' is not an array of a save class");
     if (elementType == nrbf::kTypeClass) {
       const std::size_t at = m_pos;
       CheckLibrary(Int("element library id"), at);
@@ -570,8 +572,12 @@ class StreamReader {
   }
 
   // The entries of the list that member `slot` of `from` refers to, each resolved by `element`.
+  // `expanded` becomes the number of entries of this list and of every list below it, a record
+  // reached from several slots counted each time, as a tree walk (a dump, a save) would meet them.
   template <typename T, typename Fn>
-  std::vector<std::shared_ptr<T>> ListOf(const Object& from, int slot, Kind listKind, const char* member, Fn element) {
+  std::vector<std::shared_ptr<T>> ListOf(const Object& from, int slot, Kind listKind, const char* member, Fn element,
+                                         std::uint64_t& expanded) {
+    expanded = 0;
     std::vector<std::shared_ptr<T>> out;
     const Ref& listRef = from.refs[slot];
     if (!listRef.present) return out;  // a null list reads as an empty one
@@ -587,30 +593,38 @@ class StreamReader {
     if (size < 0 || size > array.length)
       FailIn(list, "_size " + std::to_string(size) + " is outside 0.." + std::to_string(array.length) +
                        ", the capacity of array id " + std::to_string(array.id));
-    m_entries += static_cast<std::size_t>(size);
-    if (m_entries > kNrbfMaxEntries)
-      FailIn(list, "the tree holds more than " + std::to_string(kNrbfMaxEntries) + " list entries");
+    const auto tooMany = [&] {
+      FailIn(list, "the tree holds more than " + std::to_string(kNrbfMaxEntries) +
+                       " list entries (a record reached from several slots counts at each)");
+    };
+    if (static_cast<std::size_t>(size) > kNrbfMaxEntries) tooMany();
     out.reserve(std::min(static_cast<std::size_t>(size), array.entries.size()));
     for (const auto& [index, ref] : array.entries) {
       if (index >= size) break;
       if (index != static_cast<std::int32_t>(out.size()))
         FailIn(array, "slot " + std::to_string(out.size()) + " is null within the list's size " + std::to_string(size));
-      out.push_back(element(ref, array, index));
+      auto [made, below] = element(ref, array, index);
+      expanded += 1 + below;
+      if (expanded > kNrbfMaxEntries) tooMany();
+      out.push_back(std::move(made));
     }
     if (out.size() != static_cast<std::size_t>(size))
       FailIn(array, "slot " + std::to_string(out.size()) + " is null within the list's size " + std::to_string(size));
     return out;
   }
 
-  // Each record becomes one shared C++ object, so an object reached twice stays one object.
+  // Each record becomes one shared C++ object, so an object reached twice stays one object. Returns it
+  // with the number of list entries below it, which `build` gives.
   template <typename T, typename Build>
-  std::shared_ptr<T> Memo(const Ref& ref, Kind kind, const Object& array, std::int32_t slot, Build build) {
+  std::pair<std::shared_ptr<T>, std::uint64_t> Memo(const Ref& ref, Kind kind, const Object& array, std::int32_t slot,
+                                                    Build build) {
     const std::size_t index = TargetIndex(ref, kind, array, nullptr, slot);
-    if (m_built[index]) return std::static_pointer_cast<T>(m_built[index]);
+    if (m_built[index]) return {std::static_pointer_cast<T>(m_built[index]), m_below[index]};
     auto made = std::make_shared<T>();
-    build(m_objects[index], *made);
+    const std::uint64_t below = build(m_objects[index], *made);
     m_built[index] = made;
-    return made;
+    m_below[index] = below;
+    return {made, below};
   }
 
   GameSave Resolve() {
@@ -618,6 +632,7 @@ class StreamReader {
     if (root == m_index.end())
       throw Failure{1, "SerializedStreamHeader at 0x0", "root id " + std::to_string(m_rootId) + " names no record"};
     m_built.resize(m_objects.size());
+    m_below.resize(m_objects.size());
     const Object& top = m_objects[root->second];
     if (top.kind != Kind::kGameSave)
       FailIn(top, std::string("the root object is a ") + nrbf::KindName(top.kind) + ", expected a GameSave");
@@ -627,23 +642,29 @@ class StreamReader {
         lv.id = obj.ints[0];
         lv.highestScore = obj.ints[1];
         lv.highestStartNumber = obj.ints[2];
+        return std::uint64_t{0};
       });
     };
     const auto scene = [&](const Ref& ref, const Object& array, std::int32_t index) {
       return Memo<SavedScene>(ref, Kind::kSavedScene, array, index, [&](const Object& obj, SavedScene& sc) {
         sc.id = StringOf(obj, 0, "id");
-        sc.savedLevels = ListOf<SavedLevel>(obj, 1, Kind::kListOfLevels, "savedLevels", level);
+        std::uint64_t below = 0;
+        sc.savedLevels = ListOf<SavedLevel>(obj, 1, Kind::kListOfLevels, "savedLevels", level, below);
+        return below;
       });
     };
     const auto game = [&](const Ref& ref, const Object& array, std::int32_t index) {
       return Memo<SavedGame>(ref, Kind::kSavedGame, array, index, [&](const Object& obj, SavedGame& g) {
         g.id = StringOf(obj, 0, "id");
         g.starEarned = obj.ints[0];
-        g.savedScenes = ListOf<SavedScene>(obj, 1, Kind::kListOfScenes, "savedScenes", scene);
+        std::uint64_t below = 0;
+        g.savedScenes = ListOf<SavedScene>(obj, 1, Kind::kListOfScenes, "savedScenes", scene, below);
+        return below;
       });
     };
     GameSave save;
-    save.savedGames = ListOf<SavedGame>(top, 0, Kind::kListOfGames, "savedGames", game);
+    std::uint64_t entries = 0;
+    save.savedGames = ListOf<SavedGame>(top, 0, Kind::kListOfGames, "savedGames", game, entries);
     return save;
   }
 
@@ -653,7 +674,6 @@ class StreamReader {
   Context m_ctx;  // the record being read, for messages
   std::int32_t m_rootId = 0;
   std::size_t m_recordCount = 0;
-  std::size_t m_entries = 0;
   std::unordered_map<std::int32_t, std::size_t> m_libraries;  // id -> offset
   std::vector<Layout> m_layoutStore;
   std::unordered_map<std::int32_t, std::size_t> m_layouts;  // object id of a full class record -> m_layoutStore
@@ -661,6 +681,7 @@ class StreamReader {
   std::unordered_map<std::int32_t, std::size_t> m_index;           // object id -> m_objects
   std::vector<std::pair<std::int32_t, std::size_t>> m_references;  // (id, offset) of every MemberReference
   std::vector<std::shared_ptr<void>> m_built;                      // the tree object made from each of m_objects, once
+  std::vector<std::uint64_t> m_below;                              // list entries below each of m_built
 };
 
 }  // namespace

@@ -25,8 +25,9 @@ struct NrbfReadError {
 inline constexpr std::size_t kNrbfMaxStreamBytes = 16u << 20;
 inline constexpr std::size_t kNrbfMaxRecords = 1u << 18;
 inline constexpr int kNrbfMaxInlineDepth = 32;  // records written inside the member values of a record
-inline constexpr std::size_t kNrbfMaxEntries = 1u
-                                               << 18;  // list entries of the whole tree, shared ones counted each time
+// List entries of the whole tree as a walk of it meets them: a record reached from several slots counts,
+// with everything below it, at each.
+inline constexpr std::size_t kNrbfMaxEntries = 1u << 18;
 
 // On success fills `out` (replacing its content) and returns true; otherwise leaves `out` untouched, fills
 // `error` and returns false. Bytes after the MessageEnd record are ignored, as BinaryFormatter does.

@@ -1,5 +1,6 @@
 #include "persistence/nrbf_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <deque>
@@ -7,6 +8,8 @@
 #include <unordered_map>
 
 #include "persistence/nrbf_internal.h"
+#include "persistence/nrbf_reader.h"
+#include "persistence/save_repair.h"
 
 namespace tb {
 namespace {
@@ -35,13 +38,20 @@ class StreamWriter {
   explicit StreamWriter(const NrbfWriteOptions& options) : m_library(nrbf::ToValidUtf8(options.libraryName)) {}
 
   std::vector<std::uint8_t> Write(const GameSave& save) {
+    // Room for a typical tree up front. Records reached from several slots are written once, so the
+    // walk that estimates it stops at the reader's record limit instead of multiplying through what
+    // lies below a shared record: a larger file could not be read back anyway.
     std::size_t objects = 1;
     for (const auto& g : save.savedGames) {
+      if (objects >= kNrbfMaxRecords) break;
       if (!g) continue;
-      objects += 4 + 3 * g->savedScenes.size();
-      for (const auto& s : g->savedScenes)
-        if (s) objects += s->savedLevels.size();
+      objects += 4 + 3 * std::min(g->savedScenes.size(), kNrbfMaxRecords);
+      for (const auto& sc : g->savedScenes) {
+        if (objects >= kNrbfMaxRecords) break;
+        if (sc) objects += std::min(sc->savedLevels.size(), kNrbfMaxRecords);
+      }
     }
+    objects = std::min(objects, kNrbfMaxRecords);
     m_ids.reserve(objects);
     m_out.reserve(objects * 24 + 1024);
     bool isNew;
@@ -351,6 +361,30 @@ class StreamWriter {
 
 std::vector<std::uint8_t> WriteSaveStream(const GameSave& save, const NrbfWriteOptions& options) {
   return StreamWriter(options).Write(save);
+}
+
+bool WriteReadableSaveStream(const GameSave& save, std::vector<std::uint8_t>& bytes, std::string& error,
+                             const NrbfWriteOptions& options) {
+  bytes.clear();
+  const std::uint64_t entries = CountExpandedEntries(save, kNrbfMaxEntries + 1);
+  if (entries > kNrbfMaxEntries) {
+    error = "the tree holds more than " + std::to_string(kNrbfMaxEntries) + " list entries";
+    return false;
+  }
+  std::vector<std::uint8_t> out = WriteSaveStream(save, options);
+  if (out.size() > kNrbfMaxStreamBytes) {
+    error = "the file would be " + std::to_string(out.size()) + " bytes, more than the " +
+            std::to_string(kNrbfMaxStreamBytes) + " a save file may have";
+    return false;
+  }
+  GameSave check;
+  NrbfReadError readError;
+  if (!ReadSaveStream(out, check, readError)) {
+    error = "the file would not read back: " + readError.ToString();
+    return false;
+  }
+  bytes = std::move(out);
+  return true;
 }
 
 }  // namespace tb

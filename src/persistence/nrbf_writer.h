@@ -20,4 +20,10 @@ struct NrbfWriteOptions {
 
 std::vector<std::uint8_t> WriteSaveStream(const GameSave& save, const NrbfWriteOptions& options = {});
 
+// WriteSaveStream, then the result read back by the stream reader: false with `error` (and `bytes`
+// empty) when the tree would make a file the game could not load again (larger than the reader takes,
+// too many records or list entries), so such a tree never replaces a file that can be read.
+bool WriteReadableSaveStream(const GameSave& save, std::vector<std::uint8_t>& bytes, std::string& error,
+                             const NrbfWriteOptions& options = {});
+
 }  // namespace tb

@@ -12,6 +12,7 @@
 #include "persistence/nrbf_writer.h"
 #include "persistence/save_json.h"
 #include "persistence/save_manager.h"
+#include "persistence/save_repair.h"
 
 namespace tb {
 namespace {
@@ -32,12 +33,16 @@ int Dump(const std::string& path, std::ostream& out, std::ostream& err) {
     err << "save dump: " << path << ": " << ioError << "\n";
     return 1;
   }
-  GameSave tree;
+  GameSave read;
   NrbfReadError error;
-  if (!ReadSaveStream({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, tree, error)) {
+  if (!ReadSaveStream({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, read, error)) {
     err << "save dump: " << path << ": " << error.ToString() << "\n";
     return 1;
   }
+  // The tree as the game loads it, so what is dumped can be written back as it is.
+  SaveRepairNotes notes;
+  const GameSave tree = TidySaveTree(read, notes);
+  if (notes.count > 0) err << "save dump: " << path << ": " << notes.Summary() << "\n";
   out << SaveTreeToJson(tree) << "\n";
   return 0;
 }
@@ -59,7 +64,11 @@ int Write(const std::string& jsonArg, const std::string& path, std::ostream& err
     err << "save write: " << jsonArg << ": " << error << "\n";
     return 1;
   }
-  const std::vector<std::uint8_t> bytes = WriteSaveStream(tree);
+  std::vector<std::uint8_t> bytes;
+  if (!WriteReadableSaveStream(tree, bytes, error)) {
+    err << "save write: " << path << ": not written: " << error << "\n";
+    return 1;
+  }
   if (!WriteFileAtomically(path, bytes.data(), bytes.size())) {
     err << "save write: " << path << ": cannot write the file\n";
     return 1;

@@ -1,16 +1,19 @@
 #include "persistence/save_manager.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <ctime>
 #include <system_error>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/file_read.h"
+#include "persistence/nrbf_internal.h"
 #include "persistence/nrbf_reader.h"
 #include "persistence/nrbf_writer.h"
+#include "persistence/save_repair.h"
 
 namespace tb {
 
@@ -27,70 +30,240 @@ SaveManager& SaveManager::Instance() {
 
 std::filesystem::path SaveManager::FilePath() { return DataFolder::Path() / "save_file.save"; }
 
-bool ReadSaveFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& error, bool& tooLarge) {
-  tooLarge = false;
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file that could not be read is tried this many times in a row at start-up before the game plays
+// on without it (a passing fault of the card or of another app holding it often clears at once).
+constexpr int kReadAttempts = 3;
+// Damaged files kept aside for a support look; older ones are removed.
+constexpr std::size_t kKeptBadFiles = 5;
+
+// Where the save goes: the save file, or the file its symbolic link leads to, which is written
+// through so the link stays a link and its target gets the progress. False when a link cannot be
+// followed (a loop, a folder on the way that cannot be searched).
+bool SaveTarget(fs::path& target, std::string& error) {
+  fs::path at = SaveManager::FilePath();
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = "is a directory";
-    return false;
+  // Followed link by link, so a link whose target is missing yet still leads there.
+  for (int hops = 0; fs::is_symlink(fs::symlink_status(at, ec)); ++hops) {
+    fs::path next = fs::read_symlink(at, ec);
+    if (ec || hops == 40) {
+      error = "its symbolic link cannot be followed (" + (ec ? ec.message() : std::string("too many links")) + ")";
+      return false;
+    }
+    at = next.is_absolute() ? next : at.parent_path() / next;
   }
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    error = ec.message();
-    return false;
-  }
-  if (size > kNrbfMaxStreamBytes) {
-    tooLarge = true;
-    error = "larger than " + std::to_string(kNrbfMaxStreamBytes) + " bytes";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open";
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "read error";
-    return false;
-  }
+  target = at.lexically_normal();
   return true;
 }
 
-void SaveManager::LoadFromFile() {
-  const std::filesystem::path path = FilePath();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;  // first run
+fs::path PendingPath(const fs::path& target) { return target.string() + ".pending"; }
 
+std::string TimeStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &utc);
+  return buf;
+}
+
+// Keeps the newest kKeptBadFiles files set aside for `file`; their names sort by the time in them.
+void PruneBadFiles(const fs::path& file) {
+  const std::string prefix = file.filename().string() + ".bad";
+  std::vector<fs::path> found;
+  std::error_code ec;
+  const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    if (it->path().filename().string().starts_with(prefix)) found.push_back(it->path());
+  if (found.size() <= kKeptBadFiles) return;
+  std::sort(found.begin(), found.end());
+  for (std::size_t i = 0; i + kKeptBadFiles < found.size(); ++i) fs::remove(found[i], ec);
+}
+
+// Moves a damaged file aside as "<name>.bad-<UTC time>"; says where it went, for the log.
+std::string KeepAside(const fs::path& file) {
+  const std::string base = file.string() + ".bad-" + TimeStamp();
+  // Several in one second are numbered on from those already there, so names keep sorting by age.
+  const std::string baseName = fs::path(base).filename().string();
+  int n = 1;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(fs::path(base).parent_path(), ec); !ec && it != fs::directory_iterator();
+       it.increment(ec))
+    if (it->path().filename().string().starts_with(baseName)) ++n;
+  const auto name = [&] { return n == 1 ? base : base + (n < 10 ? "-0" : "-") + std::to_string(n); };
+  fs::path aside = name();
+  while (fs::exists(fs::symlink_status(aside, ec)) && n < 1000) aside = (++n, name());
+  fs::rename(file, aside, ec);
+  if (ec) return "could not move it aside (" + ec.message() + ")";
+  PruneBadFiles(file);
+  return "moved to " + aside.string();
+}
+
+}  // namespace
+
+bool ReadSaveFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& error, bool& tooLarge) {
+  const FileRead outcome = ReadWholeFile(path, kNrbfMaxStreamBytes, bytes, error);
+  tooLarge = outcome == FileRead::kTooLarge;
+  return outcome == FileRead::kOk;
+}
+
+SaveManager::FileOutcome SaveManager::ReadTree(const fs::path& file, const char* what, int attempts, GameSave& tree,
+                                               std::string& reason) {
   std::string bytes;
-  std::string problem;
-  bool tooLarge = false;
-  if (!ReadSaveFileBytes(path, bytes, problem, tooLarge) && !tooLarge) {
-    Log::Error("save file " + path.string() + " cannot be read (" + problem + "); starting with no progress");
-    m_gameSave = std::make_unique<GameSave>();
-    return;
+  FileRead outcome = FileRead::kUnreadable;
+  for (int i = 0; i < attempts; ++i) {
+    outcome = ReadWholeFile(file, kNrbfMaxStreamBytes, bytes, reason);
+    if (outcome != FileRead::kUnreadable) break;
   }
-  auto tree = std::make_unique<GameSave>();
-  if (!tooLarge) {
-    NrbfReadError error;
-    if (ReadSaveStream({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, *tree, error)) {
-      m_gameSave = std::move(tree);
-      return;
+  switch (outcome) {
+    case FileRead::kMissing:
+      return FileOutcome::kMissing;
+    case FileRead::kUnreadable:
+    case FileRead::kNotAFile:
+      return FileOutcome::kUnreadable;
+    case FileRead::kTooLarge:
+      break;
+    case FileRead::kOk: {
+      GameSave read;
+      NrbfReadError error;
+      if (ReadSaveStream({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, read, error)) {
+        SaveRepairNotes notes;
+        tree = TidySaveTree(read, notes);
+        if (notes.count > 0) Log::Warning(std::string(what) + " " + file.string() + ": " + notes.Summary());
+        return FileOutcome::kRead;
+      }
+      reason = error.ToString();
+      break;
     }
-    problem = error.ToString();
   }
   // Keep the damaged file for a support look instead of overwriting it at the next save.
-  const std::filesystem::path aside = path.string() + ".bad";
-  std::filesystem::rename(path, aside, ec);
-  Log::Error("save file " + path.string() + " is unreadable: " + problem + "; " +
-             (ec ? "could not move it aside (" + ec.message() + ")" : "moved to " + aside.string()) +
-             "; starting with no progress");
-  m_gameSave = std::make_unique<GameSave>();
+  Log::Error(std::string(what) + " " + file.string() + " is unreadable: " + reason + "; " + KeepAside(file) +
+             "; starting with no progress from it");
+  return FileOutcome::kDamaged;
+}
+
+void SaveManager::LoadFromFile() {
+  try {
+    m_fileUnread = m_pendingUnread = m_pendingInTree = false;
+    fs::path target;
+    std::string error;
+    if (!SaveTarget(target, error)) {
+      Log::Error("save file " + FilePath().string() + ": " + error +
+                 "; playing on with this session's progress in memory, nothing is written");
+      m_fileUnread = m_pendingUnread = true;
+      m_gameSave = std::make_unique<GameSave>();
+      return;
+    }
+    GameSave main;
+    std::string reason;
+    const FileOutcome mainOutcome = ReadTree(target, "save file", kReadAttempts, main, reason);
+    if (mainOutcome == FileOutcome::kUnreadable) {
+      m_fileUnread = true;
+      Log::Error("save file " + target.string() + " cannot be read (" + reason +
+                 "); playing on with this session's progress in memory; the file is left as it is and read "
+                 "again before the next save");
+    }
+    const fs::path pendingFile = PendingPath(target);
+    GameSave pending;
+    const FileOutcome pendingOutcome = ReadTree(pendingFile, "progress file", kReadAttempts, pending, reason);
+    if (pendingOutcome == FileOutcome::kUnreadable) {
+      m_pendingUnread = true;
+      Log::Error("progress file " + pendingFile.string() + " cannot be read (" + reason +
+                 "); it is left as it is and read again before the next save");
+    }
+    if (mainOutcome == FileOutcome::kMissing && pendingOutcome != FileOutcome::kRead) return;  // first run
+    auto tree = std::make_unique<GameSave>(std::move(main));
+    if (pendingOutcome == FileOutcome::kRead) {
+      MergeProgressMadeWithoutFile(*tree, pending);
+      m_pendingInTree = true;
+      if (!m_fileUnread)
+        Log::Info("merged the progress saved in " + pendingFile.string() + " while the save file could not be read");
+    }
+    m_gameSave = std::move(tree);
+  } catch (const std::exception& e) {
+    // Whatever went wrong, the file is not known to be damaged: never write over it.
+    Log::Error("save file " + FilePath().string() + " cannot be read (" + e.what() +
+               "); playing on with this session's progress in memory");
+    m_fileUnread = m_pendingUnread = true;
+    m_gameSave = std::make_unique<GameSave>();
+  }
+}
+
+void SaveManager::RetryUnreadFiles() {
+  if (!m_fileUnread && !m_pendingUnread) return;
+  fs::path target;
+  std::string error;
+  if (!SaveTarget(target, error)) return;
+  std::string reason;
+  if (m_fileUnread) {
+    GameSave main;
+    const FileOutcome outcome = ReadTree(target, "save file", 1, main, reason);
+    if (outcome != FileOutcome::kUnreadable) {
+      m_fileUnread = false;
+      if (outcome == FileOutcome::kRead) {
+        MergeProgressMadeWithoutFile(main, *m_gameSave);
+        *m_gameSave = std::move(main);
+        Log::Info("save file " + target.string() + " can be read again; this session's progress is merged with it");
+      }
+    }
+  }
+  if (m_pendingUnread) {
+    GameSave pending;
+    const FileOutcome outcome = ReadTree(PendingPath(target), "progress file", 1, pending, reason);
+    if (outcome != FileOutcome::kUnreadable) {
+      m_pendingUnread = false;
+      if (outcome == FileOutcome::kRead) {
+        MergeProgressMadeWithoutFile(*m_gameSave, pending);
+        m_pendingInTree = true;
+      }
+    }
+  }
 }
 
 bool SaveManager::SaveToFile() {
-  const std::vector<std::uint8_t> bytes = WriteSaveStream(*m_gameSave);
-  return WriteFileAtomically(FilePath(), bytes.data(), bytes.size());
+  try {
+    RetryUnreadFiles();
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (!WriteReadableSaveStream(*m_gameSave, bytes, why)) {
+      Log::Error("save file " + FilePath().string() + " not written: " + why +
+                 "; the old file is kept and the progress stays in memory");
+      return false;
+    }
+    fs::path target;
+    if (!SaveTarget(target, why)) {
+      Log::Error("save file " + FilePath().string() + " not written: " + why + "; the progress stays in memory");
+      return false;
+    }
+    if (!m_fileUnread) {
+      if (!WriteFileAtomically(target, bytes.data(), bytes.size())) return false;
+      if (m_pendingInTree) {
+        std::error_code ec;
+        fs::remove(PendingPath(target), ec);
+        m_pendingInTree = false;
+      }
+      return true;
+    }
+    const fs::path pending = PendingPath(target);
+    if (m_pendingUnread) {
+      Log::Error("save file " + target.string() + " and " + pending.string() +
+                 " still cannot be read; nothing written, the progress stays in memory");
+      return false;
+    }
+    if (!WriteFileAtomically(pending, bytes.data(), bytes.size())) return false;
+    m_pendingInTree = true;
+    Log::Warning("save file " + target.string() +
+                 " still cannot be read, so it is not written over; the progress is "
+                 "saved beside it in " +
+                 pending.string() + " and merged with it once it can be read");
+    return true;
+  } catch (const std::exception& e) {
+    Log::Error("save file " + FilePath().string() + " not written: " + e.what() + "; the progress stays in memory");
+    return false;
+  }
 }
 
 int SaveManager::FindGame(const std::string& gameId) const {
@@ -199,10 +372,10 @@ void SaveManager::AddLevel(const std::string& gameId, const std::string& sceneId
 void SaveManager::PrintInfo() const {
   for (const auto& g : m_gameSave->savedGames) {
     if (!g) continue;
-    Log::Info("game " + g->id + ": " + std::to_string(g->starEarned) + " stars");
+    Log::Info("game " + nrbf::Printable(g->id) + ": " + std::to_string(g->starEarned) + " stars");
     for (const auto& s : g->savedScenes) {
       if (!s) continue;
-      Log::Info("  scene " + s->id);
+      Log::Info("  scene " + nrbf::Printable(s->id));
       for (const auto& l : s->savedLevels) {
         if (!l) continue;
         Log::Info("    level " + std::to_string(l->id) + ": score " + std::to_string(l->highestScore) + ", stars " +

@@ -12,7 +12,7 @@
 namespace tb {
 
 // Reads a whole save file (or any file the save command is given). False with `error` when it cannot
-// be read; `tooLarge` is then true if it is bigger than the stream reader accepts.
+// be read; `tooLarge` is then true if it is bigger than the stream reader accepts. Never throws.
 bool ReadSaveFileBytes(const std::filesystem::path& path, std::string& bytes, std::string& error, bool& tooLarge);
 
 class SaveManager {
@@ -22,12 +22,20 @@ class SaveManager {
   // Path of the save file: DataFolder::Path() / "save_file.save".
   static std::filesystem::path FilePath();
 
-  // Replaces the tree with the file's content. A missing file keeps the tree as it is. A file that cannot
-  // be read is logged, renamed to "save_file.save.bad" (when its content is at fault), and the tree becomes
-  // the empty one, so start-up always goes on with a usable tree.
+  // Replaces the tree with the file's content, tidied (ids unique per list, stars within what levels
+  // give; each repair logged). A missing file keeps the tree as it is. A damaged file is logged, kept
+  // aside as "save_file.save.bad-<time>" (the last few are kept) and the tree becomes the empty one.
+  // A file that exists but cannot be read (an I/O error, a lock) is a different case: it is left alone,
+  // the game plays on with the session's progress in memory, and the file is read again before every
+  // save until it can be, when the two are merged; until then saves go beside it, to
+  // "save_file.save.pending", never over it. Progress saved there is merged in at the next start
+  // that can read the save file. Start-up always goes on with a usable tree; nothing is thrown.
   void LoadFromFile();
-  // Writes the whole tree to a temporary file beside the save file, flushes it and renames it over the old
-  // one. Returns false (logged) when that fails; the old file is then left as it was.
+  // Writes the whole tree to a temporary file beside the save file (or beside the file its symbolic
+  // link leads to), flushes it and renames it over the old one. Returns false (logged) when that fails
+  // or when the tree would make a file the game could not read back; the old file is then left as it
+  // was. While the save file cannot be read the tree goes to the pending file instead (true when that
+  // worked).
   bool SaveToFile();
 
   // Index of the first game with `gameId` (exact comparison), or -1.
@@ -60,10 +68,26 @@ class SaveManager {
   SaveManager();
 
   std::shared_ptr<SavedGame> GameAt(int index) const;
+
+  // How reading a file of the data folder went.
+  enum class FileOutcome { kMissing, kRead, kDamaged, kUnreadable };
+  // Reads and tidies `file` into `tree`; a damaged file is kept aside (logged as `what`). Tries an
+  // unreadable file `attempts` times; `reason` says why it could not be read.
+  FileOutcome ReadTree(const std::filesystem::path& file, const char* what, int attempts, GameSave& tree,
+                       std::string& reason);
+  // Reads again the files that could not be read so far and merges what they hold into the tree.
+  void RetryUnreadFiles();
   std::shared_ptr<SavedScene> SceneOf(const std::string& gameId, const std::string& sceneId) const;
 
   static std::unique_ptr<SaveManager> _instance;
   std::unique_ptr<GameSave> m_gameSave;  // never null
+  // The save file exists but could not be read: the tree is this session's progress (and the pending
+  // file's), made without it; it must never be written over.
+  bool m_fileUnread = false;
+  // The pending file exists but could not be read: it is not written over either.
+  bool m_pendingUnread = false;
+  // The pending file's progress is in the tree: the file goes once the save file holds the tree.
+  bool m_pendingInTree = false;
 };
 
 }  // namespace tb

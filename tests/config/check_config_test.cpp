@@ -99,6 +99,60 @@ TEST_F(CheckConfigTest, AnEnemyPathOutsideThePlayfieldFailsTheCheck) {
       << run.err;
 }
 
+TEST_F(CheckConfigTest, RepeatedAndUnknownKeysAndImplausibleNumbersAreListedWithTheRange) {
+  struct Case {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"a repeated key", "\"GameId\": \"tarrowby\",", "\"GameId\": \"old\", \"GameId\": \"tarrowby\",",
+       "GameId: the key appears more than once in this object; only the last one is used"},
+      {"an unknown key", "\"GameId\": \"tarrowby\",", "\"GameId\": \"tarrowby\", \"Gamename\": 1,",
+       "Gamename: unknown key; the game ignores it"},
+      {"an unknown key in a level", "\"Enemy_Speed_Rate\": 1 }",
+       "\"Enemy_Speed_Rate\": 1, \"Bonus\": { \"x\": 1e30 } }",
+       "Game_Scenes[0].GameLevels[0].Bonus: unknown key; the game ignores it"},
+      {"Bullet_Speed 3e38", "\"Bullet_Speed\": 12,", "\"Bullet_Speed\": 3e38,",
+       "Game_Scenes[0].GameLevels[0].GunInLevels[0].Bullet_Speed: 3e38 is outside the plausible range 0 to 1000"},
+      {"Enemy_Speed_Rate 1e30", "\"Enemy_Speed_Rate\": 1 }", "\"Enemy_Speed_Rate\": 1e30 }",
+       "Game_Scenes[0].GameLevels[0].Enemy_Speed_Rate: 1e30 is outside the plausible range 0 to 100"},
+      {"Scale 1e30", "\"Scale\": { \"X\": 1, \"Y\": 1 }", "\"Scale\": { \"X\": 1e30, \"Y\": 1 }",
+       "Guns[0].Scale.X: 1e30 is outside the plausible range -100 to 100"},
+      {"Scale -1e30", "\"Scale\": { \"X\": 1, \"Y\": 1 }", "\"Scale\": { \"X\": 1, \"Y\": -1e30 }",
+       "Guns[0].Scale.Y: -1e30 is outside the plausible range -100 to 100"},
+      {"a category of 2^31-1", "\"EnemyCategoriesAvailable\": [ 1 ]", "\"EnemyCategoriesAvailable\": [ 2147483647 ]",
+       "Game_Scenes[0].EnemySpawnPositions[0].EnemyCategoriesAvailable[0]: 2147483647 is outside the plausible range "
+       "-1e+06 to 1e+06"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = testing::kValidConfig;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.from).size(), c.to);
+    folder.Write("assets/Json/Game_configuration.json", text);
+    const CommandRun run = CheckCommand({ConfigFile()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(ConfigFile() + ": " + c.problem + "\n"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(CheckConfigTest, AFileOfManyUnknownKeysIsNotOkAndListsAFewOfThem) {
+  std::string text = testing::kValidConfig;
+  std::string junk;
+  for (int i = 0; i < 100000; ++i) junk += "\"junk" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+  text.insert(text.find('{') + 1, junk);
+  folder.Write("assets/Json/Game_configuration.json", text);
+  const CommandRun run = CheckCommand({ConfigFile()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("junk0: unknown key"), std::string::npos);
+  EXPECT_NE(run.err.find("and 99950 more problems"), std::string::npos) << run.err.substr(run.err.size() - 300);
+  EXPECT_LT(run.err.size(), 20000u);
+}
+
 TEST_F(CheckConfigTest, UnreadableFileGivesOneLine) {
   CommandRun run = CheckCommand({ConfigFile()});
   EXPECT_EQ(run.code, 1);

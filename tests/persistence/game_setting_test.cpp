@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/platform/prefs.h"
 #include "engine/platform/prefs_json.h"
 #include "prefs_test_support.h"
@@ -113,12 +114,31 @@ TEST_F(GameSettingTest, AStoredTwoIsWrittenBackAsZero) {
   EXPECT_EQ(StoredFile().at("music_enable"), PrefValue(0));
 }
 
-TEST_F(GameSettingTest, StoredValuesArePushedAsReadAndVolumesAreNotRangeChecked) {
-  StoreFile({{"music_enable", 0}, {"sound_enable", 1}, {"music_volumn", 7.5f}, {"sound_volumn", -1.0f}});
-  const GameSetting& setting = GameSetting::Instance();
-  EXPECT_EQ(setting.m_musicVolume, 7.5f);
-  EXPECT_EQ(setting.m_soundVolume, -1.0f);
-  EXPECT_EQ(m_sink.pushes, (std::vector<Pushed>{{false, true, 7.5f, -1.0f}}));
+TEST_F(GameSettingTest, StoredValuesArePushedAsReadWithVolumesKeptWithinZeroToOne) {
+  struct Case {
+    float music, sound;  // stored
+    float musicRead, soundRead;
+    int warnings;
+  };
+  const Case cases[] = {
+      {0.25f, 1.0f, 0.25f, 1.0f, 0},
+      {7.5f, -1.0f, 1.0f, 0.0f, 2},
+      {-1e30f, 3.4e38f, 0.0f, 1.0f, 2},
+      {0.0f, 1.0000001f, 0.0f, 1.0f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.music) + " / " + std::to_string(c.sound));
+    TearDown();
+    SetUp();
+    m_sink.pushes.clear();
+    StoreFile({{"music_enable", 0}, {"sound_enable", 1}, {"music_volumn", c.music}, {"sound_volumn", c.sound}});
+    Log::ClearCaptured();
+    const GameSetting& setting = GameSetting::Instance();
+    EXPECT_EQ(setting.m_musicVolume, c.musicRead);
+    EXPECT_EQ(setting.m_soundVolume, c.soundRead);
+    EXPECT_EQ(m_sink.pushes, (std::vector<Pushed>{{false, true, c.musicRead, c.soundRead}}));
+    EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), c.warnings);
+  }
 }
 
 TEST_F(GameSettingTest, AKeyStoredAsTheOtherNumberKindLeavesItsField) {

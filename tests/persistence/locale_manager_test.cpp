@@ -191,6 +191,21 @@ TEST_F(LocaleManagerTest, ADuplicateKeyIsReportedWithTheResource) {
   EXPECT_TRUE(Logged(LogLevel::Warning, "localization/English: key 'A'"));
 }
 
+TEST_F(LocaleManagerTest, AnOverlongTextIsCutAtACharacterWithAWarning) {
+  std::string huge;
+  while (huge.size() < 340 * 1024) huge += "x\xC3\xA9";  // "xé": a cut may fall inside the two-byte é
+  m_resources["localization/English"] = "TEXT_MENU_GAME_READY=" + huge + "\nBOT_NAME=Bot";
+  LocaleManager::Init();
+  const std::string text = LocaleManager::GetLocalizedString("TEXT_MENU_GAME_READY");
+  EXPECT_LE(text.size(), kMaxLocaleTextBytes);
+  EXPECT_GE(text.size(), kMaxLocaleTextBytes - 3);
+  EXPECT_EQ(text, huge.substr(0, text.size()));
+  EXPECT_NE(static_cast<unsigned char>(text.back()), 0xC3) << "cut inside a character";
+  EXPECT_EQ(LocaleManager::GetLocalizedString("BOT_NAME"), "Bot");
+  EXPECT_TRUE(Logged(LogLevel::Warning, "localization/English: the text of key 'TEXT_MENU_GAME_READY' is " +
+                                            std::to_string(huge.size()) + " bytes; cut to"));
+}
+
 TEST_F(LocaleManagerTest, SettingAnyLanguageByNameLoadsEnglishAndStoresIt) {
   LocaleManager::Init();
   LocaleManager::CurrentLanguage("Vietnamese");

@@ -230,6 +230,19 @@ INSTANTIATE_TEST_SUITE_P(Prefs, PrefsBadFileTest,
                            return std::string(info.param.name);
                          });
 
+TEST_F(PrefsTest, AFileFarLargerThanAnySetOfPreferencesIsKeptAsideUnread) {
+  std::string big = "{\"a\": \"";
+  big.append(Prefs::kMaxFileBytes, 'x');
+  big += "\"}";
+  WriteText(PrefsFile(), big);
+  EXPECT_FALSE(Prefs::HasKey("a"));
+  EXPECT_TRUE(Logged(LogLevel::Error, PrefsFile().string()));
+  EXPECT_TRUE(Logged(LogLevel::Error, "larger than " + std::to_string(Prefs::kMaxFileBytes) + " bytes"));
+  EXPECT_EQ(std::filesystem::file_size(PrefsFile().string() + ".bad"), big.size());
+  Prefs::SetInt("a", 1);
+  ASSERT_TRUE(Prefs::Flush());
+}
+
 TEST_F(PrefsTest, AnOlderBadFileIsReplacedByTheNewerOne) {
   WriteText(PrefsFile().string() + ".bad", "old");
   WriteText(PrefsFile(), "new");

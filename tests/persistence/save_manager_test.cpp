@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +34,15 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
 void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The damaged files kept aside for "save_file.save" in `dir`, oldest first.
+std::vector<fs::path> KeptAside(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("save_file.save.bad")) out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 class SaveManagerTest : public ::testing::Test {
@@ -167,12 +177,12 @@ TEST_F(SaveManagerTest, RecordsHandedOutAreLiveAndStaySoWhenTheTreeGrows) {
   const auto game = Save().GetGame("G");
   const auto level = Save().GetLevel("G", "S", 1);
   for (int i = 0; i < 100; ++i) Save().AddLevel("G" + std::to_string(i), "S", Level(1, i, 0));
-  game->starEarned = 12;
+  game->starEarned = 3;  // the most its one level gives
   level->highestScore = 99;
   ASSERT_TRUE(Save().SaveToFile());
   Restart();
   Save().LoadFromFile();
-  EXPECT_EQ(Save().GetGame("G")->starEarned, 12);
+  EXPECT_EQ(Save().GetGame("G")->starEarned, 3);
   EXPECT_EQ(Save().GetLevel("G", "S", 1)->highestScore, 99);
 }
 
@@ -180,7 +190,7 @@ TEST_F(SaveManagerTest, SavedProgressLoadsTheSameInAFreshRun) {
   Save().AddLevel("Tarrowby", "\xC4\x90\xE1\xBA\xA3o-\xE2\x9C\x93", Level(1, 2147483647, 3));
   for (int i = 1; i <= 9; ++i) Save().AddLevel("Tarrowby", "Forest", Level(i, i * 10, i % 4));
   Save().AddLevel("Other", "Forest", Level(3, -1, 0));
-  Save().GetGame("Tarrowby")->starEarned = -2147483647 - 1;
+  Save().GetGame("Tarrowby")->starEarned = 30;  // the most ten levels give
   const std::string before = Json(Save().GetGameSave());
   ASSERT_TRUE(Save().SaveToFile());
   EXPECT_FALSE(fs::exists(m_dir / "save_file.save.tmp"));
@@ -265,17 +275,18 @@ std::vector<BadFile> BadFiles() {
 TEST_F(SaveManagerTest, AnUnreadableFileIsKeptAsideAndTheGameStartsEmpty) {
   for (const auto& bad : BadFiles()) {
     Restart();
-    fs::remove(m_dir / "save_file.save.bad");
+    for (const auto& old : KeptAside(m_dir)) fs::remove(old);
     WriteBytes(File(), bad.bytes);
     Save().AddLevel("Held", "S", Level(1, 1, 1));  // whatever was held before is replaced
     Save().LoadFromFile();
     EXPECT_TRUE(Save().GetGameSave().savedGames.empty()) << bad.name;
     EXPECT_FALSE(fs::exists(File())) << bad.name;
-    EXPECT_EQ(ReadBytes(m_dir / "save_file.save.bad"), bad.bytes) << bad.name;
+    ASSERT_EQ(KeptAside(m_dir).size(), 1u) << bad.name;
+    EXPECT_EQ(ReadBytes(KeptAside(m_dir)[0]), bad.bytes) << bad.name;
     ASSERT_EQ(Log::CountAtLeast(LogLevel::Error), 1) << bad.name;
     const std::string& line = Log::Captured().back().text;
     EXPECT_NE(line.find("offset "), std::string::npos) << bad.name << ": " << line;
-    EXPECT_NE(line.find("save_file.save.bad"), std::string::npos) << bad.name << ": " << line;
+    EXPECT_NE(line.find(KeptAside(m_dir)[0].string()), std::string::npos) << bad.name << ": " << line;
 
     // Play goes on and the next save is a good file again.
     Save().AddLevel("G", "S", Level(1, 3, 1));
@@ -291,7 +302,7 @@ TEST_F(SaveManagerTest, AFileTooLargeForAnySaveIsKeptAsideUnread) {
   Save().LoadFromFile();
   EXPECT_TRUE(Save().GetGameSave().savedGames.empty());
   EXPECT_FALSE(fs::exists(File()));
-  EXPECT_TRUE(fs::exists(m_dir / "save_file.save.bad"));
+  EXPECT_EQ(KeptAside(m_dir).size(), 1u);
   ASSERT_EQ(Log::CountAtLeast(LogLevel::Error), 1);
   EXPECT_NE(Log::Captured().back().text.find("larger than"), std::string::npos) << Log::Captured().back().text;
 }

@@ -105,6 +105,48 @@ inline std::string ListName(std::string_view element, std::string_view library =
   return "System.Collections.Generic.List`1[[" + std::string(element) + ", " + std::string(library) + "]]";
 }
 
+// A stream in which one record fills every slot of its list: one game in all `games` slots of the
+// game list, one scene in all `scenes` slots of that game's scene list, one level in all `levels`
+// slots of the scene's level list. A few bytes per slot, a tree of games x scenes x levels entries
+// when walked. `gameId`, `starEarned` and the level's values are as given.
+struct SharedRecordSpec {
+  std::int32_t games = 1, scenes = 1, levels = 1;
+  std::string gameId = "G";
+  std::int32_t starEarned = 0;
+  std::int32_t levelId = 1, highestScore = 0, highestStartNumber = 0;
+};
+inline std::vector<std::uint8_t> SharedRecordStream(const SharedRecordSpec& spec) {
+  StreamBuilder b;
+  b.Header().Library(2);
+  const auto list = [&](std::int32_t id, const char* element, std::int32_t itemsId, std::int32_t size) {
+    b.Byte(0x04).Int(id).Str(ListName(element)).Int(3).Str("_items").Str("_size").Str("_version");
+    b.Bytes({0x04, 0x00, 0x00}).Str(std::string(element) + "[]").Int(2).Bytes({0x08, 0x08});
+    b.Ref(itemsId).Int(size).Int(size);
+  };
+  const auto array = [&](std::int32_t id, const char* element, std::int32_t length, std::int32_t slotRef) {
+    b.Byte(0x07).Int(id).Byte(0).Int(1).Int(length).Byte(0x04).Str(element).Int(2);
+    for (std::int32_t i = 0; i < length; ++i) b.Ref(slotRef);
+  };
+  b.Byte(0x05).Int(1).Str("GameSave").Int(1).Str("savedGames").Byte(0x03).Str(ListName("SavedGame")).Int(2).Ref(3);
+  list(3, "SavedGame", 4, spec.games);
+  array(4, "SavedGame", spec.games, 5);
+  b.Byte(0x05).Int(5).Str("SavedGame").Int(3).Str("id").Str("starEarned").Str("savedScenes");
+  b.Bytes({0x01, 0x00, 0x03, 0x08}).Str(ListName("SavedScene")).Int(2);
+  b.String(6, spec.gameId).Int(spec.starEarned).Ref(7);
+  list(7, "SavedScene", 8, spec.scenes);
+  array(8, "SavedScene", spec.scenes, 9);
+  b.Byte(0x05).Int(9).Str("SavedScene").Int(2).Str("id").Str("savedLevels");
+  b.Bytes({0x01, 0x03}).Str(ListName("SavedLevel")).Int(2);
+  b.String(10, "S").Ref(11);
+  list(11, "SavedLevel", 12, spec.levels);
+  array(12, "SavedLevel", spec.levels, 13);
+  b.Byte(0x05).Int(13).Str("SavedLevel").Int(3).Str("id").Str("highestScore").Str("highestStartNumber");
+  b.Bytes({0x00, 0x00, 0x00, 0x08, 0x08, 0x08}).Int(2);
+  b.Int(spec.levelId).Int(spec.highestScore).Int(spec.highestStartNumber);
+  b.End();
+  return b.bytes;
+}
+
 // Offset of the first occurrence of `pattern` at or after `from`, or npos.
 inline std::size_t Find(const std::vector<std::uint8_t>& bytes, std::string_view pattern, std::size_t from = 0) {
   const std::string_view hay(reinterpret_cast<const char*>(bytes.data()), bytes.size());

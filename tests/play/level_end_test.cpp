@@ -51,6 +51,9 @@ class LevelEndTest : public PlayTest {
     }
     game->starEarned = stars;
     SaveManager::Instance().AddGame(game);
+    // The levels those stars were earned in, elsewhere: a saved balance is at most 3 stars per level.
+    for (int level = 1; 3 * (level - 1) < stars; ++level)
+      SaveManager::Instance().AddLevel(kGameId, "earlier", std::make_shared<SavedLevel>(SavedLevel{level, 1, 3}));
   }
   static int SavedStarTotal() {
     auto game = SaveManager::Instance().GetGame(kGameId);

@@ -58,6 +58,26 @@ TEST_F(BadInputTest, AMissingAssetFolderGetsOneLineNamingItAndExitCodeTwo) {
   EXPECT_NE(run.output.find("asset folder '" + missing + "' does not exist"), std::string::npos) << run.output;
 }
 
+TEST_F(BadInputTest, AScriptThatIsAFolderOrCannotBeReadGetsOneLineAndExitCodeTwo) {
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a folder", dataDir().string(), "is a directory"},
+      {"a missing file", (dataDir() / "no-such-script.txt").string(), "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto run = test::RunTarrowby(
+        {"--headless", "--frames", "10", "--script", c.path, "--data-dir", (dataDir() / "data").string()});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(CountLines(run.output), 1) << run.output;
+    EXPECT_NE(run.output.find("cannot read script '" + c.path + "': " + c.why), std::string::npos) << run.output;
+  }
+}
+
 TEST(LocaleGarbage, SkippedLinesAreNumberedAsAnEditorShowsThem) {
   // Line feeds count lines whatever the break ("\r\n", "\n\r", "\n"); blank lines are not listed.
   const LocaleText t = ParseLocaleText("A=1\r\ngarbage\n\n   \n\rB=2\nmore garbage\x01\xff\n\nC\tok\nlast");

@@ -36,14 +36,15 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Generation `g` of a player's progress. Its star balance is g, so a file names its generation, and
+// Generation `g` of a player's progress. Its first level's best score is g + 1, so a file names its
+// generation (GenerationOf), and
 // its size changes from one generation to the next (1 to 300 levels, about 60 bytes to 12 KB), so a
 // file mixing two generations cannot pass for either.
 GameSave Generation(int g) {
   GameSave save;
   auto game = std::make_shared<SavedGame>();
   game->id = "tarrowby";
-  game->starEarned = g;
+  game->starEarned = g % 4;  // within what its levels give
   for (int s = 0; s < 1 + g % 3; ++s) {
     auto scene = std::make_shared<SavedScene>();
     scene->id = "scene-" + std::to_string(s);
@@ -59,6 +60,10 @@ GameSave Generation(int g) {
   }
   save.savedGames.push_back(game);
   return save;
+}
+
+int GenerationOf(const GameSave& save) {
+  return save.savedGames.at(0)->savedScenes.at(0)->savedLevels.at(0)->highestScore - 1;
 }
 
 // The generation the file holds, or -1 with `why` set when it is missing, unreadable or not exactly
@@ -79,7 +84,7 @@ int GenerationInFile(const fs::path& file, std::string& why) {
     why = "the save file holds no game";
     return -1;
   }
-  const int g = tree.savedGames[0]->starEarned;
+  const int g = GenerationOf(tree);
   if (SaveTreeToJson(tree) != SaveTreeToJson(Generation(g))) {
     why = "the save file mixes generations: " + SaveTreeToJson(tree).substr(0, 200);
     return -1;
@@ -93,7 +98,7 @@ int GenerationInFile(const fs::path& file, std::string& why) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
   SaveManager& save = SaveManager::Instance();
   save.LoadFromFile();
-  int g = save.GetGameSave().savedGames.empty() ? 0 : save.GetGameSave().savedGames[0]->starEarned;
+  int g = save.GetGameSave().savedGames.empty() ? 0 : GenerationOf(save.GetGameSave());
   const char ready = 'r';
   if (::write(readyFd, &ready, 1) != 1) ::_exit(10);
   ::close(readyFd);
@@ -153,8 +158,9 @@ TEST_F(CrashSafetyTest, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewTree) {
     Log::ClearCaptured();
     SaveManager::Instance().LoadFromFile();
     ASSERT_EQ(Log::CountAtLeast(LogLevel::Warning), 0) << "kill " << kill << ": " << Log::Captured()[0].text;
-    ASSERT_FALSE(fs::exists(File().string() + ".bad", ec));
-    ASSERT_EQ(SaveManager::Instance().GetGameSave().savedGames[0]->starEarned, g);
+    for (const auto& e : fs::directory_iterator(dataDir()))
+      ASSERT_FALSE(e.path().filename().string().starts_with("save_file.save.bad")) << e.path();
+    ASSERT_EQ(GenerationOf(SaveManager::Instance().GetGameSave()), g);
   }
   std::cout << "[ info     ] " << kKills << " kills, " << killedMidWrite << " with a save half done, " << advanced
             << " after at least one finished save; last generation " << previous << "\n";

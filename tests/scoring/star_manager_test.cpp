@@ -114,6 +114,8 @@ TEST_F(StarManagerTest, SpendingNeedsEnoughSavedStarsAndWritesTheFile) {
   EXPECT_FALSE(std::filesystem::exists(SaveManager::FilePath())) << "earning does not write";
   sm.EarnStar("g", 1);
   EXPECT_EQ(SaveManager::Instance().GetGame("g")->starEarned, 3);
+  // The level they came from: a saved balance is at most 3 stars per level.
+  SaveManager::Instance().AddLevel("g", "s", std::make_shared<SavedLevel>(SavedLevel{1, 10, 3}));
 
   EXPECT_TRUE(sm.HasEnoughStar("g", 3));
   EXPECT_FALSE(sm.HasEnoughStar("g", 4));

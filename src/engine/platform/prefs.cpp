@@ -1,13 +1,12 @@
 #include "engine/platform/prefs.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/file_read.h"
 #include "engine/platform/prefs_json.h"
 
 namespace tb {
@@ -15,7 +14,8 @@ namespace {
 
 struct Store {
   bool loaded = false;
-  bool dirty = false;  // changes since the last load or successful flush
+  bool dirty = false;   // changes since the last load or successful flush
+  bool unread = false;  // the file exists but could not be read: never written over until it is
   std::filesystem::path file;
   PrefsTable values;
 };
@@ -72,20 +72,28 @@ void Prefs::Load() {
   Store& s = State();
   s.loaded = true;
   s.dirty = false;
+  s.unread = false;
   s.values.clear();
   s.file = DataFolder::Path() / kFileName;
 
-  std::error_code ec;
-  const auto status = std::filesystem::status(s.file, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return;  // first run: an empty store
-  // Unreadable is not the same as corrupt: such a file is left where it is for a later run.
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(status)) in.open(s.file, std::ios::binary);
+  // Unreadable is not the same as corrupt: such a file is left where it is for a later run. A file far
+  // larger than any set of preferences is not read at all; it is kept aside like a corrupt one.
   std::string text;
-  if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.is_open() || in.bad()) {
-    Log::Error(s.file.string() + ": cannot read the preference file; using defaults");
-    return;
+  std::string why;
+  switch (ReadWholeFile(s.file, kMaxFileBytes, text, why)) {
+    case FileRead::kOk:
+      break;
+    case FileRead::kMissing:
+      return;  // first run: an empty store
+    case FileRead::kTooLarge:
+      KeepAside(s.file, why);
+      return;
+    case FileRead::kUnreadable:
+    case FileRead::kNotAFile:
+      s.unread = true;
+      Log::Error(s.file.string() + ": cannot read the preference file (" + why +
+                 "); using defaults, and the file is read again before it is written");
+      return;
   }
   std::string error;
   std::optional<PrefsTable> table = ParsePrefsJson(text, &error);
@@ -139,6 +147,34 @@ void Prefs::DeleteKey(std::string_view key) {
 bool Prefs::Flush() {
   Store& s = Loaded();
   if (!s.dirty) return true;
+  if (s.unread) {
+    // What the file holds comes first; the values set since then are laid over it.
+    std::string stored;
+    std::string why;
+    switch (ReadWholeFile(s.file, kMaxFileBytes, stored, why)) {
+      case FileRead::kUnreadable:
+      case FileRead::kNotAFile:
+        Log::Error(s.file.string() + ": still cannot read the preference file (" + why +
+                   "); the changed settings stay in memory and the file is not written over");
+        return false;
+      case FileRead::kOk: {
+        std::string error;
+        if (std::optional<PrefsTable> table = ParsePrefsJson(stored, &error)) {
+          for (auto& [key, value] : s.values) table->insert_or_assign(key, value);
+          s.values = std::move(*table);
+        } else {
+          KeepAside(s.file, error);
+        }
+        break;
+      }
+      case FileRead::kTooLarge:
+        KeepAside(s.file, why);
+        break;
+      case FileRead::kMissing:
+        break;
+    }
+    s.unread = false;
+  }
   const std::string text = SerializePrefs(s.values);
   if (!WriteFileAtomically(s.file, text.data(), text.size())) return false;  // logged by the writer
   s.dirty = false;

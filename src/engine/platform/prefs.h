@@ -5,6 +5,7 @@
 // replaces the stored value and its kind.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@ namespace tb {
 class Prefs {
  public:
   static constexpr const char* kFileName = "prefs.json";
+  // The largest preference file that is read: a few hundred bytes is usual, so this leaves room
+  // for thousands of keys while a huge file cannot stall the start.
+  static constexpr std::size_t kMaxFileBytes = 1u << 20;
 
   static bool HasKey(std::string_view key);
   static int GetInt(std::string_view key, int defaultValue = 0);
@@ -30,9 +34,9 @@ class Prefs {
   static bool Flush();
 
   // Replaces what is in memory (unflushed changes included) by the file in DataFolder::Path().
-  // A missing file gives an empty store. A file that cannot be read as a store is renamed to
-  // "prefs.json.bad" (replacing an older one), the store starts empty, and an error naming the file
-  // is logged. Every read and write calls this on first use.
+  // A missing file gives an empty store. A file that cannot be read as a store, or is larger than
+  // kMaxFileBytes, is renamed to "prefs.json.bad" (replacing an older one), the store starts empty,
+  // and an error naming the file is logged. Every read and write calls this on first use.
   static void Load();
 
   // The file the store was loaded from and is flushed to (empty before the first use).

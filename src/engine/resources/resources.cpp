@@ -12,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
+#include "engine/platform/file_read.h"
 
 namespace tb {
 namespace {
@@ -34,13 +35,15 @@ void ReportMissing(const std::string& kind, const std::string& path) {
     Log::Warning("resource not found: " + kind + " '" + path + "'");
 }
 
+// The whole file; false when it cannot be read. A read error is logged rather than giving the part
+// read so far, which would pass for the whole resource (a language table missing its later keys).
 bool ReadFile(const std::filesystem::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+  constexpr std::size_t kMaxResourceBytes = 256u << 20;
+  std::string why;
+  const FileRead outcome = ReadWholeFile(file, kMaxResourceBytes, out, why);
+  if (outcome == FileRead::kUnreadable || outcome == FileRead::kTooLarge)
+    Log::Error("cannot read " + file.string() + ": " + why);
+  return outcome == FileRead::kOk;
 }
 
 template <class T>

@@ -1,0 +1,73 @@
+// A save file whose numbers sit at the ends of a 32-bit int, played on through the real end of a won
+// level: the star balance plus the win, and the level's best stars against the new ones, must
+// neither overflow nor go negative.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "ads/ads_manager.h"
+#include "engine/platform/ads.h"
+#include "persistence/nrbf_writer.h"
+#include "persistence/save_manager.h"
+#include "play/play_fixture.h"
+
+namespace tb::test {
+namespace {
+
+class OverflowingSaveTest : public PlayTest {};
+
+TEST_F(OverflowingSaveTest, ExtremeValuesAreBroughtIntoRangeAndAWinAddsToThem) {
+  struct Case {
+    const char* name;
+    std::int32_t balance, levelStars;
+    std::int32_t balanceAfter;  // with 2 levels in the file, level 1 won with 3 stars
+  };
+  const Case cases[] = {
+      {"balance INT_MAX", INT_MAX, 0, 9},
+      {"balance INT_MIN", INT_MIN, 0, 3},
+      {"level stars INT_MIN", 2, INT_MIN, 5},
+      {"level stars INT_MAX", 2, INT_MAX, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    GameSave save;
+    auto game = std::make_shared<SavedGame>();
+    game->id = "tarrowby-test";
+    game->starEarned = c.balance;
+    auto scene = std::make_shared<SavedScene>();
+    scene->id = "five";
+    scene->savedLevels.push_back(std::make_shared<SavedLevel>(SavedLevel{1, 5, c.levelStars}));
+    scene->savedLevels.push_back(std::make_shared<SavedLevel>(SavedLevel{2, 5, 3}));
+    game->savedScenes.push_back(scene);
+    save.savedGames.push_back(game);
+    const auto bytes = WriteSaveStream(save);
+    std::ofstream(dataDir() / "save_file.save", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    auto provider = std::make_unique<LocalAdsProvider>(LocalAdsMode::None);
+    provider->Initialize("", true);
+    Ads::SetService(std::move(provider));
+    AdsManager::Instance()->InitAdSDK(true);
+    GameManager* gm = StartPlaying(kFive, 0);
+    ASSERT_EQ(State(), GAME_PLAY);
+    gm->m_scorePanel->m_currentScore = 18;  // 180 % of 10: three stars
+    gm->m_playingTime = gm->PlayLimit();
+    Frames(1);
+    ASSERT_EQ(State(), LEVEL_FINISH);
+
+    SaveManager::Instance().LoadFromFile();  // what the file holds now
+    const auto saved = SaveManager::Instance().GetGame("tarrowby-test");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->starEarned, c.balanceAfter);
+    EXPECT_EQ(SaveManager::Instance().GetLevel("tarrowby-test", "five", 1)->highestStartNumber, 3);
+    EXPECT_EQ(gm->mGameStarAmount->text, std::to_string(c.balanceAfter));
+    TearDown();
+  }
+}
+
+}  // namespace
+}  // namespace tb::test
