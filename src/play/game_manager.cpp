@@ -47,6 +47,7 @@ constexpr const char* kEnemyTagName = "EnemyObject";
 constexpr float kReadyCountdown = 3.5f;  // seconds of "3", "2", "1", "Go!" before play
 constexpr float kGoShownBefore = 0.5f;   // last seconds of the countdown that show "Go!"
 constexpr float kGoHeld = 0.5f;          // seconds "Go!" stays up once play has begun
+constexpr float kGoWidth = 1000.f;       // design pixels of the line "Go!" stands on
 constexpr int kWarnSeconds = 5;          // the last seconds of play that tick and pulse the time
 constexpr const char* kTickClip = "AudioClips/Quillmark/UI/countdown";
 constexpr float kCheatLimit = 10.f;  // seconds of play per level with USE_CHEAT
@@ -175,6 +176,7 @@ void GameManager::ShowSetUpFailure(const std::string& reason) {
       LocaleManager::GetLocalizedString("TEXT_LEVEL_SETUP_FAILED"),
       [] { GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL); },
       LocaleManager::GetLocalizedString("TEXT_MENU_MAINMENU"));
+  m_messageBox->SetTitle(LocaleManager::GetLocalizedString("TEXT_TITLE_SETUP_FAILED"));
   m_messageBox->Show();
 }
 
@@ -394,6 +396,11 @@ void GameManager::ShowCountdown() {
   if (m_readyTiming->text == text && m_countdownShown) return;
   m_readyTiming->text = text;
   m_countdownShown = true;
+  // The digits sit on a round badge; "Go!" (longer in some languages) stands free on a wide line.
+  if (SceneObject* o = m_readyTiming->object()) {
+    if (auto* badge = o->GetComponent<Image>()) badge->set_enabled(!go);
+    if (auto* rect = o->GetComponent<UIRect>()) rect->size.x = go ? kGoWidth : rect->size.y;
+  }
   // A tick for each number, a louder one for "Go!".
   SoundManager::PlaySoundOnce(nullptr, Resources::LoadAudioClip(kTickClip), go ? 1.f : 0.7f);
   if (go && Trace::enabled()) Trace::Emit("countdown_go", {{"continue", !m_allowExtraTime}});

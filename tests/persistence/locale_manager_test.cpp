@@ -323,6 +323,7 @@ const std::map<std::string, std::set<std::string>>& KeyTable() {
       {"TEXT_MENU_SETTING", {}},
       {"TEXT_GAME_GO", {}},
       {"TEXT_LEVEL_SETUP_FAILED", {}},
+      {"TEXT_TITLE_SETUP_FAILED", {}},
       {"TEXT_EXCHANGE_ONE_STAR_TO_CONTINUE", {"%star", "%time"}},
       {"TEXT_VIEW_ADS_TO_REACH_ONE_STAR", {"%score", "%star", "%time"}},
       {"TEXT_TITLE_STAR_OFFER", {}},
