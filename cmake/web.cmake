@@ -1,7 +1,9 @@
 # The web build (emcmake, from scripts/build-web). The SDL2 family, freetype, Box2D and the
 # nlohmann/json headers come from the install prefix that scripts/build-web-deps made, which must be
-# on CMAKE_FIND_ROOT_PATH. tb_web_page() turns the game binary into a page: tarrowby.js,
-# tarrowby.wasm, tarrowby.data (assets and font, preloaded) and index.html.
+# on CMAKE_FIND_ROOT_PATH. tb_web_page() links the game binary as tarrowby.js and tarrowby.wasm
+# for a page; the assets and the font come as content packages that the page downloads and
+# unpacks itself (tools/web/pack_assets.py), and tools/web/make_page.py writes the page around
+# them (both run by scripts/build-web).
 
 # Emscripten turns C++ exceptions off by default; the game catches parse errors and component faults.
 # Native WebAssembly exceptions: smaller and faster than the JavaScript emulation (every call that
@@ -34,29 +36,22 @@ macro(tb_web_find_sdl)
   set(TB_SDL_LINK tb_web_sdl)
 endmacro()
 
-function(tb_web_page target font)
+function(tb_web_page target font)  # font: packed by tools/web/pack_assets.py, not linked
   set(web_dir ${CMAKE_SOURCE_DIR}/src/engine/backends/sdl)
   file(WRITE ${CMAKE_BINARY_DIR}/web_library_funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-  file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=64MB
     -sEXIT_RUNTIME=0
+    # No preloaded files: the page's script writes the content packages into the file system.
+    -sFORCE_FILESYSTEM=1
     # SDL's GLES2 renderer needs plain WebGL 1; enabling every extension at start-up cost time.
     -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
     # SDL2's audio and main loop call these library functions from JavaScript. (Read from a file:
     # a "$" on the command line does not survive CMake's link script.)
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web_library_funcs.json"
     -lidbfs.js
-    "SHELL:--pre-js ${web_dir}/web_pre.js"
-    # Asset paths inside the page match the desktop's: /assets/<resource path>, /DejaVuSans.ttf.
-    # ("SHELL:" keeps CMake from merging the repeated option names.)
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/README.md"
-    "SHELL:--preload-file ${font}@/DejaVuSans.ttf")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_dir}/web_pre.js ${font} ${asset_files})
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/app/web_index.html
-            $<TARGET_FILE_DIR:${target}>/index.html)
+    "SHELL:--pre-js ${web_dir}/web_pre.js")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_dir}/web_pre.js)
 endfunction()

@@ -102,6 +102,7 @@ void SelectGameSceneAndLevel::Awake() {
 void SelectGameSceneAndLevel::Update() {
   if (m_loadingObject && m_loadingObject->activeInHierarchy() && m_fullTimeImage)
     m_fullTimeImage->object()->Rotate(-10.f);  // a fixed step per frame
+  if (m_pictureWaiting) UpdateSceneInfo();
 
   if (GameManager::HasInternetConnection()) {
     if (m_internetDialog) m_internetDialog->Hide();
@@ -155,8 +156,12 @@ void SelectGameSceneAndLevel::UpdateSceneInfo() {
     const Vec3 s = bg->localScale();
     bg->set_localScale({s.x, canvas.y / (canvas.x / 1.7777778f), 0.f});
     if (auto* img = bg->GetComponent<Image>()) {
-      img->sprite = Resources::LoadSprite(scene.Background.SpritePath);
-      if (!img->sprite) Log::Warning("selection screen: no picture at \"" + scene.Background.SpritePath + "\"");
+      // On the web a scene's picture may still be downloading: the last one stays until it is in.
+      m_pictureWaiting = !Resources::PackageReady("scene:" + scene.Id);
+      if (!m_pictureWaiting) {
+        img->sprite = Resources::LoadSprite(scene.Background.SpritePath);
+        if (!img->sprite) Log::Warning("selection screen: no picture at \"" + scene.Background.SpritePath + "\"");
+      }
     }
   }
   if (SceneObject* name = m_SelectSceneLevelObject->FindChild("SceneName")) {

@@ -21,6 +21,7 @@ struct Cache {
   std::map<std::string, std::shared_ptr<void>> entries;  // "kind:path"
   std::set<std::string> reportedMissing;
   std::vector<std::shared_ptr<Resources::AsyncRequest>> async;
+  std::function<bool(const std::string&)> packageGate;
 };
 Cache& C() {
   static Cache c;
@@ -127,6 +128,12 @@ bool Resources::IsSafePath(std::string_view path) {
   }
   return path.find('\0') == std::string_view::npos;
 }
+
+void Resources::SetPackageGate(std::function<bool(const std::string& package)> gate) {
+  C().packageGate = std::move(gate);
+}
+
+bool Resources::PackageReady(const std::string& package) { return !C().packageGate || C().packageGate(package); }
 
 std::filesystem::path Resources::FindFile(const std::string& path, std::initializer_list<const char*> exts) {
   if (!IsSafePath(path)) return {};

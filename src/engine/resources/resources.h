@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,6 +87,12 @@ class Resources {
   static void Unload(const std::string& path);
   static void UnloadUnusedAssets();
   static std::size_t cachedCount();
+
+  // Content that arrives after start (the web page downloads it in packages): the gate says whether
+  // a package ("common", "intro", "scene:<scene id>") is in, and may fetch it sooner when it is not.
+  // Without a gate everything is in.
+  static void SetPackageGate(std::function<bool(const std::string& package)> gate);
+  static bool PackageReady(const std::string& package);
 
   // Finds the file of a resource path with one of the extensions; empty when none exists.
   static std::filesystem::path FindFile(const std::string& path, std::initializer_list<const char*> exts);

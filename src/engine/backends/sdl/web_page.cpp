@@ -10,6 +10,7 @@
 #include "engine/platform/data_folder.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui.h"
@@ -22,6 +23,7 @@ EM_JS(void, tb_js_watch_visibility, (), { tarrowbyWeb.watchVisibility(); });
 EM_JS(void, tb_js_frame_done, (double workMs, int drawn), { tarrowbyWeb.frameDone(workMs, drawn); });
 EM_JS(void, tb_js_loop_ended, (), { tarrowbyWeb.loopEnded(); });
 EM_JS(void, tb_js_start_failed, (const char* message), { tarrowbyWeb.startFailed(UTF8ToString(message)); });
+EM_JS(int, tb_js_package_ready, (const char* name), { return tarrowbyWeb.packageReady(UTF8ToString(name)) ? 1 : 0; });
 // NOLINTEND
 
 namespace tb::web {
@@ -53,6 +55,7 @@ void Tick() {
 
 void InstallPageHooks() {
   DataFolder::SetWriteHook(&PersistDataFolder);
+  Resources::SetPackageGate([](const std::string& package) { return tb_js_package_ready(package.c_str()) != 0; });
   tb_js_install_page_hooks();
 }
 
