@@ -16,9 +16,9 @@ add_link_options(-fwasm-exceptions -mtail-call)
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/src/engine/backends/sdl/web_include)
 # Compiled at -O2: at -Os Emscripten also turns off inlining, which left the byte loops of file
 # reading and image decoding as calls per byte (the first frame took 0.64 s instead of 0.3 s).
-# The link step still optimises the whole program for size.
+# The link step still optimises the whole program for size (-Oz: 6 KB less than -Os, Brotli).
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Oz")
 
 # Sets TB_SDL_LINK to a target carrying SDL2, SDL2_image, SDL2_mixer, SDL2_ttf and freetype.
 # The static libraries are linked by path: "-lSDL2_mixer" would make emcc build its own port.
@@ -47,7 +47,15 @@ function(tb_web_page target font)  # font: packed by tools/web/pack_assets.py, n
     # No preloaded files: the page's script writes the content packages into the file system.
     -sFORCE_FILESYSTEM=1
     # SDL's GLES2 renderer needs plain WebGL 1; enabling every extension at start-up cost time.
+    # It reads no GL error codes, extension names or version strings the page would have to mend.
     -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+    -sGL_TRACK_ERRORS=0
+    -sGL_EXTENSIONS_IN_PREFIXED_FORMAT=0
+    -sGL_EMULATE_GLES_VERSION_STRING_FORMAT=0
+    # The small allocator: the game allocates little per frame, and it is code the page downloads.
+    -sMALLOC=emmalloc
+    # Every browser the game runs in has TextDecoder.
+    -sTEXTDECODER=2
     # SDL2's audio and main loop call these library functions from JavaScript. (Read from a file:
     # a "$" on the command line does not survive CMake's link script.)
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web_library_funcs.json"

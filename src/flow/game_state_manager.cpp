@@ -6,10 +6,10 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
-#include "play/game_manager.h"
 #include "persistence/game_setting.h"
 #include "persistence/locale_manager.h"
 #include "persistence/save_manager.h"
+#include "play/game_manager.h"
 
 namespace tb {
 namespace {

@@ -27,10 +27,14 @@ export function cacheControl(file) {
 
 // Serves `root` read-only. With `brotli`, every file is sent Brotli-compressed (quality 11,
 // compressed once and kept), as a static host with precompressed files serves them.
-// setRoot(dir) switches to another folder (a new build going live); requests lists the paths asked for.
+// setRoot(dir) switches to another folder (a new build going live); requests lists the paths asked
+// for; hold(test) keeps the answers to the paths `test` matches until release() (a slow link for
+// some files only: later content still on its way while the game plays).
 export async function startServer(root, { brotli = false } = {}) {
   let base = resolve(root);
   const requests = [];
+  let holdTest = null;
+  let held = [];
   const compressed = new Map();
   const brotliOf = (file) => {
     if (!compressed.has(file)) compressed.set(file, brotliBytes(readFileSync(file)));
@@ -39,6 +43,13 @@ export async function startServer(root, { brotli = false } = {}) {
   const server = createServer((req, res) => {
     const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     requests.push(path);
+    if (holdTest && holdTest(path)) {
+      held.push(() => answer(req, res, path));
+      return;
+    }
+    answer(req, res, path);
+  });
+  const answer = (req, res, path) => {
     const file = normalize(join(base, path === '/' ? 'index.html' : path));
     if ((file !== base && !file.startsWith(base + sep)) || !existsSync(file) || !statSync(file).isFile()) {
       res.writeHead(404).end();
@@ -53,12 +64,19 @@ export async function startServer(root, { brotli = false } = {}) {
       res.writeHead(200, { ...headers, 'Content-Length': statSync(file).size });
       createReadStream(file).pipe(res);
     }
-  });
+  };
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     requests,
     setRoot: (dir) => { base = resolve(dir); compressed.clear(); },
+    hold: (test) => { holdTest = test; },
+    release: () => {
+      holdTest = null;
+      const waiting = held;
+      held = [];
+      waiting.forEach((go) => go());
+    },
     close: () => new Promise((ok) => { server.closeAllConnections?.(); server.close(ok); }),
   };
 }
@@ -86,16 +104,16 @@ export const CHROMIUM_ARGS = [
 
 // A fresh profile every launch, so IndexedDB and the caches start empty; the folder is removed by
 // close(). With `profile`, that folder is used and kept (a second visit of the same phone).
-export async function launchChromium({ profile: keep = null } = {}) {
+export async function launchChromium({ profile: keep = null, width = 960, height = 540, pixelRatio = 2 } = {}) {
   const profile = keep || mkdtempSync(join(tmpdir(), 'tarrowby-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
     headless: true,
     args: CHROMIUM_ARGS,
     ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
-    viewport: { width: 960, height: 540 },
-    screen: { width: 960, height: 540 },
-    deviceScaleFactor: 2,
+    viewport: { width, height },
+    screen: { width, height },
+    deviceScaleFactor: pixelRatio,
     hasTouch: true,
     isMobile: true,
   });

@@ -38,7 +38,8 @@ def icon(logo, size):
     # The bluebird from the top left of the logo picture, square.
     r = subprocess.run(["convert", logo, "-crop", "290x290+190+118", "+repage", "-resize", f"{size}x{size}",
                         "-strip", "png:-"], capture_output=True, check=True)
-    return r.stdout
+    q = subprocess.run(["pngquant", "--floyd=1", "256", "-"], input=r.stdout, capture_output=True)
+    return q.stdout if q.returncode == 0 and q.stdout else r.stdout
 
 
 SERVICE_WORKER = """// The game's service worker (written by tools/web/make_page.py for one build). It keeps every file

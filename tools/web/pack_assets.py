@@ -217,8 +217,10 @@ class Encoder:
     def sound(self, rel, src, data):
         if not rel.endswith(".wav") or not shutil.which("oggenc"):
             return rel, data
-        ogg = self.cached(f"ogg-{sha(data)[:24]}-q3", lambda: subprocess.run(
-            ["oggenc", "-Q", "-q", "3", "-o", "-", src], capture_output=True, check=True).stdout)
+        # A fixed stream serial (oggenc picks a random one), so the same sound packs the same.
+        serial = str(int(sha(data)[:7], 16))
+        ogg = self.cached(f"ogg-{sha(data)[:24]}-q3s", lambda: subprocess.run(
+            ["oggenc", "-Q", "-q", "3", "--serial", serial, "-o", "-", src], capture_output=True, check=True).stdout)
         if brotli_size(ogg) >= brotli_size(data):
             return rel, data
         return rel[:-4] + ".ogg", ogg
@@ -228,7 +230,10 @@ class Encoder:
         key = f"font-{sha(data + text.encode())[:24]}-v1"
 
         def make():
+            import logging
+
             from fontTools import subset  # Debian: python3-fonttools
+            logging.getLogger("fontTools").setLevel(logging.ERROR)  # "FFTM NOT subset" and the like
             opts = subset.Options()
             opts.hinting = False  # FreeType's auto-hinter draws the labels
             opts.glyph_names = False

@@ -334,6 +334,7 @@ static const bool kResourcesReset = RegisterOnce([] {
   C().entries.clear();
   C().reportedMissing.clear();
   C().async.clear();
+  C().packageGate = nullptr;
 });
 
 }  // namespace tb

@@ -13,6 +13,7 @@
 //   locate(name, index)  where an object is on the page, in CSS pixels from the top left (or null)
 //   dataFiles()   the data folder's files: name -> {size, sum}
 //   packageLog    content packages as they arrived: {name, bytes, start, end}
+//   packagesAtFirstFrame  names of the packages that were in when the first frame was drawn
 //   packageStates()  package name -> 'waiting', 'fetching' or 'in'
 var tarrowbyWeb = (function () {
   var page = (globalThis.tarrowby = globalThis.tarrowby || {});
@@ -263,6 +264,7 @@ var tarrowbyWeb = (function () {
       if (workMs > s.workMsMax) s.workMsMax = workMs;
       if (drawn && page.firstFrameMs === null) {
         page.firstFrameMs = now;
+        page.packagesAtFirstFrame = page.packageLog.map(function (p) { return p.name; });
         dispatchEvent(new Event('tarrowby-first-frame'));
         fetchNext();  // the rest of the content, now that the first frame is out
       }
