@@ -76,7 +76,7 @@ for (let i = 0; i < runs; i++) {
     times[name].push(r.first);
   }
 }
-const report = (label, v) => console.log(`${label}: median ${median(v).toFixed(0)} ms over ${v.length} cold loads ` +
+const report = (label, v, kind = 'cold loads') => console.log(`${label}: median ${median(v).toFixed(0)} ms over ${v.length} ${kind} ` +
   `(best ${Math.min(...v).toFixed(0)}, worst ${Math.max(...v).toFixed(0)})`);
 report('first frame, loopback', times.loopback);
 report(`first frame, ${PHONE.mbps} Mbps / ${PHONE.latencyMs} ms`, times.phone);
@@ -95,7 +95,7 @@ try {
   });
   const again = [];
   for (let i = 0; i < runs; i++) again.push((await load(PHONE, { profile })).first);
-  report(`second visit (service worker cache), ${PHONE.mbps} Mbps / ${PHONE.latencyMs} ms`, again);
+  report(`second visit (service worker cache), ${PHONE.mbps} Mbps / ${PHONE.latencyMs} ms`, again, 'loads');
   const cut = await load(null, {
     profile, offline: true,
     wait: async (js) => {

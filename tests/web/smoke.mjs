@@ -316,13 +316,15 @@ try {
     await until(() => js(`caches.keys().then((k) => k.length === 1 && k[0] === ${JSON.stringify('tarrowby-' + next.version)})`),
       30000, 'the new build\'s cache alone').catch(() => {});
     const cacheNames = await js('caches.keys()');
+    const worker = await js(`navigator.serviceWorker.getRegistration().then((r) => r && ['installing', 'waiting', 'active']
+      .map((k) => k + ':' + (r[k] ? r[k].state : '-')).join(' '))`);
     const cached = await js(`caches.open(${JSON.stringify('tarrowby-' + next.version)}).then((c) => c.keys())
       .then((r) => r.map((q) => new URL(q.url).pathname.slice(1)).sort())`);
     const expected = [...new Set(JSON.parse(/const FILES = (\[.*?\]);/.exec(readFileSync(join(update, 'sw.js'), 'utf8'))[1]))].sort();
     check(shown === next.version && JSON.stringify(cacheNames) === JSON.stringify(['tarrowby-' + next.version]) &&
       JSON.stringify(cached) === JSON.stringify(expected),
       'an update to a new build replaces the cache, with nothing of the old one left',
-      `page ${shown}, caches ${JSON.stringify(cacheNames)}, ${cached.length} of ${expected.length} files`);
+      `page ${shown}, caches ${JSON.stringify(cacheNames)}, ${cached.length} of ${expected.length} files, worker ${worker}`);
     await waitState('WAITNG_FOR_SELECTING_SCENE_AND_LEVEL', 20000);
     const filesUpdated = await js('tarrowby.dataFiles()');
     check(JSON.stringify(filesUpdated) === JSON.stringify(filesBefore) && (!won || 'save_file.save' in filesUpdated),

@@ -103,7 +103,7 @@ def main(argv):
     icons = {s: put_hashed(out, f"icon-{s}", "png", icon(logo, s)) for s in (192, 512)}
     with open(os.path.join(out, "packages.json")) as fh:
         packages = json.load(fh)["packages"]
-    listed = [{"name": p["name"], "file": p["file"], "bytes": p["bytes"]} for p in packages]
+    listed = [{k: p[k] for k in ("name", "file", "bytes", "resources") if k in p} for p in packages]
 
     manifest = {
         "name": "Tarrowby", "short_name": "Tarrowby", "start_url": "./", "scope": "./",

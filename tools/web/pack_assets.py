@@ -6,6 +6,9 @@ one after the other, so the first frame needs only a small boot package.
   common     what every screen shares: UI, guns, effects, sounds used by several scenes
   intro      the tutorial slides and their music
   scene:ID   one per configured scene: its background, music, obstacles, enemies and their sounds
+  effects    the large full-screen effect pictures (Effects/Funs): no screen waits for them; the
+             page lists their resource paths, so a frame still on its way loads as absent without
+             a warning and is loaded again when next asked for
 
 Encoding (the committed files stay as they are; the results go into the output folder):
   - full-screen pictures (opaque, at least 960 px wide) are quantised to a 256-colour palette with
@@ -42,6 +45,8 @@ import check_assets  # noqa: E402  (the fixed paths the game reads)
 
 MIN_PSNR = 45.0
 BOOT_PREFIXES = ("Sprites/Quillmark/Logo/", "Json/", "localization/", "Material/")
+LATE_PREFIXES = ("Sprites/Quillmark/Effects/Funs/",)
+LATE_PACKAGES = ("effects",)
 INTRO_SOUND = "AudioClips/Quillmark/BackgroundMusics/daft_cat"
 FONT_NAME = "DejaVuSans.ttf"
 
@@ -131,6 +136,8 @@ def assign(assets, cfg):
             groups = refs.get(rel, set()) - {"any"}
             if rel.startswith(BOOT_PREFIXES):
                 out[rel] = "boot"
+            elif rel.startswith(LATE_PREFIXES):
+                out[rel] = "effects"
             elif len(groups) == 1:
                 out[rel] = next(iter(groups))
             else:
@@ -139,7 +146,9 @@ def assign(assets, cfg):
 
 
 def package_order(cfg):
-    return ["boot", "common", "intro"] + ["scene:" + sc["Id"] for sc in cfg.get("Game_Scenes", [])]
+    """The order the page fetches them in: the effects right after the first scene."""
+    scenes = ["scene:" + sc["Id"] for sc in cfg.get("Game_Scenes", [])]
+    return ["boot", "common", "intro"] + scenes[:1] + list(LATE_PACKAGES) + scenes[1:]
 
 
 # --- Encoding ---------------------------------------------------------------------------------------
@@ -366,8 +375,12 @@ def build(assets, font, out, cache):
         if not entries:
             continue
         file, size, files = write_package(out, name, entries)
-        listing.append({"name": name, "file": file, "bytes": size, "files": len(files),
-                        "raw_bytes": sum(len(d) for _, d in entries)})
+        item = {"name": name, "file": file, "bytes": size, "files": len(files),
+                "raw_bytes": sum(len(d) for _, d in entries)}
+        if name in LATE_PACKAGES:  # resource paths: below assets/, without the extension
+            item["resources"] = sorted({os.path.splitext(f[0][len("assets/"):])[0] for f in files
+                                        if f[0].startswith("assets/")})
+        listing.append(item)
     packages = {p["name"]: [f[0] for f in read_package(os.path.join(out, p["file"]))] for p in listing}
     problems = check(assets, packages)
     with open(os.path.join(out, "packages.json"), "w") as fh:

@@ -24,6 +24,8 @@ EM_JS(void, tb_js_frame_done, (double workMs, int drawn), { tarrowbyWeb.frameDon
 EM_JS(void, tb_js_loop_ended, (), { tarrowbyWeb.loopEnded(); });
 EM_JS(void, tb_js_start_failed, (const char* message), { tarrowbyWeb.startFailed(UTF8ToString(message)); });
 EM_JS(int, tb_js_package_ready, (const char* name), { return tarrowbyWeb.packageReady(UTF8ToString(name)) ? 1 : 0; });
+EM_JS(int, tb_js_resource_arriving, (const char* path),
+      { return tarrowbyWeb.resourceArriving(UTF8ToString(path)) ? 1 : 0; });
 // NOLINTEND
 
 namespace tb::web {
@@ -56,6 +58,7 @@ void Tick() {
 void InstallPageHooks() {
   DataFolder::SetWriteHook(&PersistDataFolder);
   Resources::SetPackageGate([](const std::string& package) { return tb_js_package_ready(package.c_str()) != 0; });
+  Resources::SetArrivingCheck([](const std::string& path) { return tb_js_resource_arriving(path.c_str()) != 0; });
   tb_js_install_page_hooks();
 }
 

@@ -72,10 +72,17 @@ var tarrowbyWeb = (function () {
   var fetching = null;
   var waitingFor = null;
   page.packageLog = [];  // {name, bytes, start, end} in arrival order (ms after navigation)
+  var arriving = {};  // resource path -> package, for the packages no screen waits for
   build.packages.forEach(function (p) {
     packages[p.name] = { name: p.name, file: p.file, bytes: p.bytes, state: 'waiting' };
     if (p.name !== 'boot') queue.push(p.name);
+    (p.resources || []).forEach(function (r) { arriving[r] = p.name; });
   });
+  function fetchSoon(name) {
+    if (packages[name].state !== 'waiting') return;
+    queue = [name].concat(queue.filter(function (n) { return n !== name; }));
+    fetchNext();
+  }
   page.packageStates = function () {
     var out = {};
     Object.keys(packages).forEach(function (n) { out[n] = packages[n].state; });
@@ -274,15 +281,19 @@ var tarrowbyWeb = (function () {
     packageReady: function (name) {
       var p = packages[name];
       if (!p || p.state === 'in') return true;
-      if (p.state === 'waiting') {
-        queue = [name].concat(queue.filter(function (n) { return n !== name; }));
-        fetchNext();
-      }
+      fetchSoon(name);
       if (waitingFor !== name) {
         waitingFor = name;
         dispatchEvent(new CustomEvent('tarrowby-waiting', { detail: name }));
       }
       return false;
+    },
+    // Whether a resource is in a package still on its way (fetched next when it is).
+    resourceArriving: function (path) {
+      var name = arriving[path];
+      if (!name || packages[name].state === 'in') return false;
+      fetchSoon(name);
+      return true;
     },
     loopEnded: function () { page.ended = true; },
     startFailed: function (message) { dispatchEvent(new CustomEvent('tarrowby-failed', { detail: message })); },
