@@ -26,6 +26,7 @@ int RunInBrowser(const tb::Options& options, const tb::BackendConfig& config) {
     tb::web::ReportStartFailure("The game cannot draw in this browser (WebGL is off or missing).");
     return 1;
   }
+  tb::web::SetAudioOpener([] { backend.OpenAudio(); });
   static long frames = 0;
   static int code = 0;
   tb::web::RunMainLoop(

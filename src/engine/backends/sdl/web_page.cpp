@@ -31,6 +31,7 @@ EM_JS(int, tb_js_resource_arriving, (const char* path),
 namespace tb::web {
 namespace {
 
+std::function<void()> g_openAudio;
 std::function<bool()> g_frame;
 std::function<void()> g_finish;
 bool g_running = false;
@@ -62,6 +63,8 @@ void InstallPageHooks() {
   tb_js_install_page_hooks();
 }
 
+void SetAudioOpener(std::function<void()> open) { g_openAudio = std::move(open); }
+
 void ReportStartFailure(const char* message) { tb_js_start_failed(message); }
 
 void RunMainLoop(std::function<bool()> frame, std::function<void()> finish) {
@@ -84,6 +87,11 @@ EMSCRIPTEN_KEEPALIVE void tb_web_set_online(int online) { tb::Network::SetBrowse
 // The page was hidden: the browser stops animation frames now, so run one frame for the game
 // to see the focus loss (pause, save) while it still can.
 EMSCRIPTEN_KEEPALIVE void tb_web_page_hidden() { tb::web::Tick(); }
+
+// The player's first gesture: open the sound device now, while the browser allows it to play.
+EMSCRIPTEN_KEEPALIVE void tb_web_open_audio() {
+  if (tb::web::g_openAudio) tb::web::g_openAudio();
+}
 
 EMSCRIPTEN_KEEPALIVE int tb_web_has_focus() { return tb::Platform::hasFocus() ? 1 : 0; }
 

@@ -22,6 +22,10 @@ inline constexpr const char* kAssetFolder = "/assets";
 // game ask whether a content package has arrived (Resources::PackageReady).
 void InstallPageHooks();
 
+// What the page calls on the player's first touch (or click, or key), inside the gesture, before
+// it resumes the sound: SdlBackend::OpenAudio, so the sound device starts allowed to play.
+void SetAudioOpener(std::function<void()> open);
+
 // Shows `message` on the page in place of the game (the game could not start).
 void ReportStartFailure(const char* message);
 

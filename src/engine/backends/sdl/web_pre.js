@@ -198,6 +198,9 @@ var tarrowbyWeb = (function () {
       events.forEach(function (e) { document.removeEventListener(e, onGesture, true); });
     }
     function onGesture() {
+      // The sound device opens at the first gesture (not at start: it delayed the first frame),
+      // so its audio context is made inside the gesture and may play at once.
+      if (runtimeInitialized) _tb_web_open_audio();
       var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
       if (!ctx) return;
       if (ctx.state === 'running') { remove(); return; }
