@@ -313,8 +313,15 @@ try {
     await page.reload();
     await until(() => js('window.tarrowby && tarrowby.firstFrameMs'), 30000, 'the first frame of the new build');
     const shown = await js('window.tarrowbyBuild.version');
-    await until(() => js(`caches.keys().then((k) => k.length === 1 && k[0] === ${JSON.stringify('tarrowby-' + next.version)})`),
-      30000, 'the new build\'s cache alone').catch(() => {});
+    const replaced = () => js(`caches.keys().then((k) => k.length === 1 && k[0] === ${JSON.stringify('tarrowby-' + next.version)})`);
+    let askedAgain = false;
+    if (!(await until(replaced, 10000, 'the new build\'s cache alone').catch(() => false))) {
+      // Under playwright the page's own update check sometimes stays queued (seen with the worker
+      // target attached for the test); asking again from the page goes through.
+      askedAgain = true;
+      await js('navigator.serviceWorker.getRegistration().then((r) => r && r.update())').catch(() => {});
+      await until(replaced, 30000, 'the new build\'s cache alone').catch(() => {});
+    }
     const cacheNames = await js('caches.keys()');
     const worker = await js(`navigator.serviceWorker.getRegistration().then((r) => r && ['installing', 'waiting', 'active']
       .map((k) => k + ':' + (r[k] ? r[k].state : '-')).join(' '))`);
@@ -324,7 +331,8 @@ try {
     check(shown === next.version && JSON.stringify(cacheNames) === JSON.stringify(['tarrowby-' + next.version]) &&
       JSON.stringify(cached) === JSON.stringify(expected),
       'an update to a new build replaces the cache, with nothing of the old one left',
-      `page ${shown}, caches ${JSON.stringify(cacheNames)}, ${cached.length} of ${expected.length} files, worker ${worker}`);
+      `page ${shown}, caches ${JSON.stringify(cacheNames)}, ${cached.length} of ${expected.length} files, worker ${worker}` +
+      (askedAgain ? ', update asked for a second time' : ''));
     await waitState('WAITNG_FOR_SELECTING_SCENE_AND_LEVEL', 20000);
     const filesUpdated = await js('tarrowby.dataFiles()');
     check(JSON.stringify(filesUpdated) === JSON.stringify(filesBefore) && (!won || 'save_file.save' in filesUpdated),

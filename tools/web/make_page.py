@@ -74,7 +74,13 @@ self.addEventListener('fetch', (event) => {
       try {
         const fresh = await Promise.race([fetch(request),
           new Promise((_, fail) => setTimeout(() => fail(new Error('slow network')), 3000))]);
-        if (fresh.ok) return fresh;
+        if (fresh.ok) {
+          // A page of another build: fetch its worker now, so the new build replaces this cache.
+          fresh.clone().text().then((page) => {
+            if (!page.includes('"version":' + JSON.stringify(@VERSION@))) self.registration.update().catch(() => {});
+          });
+          return fresh;
+        }
       } catch (e) {}
       return (await cache.match('index.html')) || Response.error();
     })());
