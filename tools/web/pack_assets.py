@@ -11,8 +11,9 @@ one after the other, so the first frame needs only a small boot package.
              a warning and is loaded again when next asked for
 
 Encoding (the committed files stay as they are; the results go into the output folder):
-  - full-screen pictures (opaque, at least 960 px wide) are quantised to a 256-colour palette with
-    Floyd-Steinberg dithering (pngquant), kept only when PSNR >= MIN_PSNR dB against the original;
+  - full-screen pictures (at least 960 px wide) are quantised to a 256-colour palette with
+    Floyd-Steinberg dithering (pngquant), the flat-coloured effect frames that large to 64 colours;
+    kept only when PSNR >= MIN_PSNR dB against the original;
   - WAV sounds become OGG Vorbis (oggenc) when that is smaller after Brotli; the resource loader
     finds either extension;
   - the font is cut to the characters of the language tables, the configuration's texts, ASCII
@@ -200,27 +201,29 @@ class Encoder:
 
     def picture(self, rel, src, data):
         w, _, ctype = png_info(data)
-        # Opaque true-colour pictures the size of the screen; sprites are palette PNGs already.
-        if w < 960 or ctype not in (2, 6) or not shutil.which("pngquant"):
+        # True-colour pictures the size of the screen go to 256 colours; the few sprites that large
+        # (the full-screen effect frames, flat-coloured palette PNGs already) to 64.
+        if w < 960 or ctype not in (2, 3, 6) or not shutil.which("pngquant"):
             return rel, data
+        colours = "64" if ctype == 3 else "256"
 
         def make():
             with tempfile.TemporaryDirectory() as t:
                 out = os.path.join(t, "q.png")
-                subprocess.run(["pngquant", "--floyd=1", "--speed", "1", "--strip", "--force", "-o", out, "256", src],
+                subprocess.run(["pngquant", "--floyd=1", "--speed", "1", "--strip", "--force", "-o", out, colours, src],
                                check=True)
                 db = psnr(src, out)
                 with open(out, "rb") as fh:
                     q = fh.read()
                 return json.dumps({"psnr": db}).encode() + b"\n" + q
 
-        blob = self.cached(f"pic-{sha(data)[:24]}-v1", make)
+        blob = self.cached(f"pic-{sha(data)[:24]}-{colours}", make)
         meta, q = blob.split(b"\n", 1)
         db = json.loads(meta)["psnr"]
         if db < MIN_PSNR or len(q) >= len(data):
             self.notes.append(f"{rel}: kept lossless (PSNR {db:.1f} dB)")
             return rel, data
-        self.notes.append(f"{rel}: palette {len(data)} -> {len(q)} B, PSNR {db:.1f} dB")
+        self.notes.append(f"{rel}: {colours} colours {len(data)} -> {len(q)} B, PSNR {db:.1f} dB")
         return rel, q
 
     def sound(self, rel, src, data):
