@@ -3,6 +3,6 @@
 # Builds build-web/ first when it is missing. Usage: bench/web_size_startup.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[[ -s build-web/tarrowby.wasm ]] || scripts/build-web
+[[ -s build-web/index.html ]] || scripts/build-web
 [[ -d tests/web/node_modules/playwright-core ]] || (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 exec node bench/web_size_startup.mjs build-web "${1:-5}"

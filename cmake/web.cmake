@@ -1,7 +1,9 @@
 # The web build (emcmake, from scripts/build-web). The SDL2 family, freetype, Box2D and the
 # nlohmann/json headers come from the install prefix that scripts/build-web-deps made, which must be
-# on CMAKE_FIND_ROOT_PATH. tb_web_page() turns the game binary into a page: tarrowby.js,
-# tarrowby.wasm, tarrowby.data (assets and font, preloaded) and index.html.
+# on CMAKE_FIND_ROOT_PATH. tb_web_page() links the game binary as tarrowby.js and tarrowby.wasm
+# for a page; the assets and the font come as content packages that the page downloads and
+# unpacks itself (tools/web/pack_assets.py), and tools/web/make_page.py writes the page around
+# them (both run by scripts/build-web).
 
 # Emscripten turns C++ exceptions off by default; the game catches parse errors and component faults.
 # Native WebAssembly exceptions: smaller and faster than the JavaScript emulation (every call that
@@ -14,9 +16,9 @@ add_link_options(-fwasm-exceptions -mtail-call)
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/src/engine/backends/sdl/web_include)
 # Compiled at -O2: at -Os Emscripten also turns off inlining, which left the byte loops of file
 # reading and image decoding as calls per byte (the first frame took 0.64 s instead of 0.3 s).
-# The link step still optimises the whole program for size.
+# The link step still optimises the whole program for size (-Oz: 6 KB less than -Os, Brotli).
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Oz")
 
 # Sets TB_SDL_LINK to a target carrying SDL2, SDL2_image, SDL2_mixer, SDL2_ttf and freetype.
 # The static libraries are linked by path: "-lSDL2_mixer" would make emcc build its own port.
@@ -34,29 +36,30 @@ macro(tb_web_find_sdl)
   set(TB_SDL_LINK tb_web_sdl)
 endmacro()
 
-function(tb_web_page target font)
+function(tb_web_page target font)  # font: packed by tools/web/pack_assets.py, not linked
   set(web_dir ${CMAKE_SOURCE_DIR}/src/engine/backends/sdl)
   file(WRITE ${CMAKE_BINARY_DIR}/web_library_funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-  file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=64MB
     -sEXIT_RUNTIME=0
+    # No preloaded files: the page's script writes the content packages into the file system.
+    -sFORCE_FILESYSTEM=1
     # SDL's GLES2 renderer needs plain WebGL 1; enabling every extension at start-up cost time.
+    # It reads no GL error codes, extension names or version strings the page would have to mend.
     -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+    -sGL_TRACK_ERRORS=0
+    -sGL_EXTENSIONS_IN_PREFIXED_FORMAT=0
+    -sGL_EMULATE_GLES_VERSION_STRING_FORMAT=0
+    # The small allocator: the game allocates little per frame, and it is code the page downloads.
+    -sMALLOC=emmalloc
+    # Every browser the game runs in has TextDecoder.
+    -sTEXTDECODER=2
     # SDL2's audio and main loop call these library functions from JavaScript. (Read from a file:
     # a "$" on the command line does not survive CMake's link script.)
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web_library_funcs.json"
     -lidbfs.js
-    "SHELL:--pre-js ${web_dir}/web_pre.js"
-    # Asset paths inside the page match the desktop's: /assets/<resource path>, /DejaVuSans.ttf.
-    # ("SHELL:" keeps CMake from merging the repeated option names.)
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/README.md"
-    "SHELL:--preload-file ${font}@/DejaVuSans.ttf")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_dir}/web_pre.js ${font} ${asset_files})
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/app/web_index.html
-            $<TARGET_FILE_DIR:${target}>/index.html)
+    "SHELL:--pre-js ${web_dir}/web_pre.js")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_dir}/web_pre.js)
 endfunction()

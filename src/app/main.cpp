@@ -1,4 +1,5 @@
 // The game binary: subcommands for content authors and support, else the game itself.
+#include <cstddef>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ int RunInBrowser(const tb::Options& options, const tb::BackendConfig& config) {
     tb::web::ReportStartFailure("The game cannot draw in this browser (WebGL is off or missing).");
     return 1;
   }
+  tb::web::SetAudioOpener([] { backend.OpenAudio(); });
   static long frames = 0;
   static int code = 0;
   tb::web::RunMainLoop(
@@ -42,8 +44,19 @@ int RunInBrowser(const tb::Options& options, const tb::BackendConfig& config) {
 }  // namespace
 #endif
 
+#ifdef __EMSCRIPTEN__
+// The C++ runtime's demangler is reached only to name the type of an uncaught exception in the
+// abort message; the page does without the name and without the 45 KB of code.
+extern "C" char* __cxa_demangle(const char* /*name*/, char* /*buffer*/, std::size_t* /*length*/, int* status) {
+  if (status) *status = -2;  // "not a valid mangled name"
+  return nullptr;
+}
+#endif
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+#ifndef __EMSCRIPTEN__
+  // The page has no command line for these; leaving them out keeps their code out of the download.
   if (!args.empty() && args[0] == "check-config")
     return tb::RunCheckConfigCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   if (!args.empty() && args[0] == "save") return tb::RunSaveCommand(argc - 1, argv + 1, std::cout, std::cerr);
@@ -51,6 +64,7 @@ int main(int argc, char** argv) {
     return tb::RunSimulateCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   if (!args.empty() && args[0] == "soak")
     return tb::RunSoakCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+#endif
 
   std::string error;
   auto options = tb::ParseOptions(args, error);
@@ -78,6 +92,7 @@ int main(int argc, char** argv) {
   config.height = options->windowHeight;
   config.fullscreen = options->fullscreen;
   config.fontFile = tb::GameApp::fontFile();
+#ifndef __EMSCRIPTEN__
   if (options->headless) {
     if (!options->windowGiven) config.width = 1920, config.height = 1080;
     tb::HeadlessBackend backend(options->fixedDt);
@@ -85,6 +100,7 @@ int main(int argc, char** argv) {
     tb::Resources::SetDecodePixels(false);  // nothing is drawn: sprites are read for their sizes
     return tb::GameApp::Run(*options, backend);
   }
+#endif
 #if defined(__EMSCRIPTEN__)
   static tb::Options pageOptions = *options;
   return RunInBrowser(pageOptions, config);

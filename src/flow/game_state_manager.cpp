@@ -9,11 +9,29 @@
 #include "persistence/game_setting.h"
 #include "persistence/locale_manager.h"
 #include "persistence/save_manager.h"
+#include "play/game_manager.h"
 
 namespace tb {
 namespace {
 void (*g_observer)(GAME_STATE) = nullptr;
 constexpr const char* kHostName = "[GameStateManager]";
+
+// The package holding a configured scene's background, music and enemies ("" when there is none).
+std::string ScenePackage(int sceneIdx) {
+  const auto& cfg = GameConfigurations::Instance().game_config;
+  if (!cfg || sceneIdx < 0 || sceneIdx >= static_cast<int>(cfg->Game_Scenes.size())) return {};
+  return "scene:" + cfg->Game_Scenes[static_cast<std::size_t>(sceneIdx)].Id;
+}
+
+// On the web the content arrives in packages after the first frame. A screen is built only once
+// what it draws is in: until then the state stays (the previous screen keeps drawing and the page
+// shows that it is loading) and the check runs again next frame. The first missing package is
+// the one asked for, so it is fetched next.
+bool PackagesReady(std::initializer_list<std::string> packages) {
+  for (const std::string& p : packages)
+    if (!p.empty() && !Resources::PackageReady(p)) return false;
+  return true;
+}
 }  // namespace
 
 void GameStateManager::SetStateObserver(void (*observer)(GAME_STATE)) { g_observer = observer; }
@@ -91,6 +109,7 @@ void GameStateManager::Dispatch() {
       set_m_gameState(GameSetting::Instance().m_isSkipTutorial ? SELECT_GAME_SCENE_AND_LEVEL : GAME_INTRO);
       return;
     case GAME_INTRO:
+      if (!PackagesReady({"common", "intro"})) return;
       LoadScene("GameIntro");
       set_m_gameState(WATING_FOR_GAME_INTRO);
       return;
@@ -98,6 +117,8 @@ void GameStateManager::Dispatch() {
       set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
       return;
     case SELECT_GAME_SCENE_AND_LEVEL:
+      // The selection screen shows the picture of the scene played last.
+      if (!PackagesReady({"common", ScenePackage(GameManager::curScene)})) return;
       LoadScene("SelectScene_multiple");
       set_m_gameState(WAITNG_FOR_SELECTING_SCENE_AND_LEVEL);
       return;
@@ -106,6 +127,7 @@ void GameStateManager::Dispatch() {
       return;
     case START_GAME_PLAY:
     case RESET_GAME_PLAY:
+      if (!PackagesReady({"common", ScenePackage(GameLoader::Instance()->m_selectedSceneIdx)})) return;
       LoadScene(m_currentSelectedGame->m_mainSceneName);
       set_m_gameState(WAITING_FOR_LOAD_GAME);
       return;

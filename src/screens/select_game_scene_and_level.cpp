@@ -109,6 +109,7 @@ void SelectGameSceneAndLevel::Awake() {
 void SelectGameSceneAndLevel::Update() {
   if (m_loadingObject && m_loadingObject->activeInHierarchy() && m_fullTimeImage)
     m_fullTimeImage->object()->Rotate(-10.f);  // a fixed step per frame
+  if (m_pictureWaiting) UpdateSceneInfo();
 
   if (GameManager::HasInternetConnection()) {
     if (m_internetDialog) m_internetDialog->Hide();
@@ -163,11 +164,15 @@ void SelectGameSceneAndLevel::UpdateSceneInfo() {
     const float cover = std::max(1.f, canvas.y / (canvas.x / 1.7777778f));
     bg->set_localScale({cover, cover, 0.f});
     if (auto* img = bg->GetComponent<Image>()) {
-      img->sprite = Resources::LoadSprite(scene.Background.SpritePath);
-      if (img->sprite)
-        img->color = {1, 1, 1, 1};  // the picture as drawn; the builder's colour is for a missing one
-      else
-        Log::Warning("selection screen: no picture at \"" + scene.Background.SpritePath + "\"");
+      // On the web a scene's picture may still be downloading: the last one stays until it is in.
+      m_pictureWaiting = !Resources::PackageReady("scene:" + scene.Id);
+      if (!m_pictureWaiting) {
+        img->sprite = Resources::LoadSprite(scene.Background.SpritePath);
+        if (img->sprite)
+          img->color = {1, 1, 1, 1};  // the picture as drawn; the builder's colour is for a missing one
+        else
+          Log::Warning("selection screen: no picture at \"" + scene.Background.SpritePath + "\"");
+      }
     }
   }
   if (SceneObject* name = m_SelectSceneLevelObject->FindChild("SceneName")) {

@@ -50,6 +50,7 @@ class SelectGameSceneAndLevel : public Component {
   // ---- Set up in Awake.
   int m_numOfScene = 0;                       // configured scenes
   int m_currentDisplayScenceIdx = 0;          // 0-based index of the scene shown
+  bool m_pictureWaiting = false;              // the shown scene's picture is still downloading
   Ref<SceneObject> m_SelectSceneLevelObject;  // parent of the background, the name and the level buttons
   float m_scaleX = 1.f;                       // canvas width / 1920
   float m_scaleY = 1.f;                       // canvas height / 1080

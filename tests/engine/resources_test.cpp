@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/fresh_run.h"
 
@@ -107,6 +110,43 @@ TEST_F(ResourcesTest, WarmUpLoadsCompleteOnALaterFrame) {
   EXPECT_FALSE(req->isDone);
   Step();
   EXPECT_TRUE(req->isDone);
+}
+
+// On the web a large effect picture may still be downloading when it is first asked for: it loads
+// as absent without a warning, an animation waiting for a frame is not kept, and once the file is
+// in the same loads succeed.
+TEST_F(ResourcesTest, AResourceOnItsWayLoadsLaterWithoutAWarning) {
+  const auto png = test::SourceDir() / "assets/Sprites/Quillmark/UI/star_icon.png";
+  ASSERT_TRUE(std::filesystem::exists(png));
+  std::filesystem::create_directories(root_ / "Sprites" / "fx");
+  std::filesystem::create_directories(root_ / "Animation");
+  std::filesystem::copy_file(png, root_ / "Sprites/fx/frame_0.png");
+  std::ofstream(root_ / "Animation/fx.json")
+      << R"({"frames":["Sprites/fx/frame_0","Sprites/fx/frame_1"],"fps":8,"loop":true})";
+  bool onItsWay = true;
+  std::vector<std::string> asked;
+  Resources::SetArrivingCheck([&](const std::string& path) {
+    asked.push_back(path);
+    return onItsWay && path == "Sprites/fx/frame_1";
+  });
+
+  EXPECT_EQ(Resources::LoadSprite("Sprites/fx/frame_1"), nullptr);
+  EXPECT_EQ(Resources::LoadAnimation("Animation/fx"), nullptr) << "not kept while a frame is on its way";
+  auto warmUp = Resources::LoadAsync("Animation/fx");
+  Step();
+  EXPECT_TRUE(warmUp->isDone);
+  EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), 0) << "a file on its way is not reported missing";
+  EXPECT_FALSE(asked.empty());
+
+  std::filesystem::copy_file(png, root_ / "Sprites/fx/frame_1.png");  // the package arrives
+  onItsWay = false;
+  auto anim = Resources::LoadAnimation("Animation/fx");
+  ASSERT_NE(anim, nullptr);
+  EXPECT_EQ(anim->frames.size(), 2u);
+  EXPECT_EQ(Resources::LoadAnimation("Animation/fx"), anim) << "the complete animation is kept";
+
+  EXPECT_EQ(Resources::LoadSprite("Sprites/fx/never"), nullptr);
+  EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), 1) << "a file not on its way is still reported";
 }
 
 }  // namespace

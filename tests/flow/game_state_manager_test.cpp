@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/wiring.h"
+#include "config/game_configurations.h"
 #include "engine/audio/sound_manager.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "flow/game_loader.h"
 #include "support/audio_support.h"
+#include "support/config_support.h"
 #include "support/fresh_run.h"
 
 namespace tb {
@@ -149,6 +155,52 @@ TEST_F(GameStateManagerTest, LoadSceneAfterTimeWaitsWholeSeconds) {
   EXPECT_EQ(loads["GameIntro"], 0);
   Step(3);
   EXPECT_EQ(loads["GameIntro"], 1);
+}
+
+// On the web the content arrives in packages after the first frame; a loading state waits for the
+// packages of the screen it builds, asks for the first one missing, and moves on once it is in.
+TEST_F(GameStateManagerTest, LoadingStatesWaitForTheirContentPackages) {
+  test::InstallShippedConfig();
+  const auto& scenes = GameConfigurations::Instance().game_config->Game_Scenes;
+  ASSERT_GE(scenes.size(), 2u);
+  std::set<std::string> in;
+  std::vector<std::string> asked;
+  Resources::SetPackageGate([&](const std::string& package) {
+    asked.push_back(package);
+    return in.count(package) > 0;
+  });
+  struct Case {
+    GAME_STATE state;
+    int selectedScene;
+    std::vector<std::string> packages;  // in the order they are asked for
+    const char* scene;
+  };
+  const Case cases[] = {
+      {GAME_INTRO, 0, {"common", "intro"}, "GameIntro"},
+      {SELECT_GAME_SCENE_AND_LEVEL, 0, {"common", "scene:" + scenes[0].Id}, "SelectScene_multiple"},
+      {START_GAME_PLAY, 1, {"common", "scene:" + scenes[1].Id}, "Experiment"},
+      {RESET_GAME_PLAY, 1, {"common", "scene:" + scenes[1].Id}, "Experiment"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(GameStateName(c.state));
+    in.clear();
+    loads.clear();
+    GameLoader::Instance()->m_selectedSceneIdx = c.selectedScene;
+    gsm->set_m_gameState(c.state);
+    for (const std::string& package : c.packages) {
+      asked.clear();
+      Step(3);
+      EXPECT_EQ(gsm->m_gameState(), c.state) << "waits while " << package << " is on its way";
+      EXPECT_EQ(loads[c.scene], 0);
+      ASSERT_FALSE(asked.empty());
+      EXPECT_EQ(asked.back(), package) << "the first missing package is the one asked for";
+      in.insert(package);
+    }
+    Step(6);
+    EXPECT_NE(gsm->m_gameState(), c.state);
+    EXPECT_EQ(loads[c.scene], 1);
+  }
+  Resources::SetPackageGate(nullptr);
 }
 
 }  // namespace

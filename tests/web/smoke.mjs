@@ -1,11 +1,17 @@
-// The web build played in Debian's Chromium with touch events, as a phone player would: the page
-// loads and draws the logo, the intro is skipped with a tap (which also unlocks audio on its
-// touchstart), the selection screen shows, the page follows the network and visibility, level 1
-// is played by dragging the sling holder (CDP Input.dispatchTouchEvent) until shots kill, a setting
-// is changed on the way, and after a reload the progress and settings are still there.
+// The web build played in Debian's Chromium with touch events, as a phone player would: the page loads the boot package first and draws the logo, the
+// intro is skipped with a tap (which also unlocks audio on its touchstart), the selection screen
+// shows, the page follows the network and visibility, level 1 is played by dragging the sling
+// holder (CDP Input.dispatchTouchEvent) until shots kill while two scene packages are still held
+// back by the server, a setting is changed on the way; a scene whose package has not arrived shows
+// the loading hint until it does; after a reload the progress and settings are still there and
+// every file comes from the service worker's cache; with the network cut the game still starts;
+// an update to a new build replaces the cache and keeps the save.
 // Usage: node smoke.mjs BUILD_DIR [SCREENSHOT_DIR]. Prints "web: N passed, M failed"; exit 1 on failure.
-import { mkdirSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { launchChromium, startServer } from './lib.mjs';
 
 const buildDir = resolve(process.argv[2] || '../../build-web');
@@ -22,8 +28,22 @@ function check(ok, what, detail = '') {
 }
 class Stop extends Error {}
 
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const buildOf = (dir) => JSON.parse(/window\.tarrowbyBuild = (\{.*?\});<\/script>/.exec(readFileSync(join(dir, 'index.html'), 'utf8'))[1]);
+const build = buildOf(buildDir);
+const scenePackages = build.packages.filter((p) => p.name.startsWith('scene:'));
+// The last two scenes stay on their way until the test lets them through.
+const heldPackages = scenePackages.slice(-2);
+const isHeld = (path) => heldPackages.some((p) => path.endsWith('/' + p.file));
+
 const server = await startServer(buildDir);
-const browser = await launchChromium();
+server.hold(isHeld);
+// 960x540 at pixel ratio 2 by default: SwiftShader draws a 844x390 phone at ratio 3 (2532x1170
+// pixels) at half the frame rate, too slow for the scripted shots. TARROWBY_WEB_PHONE=WxH@R changes it
+// (screenshots of a phone: TARROWBY_WEB_PHONE=844x390@3).
+const [, phoneW, phoneH, phoneR] = /^(\d+)x(\d+)@(\d+)$/.exec(process.env.TARROWBY_WEB_PHONE || '960x540@2');
+const phone = { width: +phoneW, height: +phoneH, pixelRatio: +phoneR };
+const browser = await launchChromium(phone);
 const page = browser.context.pages()[0] || (await browser.context.newPage());
 const consoleProblems = [];
 page.on('console', (m) => {
@@ -52,6 +72,8 @@ async function until(fn, ms, what) {
 }
 const hasState = async (state) => (await events()).some((e) => e.ev === 'state' && e.state === state);
 const waitState = (state, ms = 20000) => until(() => hasState(state), ms, `state ${state}`);
+const currentState = async () => (await events()).filter((e) => e.ev === 'state').pop()?.state;
+const waitCurrent = (state, ms = 20000) => until(async () => (await currentState()) === state, ms, `state ${state} now`);
 const locate = (name, index = 0) => js(`tarrowby.locate(${JSON.stringify(name)}, ${index})`);
 
 // Touches in CSS pixels of the page, as a finger on the phone's screen.
@@ -90,6 +112,11 @@ try {
   await page.screenshot({ path: join(shotDir, '1-logo.png') });
   const firstMs = await js('tarrowby.firstFrameMs');
   check(true, 'the logo frame is drawn', `${Math.round(firstMs)} ms after navigation`);
+  const atFirst = await js('tarrowby.packagesAtFirstFrame');
+  const firstPack = server.requests.find((r) => r.endsWith('.pack'));
+  check(JSON.stringify(atFirst) === '["boot"]' && firstPack === '/' + build.packages.find((p) => p.name === 'boot').file,
+    'the boot package is the first download and the only one the first frame waits for',
+    `in at the first frame: ${atFirst}; first asked for: ${firstPack}`);
   const sizes = await js(`(() => {
     const c = document.getElementById('canvas');
     return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, dpr: devicePixelRatio };
@@ -100,11 +127,11 @@ try {
     'the loading bar is gone once the game draws');
 
   // Held upright, the page asks to turn the phone; in landscape the hint is gone.
-  await page.setViewportSize({ width: 540, height: 960 });
+  await page.setViewportSize({ width: phone.height, height: phone.width });
   await sleep(200);
   const hintUpright = await js("getComputedStyle(document.getElementById('rotate')).display");
   await page.screenshot({ path: join(shotDir, '1-portrait-hint.png') });
-  await page.setViewportSize({ width: 960, height: 540 });
+  await page.setViewportSize({ width: phone.width, height: phone.height });
   await sleep(200);
   const hintLandscape = await js("getComputedStyle(document.getElementById('rotate')).display");
   check(hintUpright !== 'none' && hintLandscape === 'none', 'a phone held upright is asked to turn sideways',
@@ -158,6 +185,9 @@ try {
   // --- Level 1: a setting changed from the pause menu, then shots until kills --------------------
   await tap('LevelButton', 0);
   await waitState('GAME_PLAY', 20000);
+  const statesInPlay = await js('tarrowby.packageStates()');
+  check(heldPackages.every((p) => statesInPlay[p.name] !== 'in') && statesInPlay[scenePackages[0].name] === 'in',
+    'level 1 plays while later packages are still on their way', JSON.stringify(statesInPlay));
   await sleep(300);
   await tap('MenuButton');
   await waitState('GAME_PAUSED', 5000);
@@ -212,9 +242,37 @@ try {
   check(Object.keys(filesBefore).length > 0, 'the data folder holds the preference store' + (won ? ' and the save' : ''),
     Object.keys(filesBefore).join(', '));
 
-  // --- Reload: progress and settings are still there ---------------------------------------------
+  // --- A scene whose package has not arrived: the loading hint, then the picture ------------------
+  await tap('MainMenuButton');
+  await waitCurrent('WAITNG_FOR_SELECTING_SCENE_AND_LEVEL', 20000);
+  await sleep(800);
+  for (let i = 0; i < scenePackages.length - 1; i++) {
+    await tap('NextButton').catch(() => {});
+    await sleep(300);
+  }
+  const hintShown = await js("document.getElementById('fetching').classList.contains('shown')");
+  await page.screenshot({ path: join(shotDir, '4-scene-still-loading.png') });
+  server.release();
+  await until(() => js(`Object.values(tarrowby.packageStates()).every((s) => s === 'in')`), 20000, 'every package');
+  await sleep(500);
+  const hintGone = !(await js("document.getElementById('fetching').classList.contains('shown')"));
+  await page.screenshot({ path: join(shotDir, '5-scene-arrived.png') });
+  check(hintShown && hintGone, 'a scene still downloading shows the loading hint until its package is in',
+    `${hintShown} / ${hintGone}`);
+  const log = await js('tarrowby.packageLog');
+  console.log('# packages: ' + log.map((p) => `${p.name} ${(p.bytes / 1024).toFixed(0)} KiB at ${p.end.toFixed(0)} ms`).join(', '));
+  await until(() => js('navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active))'), 20000,
+    'the service worker');
+  await until(() => js('!!navigator.serviceWorker.controller'), 10000, 'the service worker taking over the page');
+
+  // --- Reload: progress and settings are still there, every file from the cache ------------------
+  const asked = server.requests.length;
   await page.reload();
   await until(() => js('tarrowby.firstFrameMs'), 30000, 'the first frame after the reload');
+  await until(() => js(`Object.values(tarrowby.packageStates()).every((s) => s === 'in')`), 20000, 'every package again');
+  const fromNetwork = server.requests.slice(asked).filter((r) => /\.[0-9a-f]{12}\.[a-z]+$/.test(r));
+  check(fromNetwork.length === 0, 'the reload takes the code and every package from the service worker\'s cache',
+    `asked the server for ${server.requests.slice(asked).join(', ') || 'nothing'}`);
   const filesAfter = await js('tarrowby.dataFiles()');
   check(JSON.stringify(filesAfter) === JSON.stringify(filesBefore), 'the reloaded page reads the same data folder',
     JSON.stringify(filesAfter));
@@ -227,7 +285,61 @@ try {
   check(settings && settings.music === false, 'the music setting changed in play is still off',
     JSON.stringify(settings));
   await sleep(1200);
-  await page.screenshot({ path: join(shotDir, '4-after-reload.png') });
+  await page.screenshot({ path: join(shotDir, '6-after-reload.png') });
+
+  // --- The network cut: the game starts from the cache --------------------------------------------
+  await browser.context.setOffline(true);
+  await page.reload().catch(() => {});
+  const offlineFirst = await until(() => js('window.tarrowby && tarrowby.firstFrameMs'), 30000, 'the first frame offline')
+    .catch(() => null);
+  const offlineSelect = offlineFirst && (await waitState('WAITNG_FOR_SELECTING_SCENE_AND_LEVEL', 20000).then(() => true, () => false));
+  await sleep(800);
+  await page.screenshot({ path: join(shotDir, '7-offline.png') });
+  await browser.context.setOffline(false);
+  check(offlineFirst && offlineSelect, 'with the network cut the game starts from the cache and reaches the selection screen',
+    offlineFirst ? `first frame ${Math.round(offlineFirst)} ms` : 'no frame');
+
+  // --- An update: a new build goes live; its worker replaces the cache and the save stays ---------
+  const update = mkdtempSync(join(tmpdir(), 'tarrowby-update-'));
+  try {
+    for (const f of readdirSync(buildDir))
+      if (statSync(join(buildDir, f)).isFile()) copyFileSync(join(buildDir, f), join(update, f));
+    const python = existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
+    execFileSync(python, [join(repo, 'tools/web/make_page.py'), update, join(buildDir, 'obj/bin'),
+      join(repo, 'src/app/web_index.html'), join(repo, 'assets/Sprites/Quillmark/Logo/logo_screen.png'),
+      '--stamp', 'update-test'], { stdio: 'ignore' });
+    const next = buildOf(update);
+    server.setRoot(update);
+    await page.reload();
+    await until(() => js('window.tarrowby && tarrowby.firstFrameMs'), 30000, 'the first frame of the new build');
+    const shown = await js('window.tarrowbyBuild.version');
+    const replaced = () => js(`caches.keys().then((k) => k.length === 1 && k[0] === ${JSON.stringify('tarrowby-' + next.version)})`);
+    let askedAgain = false;
+    if (!(await until(replaced, 10000, 'the new build\'s cache alone').catch(() => false))) {
+      // Under playwright the page's own update check sometimes stays queued (seen with the worker
+      // target attached for the test); asking again from the page goes through.
+      askedAgain = true;
+      await js('navigator.serviceWorker.getRegistration().then((r) => r && r.update())').catch(() => {});
+      await until(replaced, 30000, 'the new build\'s cache alone').catch(() => {});
+    }
+    const cacheNames = await js('caches.keys()');
+    const worker = await js(`navigator.serviceWorker.getRegistration().then((r) => r && ['installing', 'waiting', 'active']
+      .map((k) => k + ':' + (r[k] ? r[k].state : '-')).join(' '))`);
+    const cached = await js(`caches.open(${JSON.stringify('tarrowby-' + next.version)}).then((c) => c.keys())
+      .then((r) => r.map((q) => new URL(q.url).pathname.slice(1)).sort())`);
+    const expected = [...new Set(JSON.parse(/const FILES = (\[.*?\]);/.exec(readFileSync(join(update, 'sw.js'), 'utf8'))[1]))].sort();
+    check(shown === next.version && JSON.stringify(cacheNames) === JSON.stringify(['tarrowby-' + next.version]) &&
+      JSON.stringify(cached) === JSON.stringify(expected),
+      'an update to a new build replaces the cache, with nothing of the old one left',
+      `page ${shown}, caches ${JSON.stringify(cacheNames)}, ${cached.length} of ${expected.length} files, worker ${worker}` +
+      (askedAgain ? ', update asked for a second time' : ''));
+    await waitState('WAITNG_FOR_SELECTING_SCENE_AND_LEVEL', 20000);
+    const filesUpdated = await js('tarrowby.dataFiles()');
+    check(JSON.stringify(filesUpdated) === JSON.stringify(filesBefore) && (!won || 'save_file.save' in filesUpdated),
+      'the save and the settings survive the update', JSON.stringify(filesUpdated));
+  } finally {
+    rmSync(update, { recursive: true, force: true });
+  }
 } catch (e) {
   if (!(e instanceof Stop)) console.log(e.stack);
   check(false, e.message);

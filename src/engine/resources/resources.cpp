@@ -24,11 +24,16 @@ struct Cache {
   std::vector<std::shared_ptr<Resources::AsyncRequest>> async;
   bool decodePixels = true;
   bool keepAcrossResets = false;
+  std::function<bool(const std::string&)> packageGate;
+  std::function<bool(const std::string&)> arriving;
+  bool frameArriving = false;  // set by LoadSprite: the last missing sprite is on its way
 };
 Cache& C() {
   static Cache c;
   return c;
 }
+
+bool Arriving(const std::string& path) { return C().arriving && C().arriving(path); }
 
 void ReportMissing(const std::string& kind, const std::string& path) {
   if (C().reportedMissing.insert(kind + ":" + path).second)
@@ -137,6 +142,16 @@ bool Resources::IsSafePath(std::string_view path) {
   return path.find('\0') == std::string_view::npos;
 }
 
+void Resources::SetPackageGate(std::function<bool(const std::string& package)> gate) {
+  C().packageGate = std::move(gate);
+}
+
+bool Resources::PackageReady(const std::string& package) { return !C().packageGate || C().packageGate(package); }
+
+void Resources::SetArrivingCheck(std::function<bool(const std::string& path)> check) {
+  C().arriving = std::move(check);
+}
+
 std::filesystem::path Resources::FindFile(const std::string& path, std::initializer_list<const char*> exts) {
   if (!IsSafePath(path)) return {};
   std::error_code ec;
@@ -174,6 +189,10 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
   auto file = FindFile(path, {".png"});
   std::string bytes;
   if (file.empty() || !ReadFile(file, bytes)) {
+    if (Arriving(path)) {
+      C().frameArriving = true;
+      return nullptr;
+    }
     ReportMissing("sprite", path);
     return nullptr;
   }
@@ -251,10 +270,17 @@ std::shared_ptr<SpriteAnimation> Resources::LoadAnimation(const std::string& pat
   anim->path = path;
   if (auto it = j->find("fps"); it != j->end() && it->is_number()) anim->fps = it->get<float>();
   if (auto it = j->find("loop"); it != j->end() && it->is_boolean()) anim->loop = it->get<bool>();
+  bool arriving = false;
   if (auto it = j->find("frames"); it != j->end() && it->is_array())
     for (auto& f : *it)
-      if (f.is_string())
-        if (auto s = LoadSprite(f.get<std::string>())) anim->frames.push_back(s);
+      if (f.is_string()) {
+        C().frameArriving = false;
+        if (auto s = LoadSprite(f.get<std::string>()))
+          anim->frames.push_back(s);
+        else
+          arriving = arriving || C().frameArriving;
+      }
+  if (arriving) return nullptr;  // not kept: the next load, once the frames are in, is complete
   if (anim->frames.empty()) Log::Warning("animation '" + path + "' has no readable frames");
   C().entries[key] = anim;
   return anim;
@@ -309,7 +335,7 @@ void Resources::ProcessAsyncLoads() {
       LoadSprite(r->path);
     } else if (!FindFile(r->path, {".ogg", ".wav"}).empty()) {
       LoadAudioClip(r->path);
-    } else {
+    } else if (!Arriving(r->path)) {
       ReportMissing("resource", r->path);
     }
     r->isDone = true;
@@ -346,6 +372,9 @@ static const bool kResourcesReset = RegisterOnce([] {
   }
   C().async.clear();
   C().decodePixels = true;
+  C().packageGate = nullptr;
+  C().arriving = nullptr;
+  C().frameArriving = false;
 });
 
 }  // namespace tb

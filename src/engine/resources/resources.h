@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +100,17 @@ class Resources {
   static void Unload(const std::string& path);
   static void UnloadUnusedAssets();
   static std::size_t cachedCount();
+
+  // Content that arrives after start (the web page downloads it in packages): the gate says whether
+  // a package ("common", "intro", "scene:<scene id>") is in, and may fetch it sooner when it is not.
+  // Without a gate everything is in.
+  static void SetPackageGate(std::function<bool(const std::string& package)> gate);
+  static bool PackageReady(const std::string& package);
+  // Content the game does not wait for (large effect pictures) may still be on its way when it is
+  // first drawn: the check says whether a resource path is in a package not yet in (and may fetch
+  // it sooner). Such a resource loads as absent without a warning, and an animation with a frame
+  // on its way is not kept, so the next load finds it complete.
+  static void SetArrivingCheck(std::function<bool(const std::string& path)> check);
 
   // Finds the file of a resource path with one of the extensions; empty when none exists.
   static std::filesystem::path FindFile(const std::string& path, std::initializer_list<const char*> exts);

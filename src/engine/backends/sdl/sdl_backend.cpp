@@ -22,7 +22,8 @@ struct SdlBackend::Impl {
 
   double fixedDt;
   bool sdlStarted = false, ttfStarted = false, imgStarted = false;
-  bool ownsAudio = false;  // our mixer device is the engine's audio device
+  bool ownsAudio = false;   // our mixer device is the engine's audio device
+  bool audioTried = false;  // OpenAudio ran (a failed open is not retried every touch)
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<SdlDrawer> drawer;
@@ -130,14 +131,23 @@ bool SdlBackend::Init(const BackendConfig& config) {
   SDL_StopTextInput();  // no on-screen keyboard or IME: the game reads only a few keys
 
   m.UpdateSizes();
-  if (auto device = SdlAudioDevice::Open()) {
-    Audio::SetDevice(std::move(device));
-    m.ownsAudio = true;
-  }
+#ifndef __EMSCRIPTEN__
+  OpenAudio();
+#endif
   m.lastFrameTick = SDL_GetPerformanceCounter();
   Log::Info("window: " + driver + " / " + (info.name ? info.name : "?") + ", " + std::to_string(m.sizes.drawableW) +
             "x" + std::to_string(m.sizes.drawableH) + " pixels, vsync " + (m.vsync ? "on" : "off (capped at 60 Hz)"));
   return true;
+}
+
+void SdlBackend::OpenAudio() {
+  Impl& m = *impl_;
+  if (m.ownsAudio || m.audioTried || !m.sdlStarted) return;
+  m.audioTried = true;
+  if (auto device = SdlAudioDevice::Open()) {
+    Audio::SetDevice(std::move(device));
+    m.ownsAudio = true;
+  }
 }
 
 void SdlBackend::PumpEvents() {
@@ -236,6 +246,7 @@ void SdlBackend::Shutdown() {
     Audio::SetDevice(nullptr);  // closes the mixer; the engine falls back to its null device
     m.ownsAudio = false;
   }
+  m.audioTried = false;
   m.drawer.reset();
   if (m.renderer) SDL_DestroyRenderer(m.renderer);
   m.renderer = nullptr;

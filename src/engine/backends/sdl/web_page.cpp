@@ -10,6 +10,7 @@
 #include "engine/platform/data_folder.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui.h"
@@ -22,11 +23,15 @@ EM_JS(void, tb_js_watch_visibility, (), { tarrowbyWeb.watchVisibility(); });
 EM_JS(void, tb_js_frame_done, (double workMs, int drawn), { tarrowbyWeb.frameDone(workMs, drawn); });
 EM_JS(void, tb_js_loop_ended, (), { tarrowbyWeb.loopEnded(); });
 EM_JS(void, tb_js_start_failed, (const char* message), { tarrowbyWeb.startFailed(UTF8ToString(message)); });
+EM_JS(int, tb_js_package_ready, (const char* name), { return tarrowbyWeb.packageReady(UTF8ToString(name)) ? 1 : 0; });
+EM_JS(int, tb_js_resource_arriving, (const char* path),
+      { return tarrowbyWeb.resourceArriving(UTF8ToString(path)) ? 1 : 0; });
 // NOLINTEND
 
 namespace tb::web {
 namespace {
 
+std::function<void()> g_openAudio;
 std::function<bool()> g_frame;
 std::function<void()> g_finish;
 bool g_running = false;
@@ -53,8 +58,12 @@ void Tick() {
 
 void InstallPageHooks() {
   DataFolder::SetWriteHook(&PersistDataFolder);
+  Resources::SetPackageGate([](const std::string& package) { return tb_js_package_ready(package.c_str()) != 0; });
+  Resources::SetArrivingCheck([](const std::string& path) { return tb_js_resource_arriving(path.c_str()) != 0; });
   tb_js_install_page_hooks();
 }
+
+void SetAudioOpener(std::function<void()> open) { g_openAudio = std::move(open); }
 
 void ReportStartFailure(const char* message) { tb_js_start_failed(message); }
 
@@ -78,6 +87,11 @@ EMSCRIPTEN_KEEPALIVE void tb_web_set_online(int online) { tb::Network::SetBrowse
 // The page was hidden: the browser stops animation frames now, so run one frame for the game
 // to see the focus loss (pause, save) while it still can.
 EMSCRIPTEN_KEEPALIVE void tb_web_page_hidden() { tb::web::Tick(); }
+
+// The player's first gesture: open the sound device now, while the browser allows it to play.
+EMSCRIPTEN_KEEPALIVE void tb_web_open_audio() {
+  if (tb::web::g_openAudio) tb::web::g_openAudio();
+}
 
 EMSCRIPTEN_KEEPALIVE int tb_web_has_focus() { return tb::Platform::hasFocus() ? 1 : 0; }
 

@@ -14,12 +14,17 @@ namespace tb::web {
 inline constexpr const char* kDataFolder = "/data";
 // Character device whose lines the page collects in window.tarrowby.trace (one JSON event a line).
 inline constexpr const char* kTraceDevice = "/dev/tarrowby-trace";
-// Where the packaged assets and the font are preloaded.
+// Where the content packages unpack the assets (the font goes to /DejaVuSans.ttf).
 inline constexpr const char* kAssetFolder = "/assets";
 
 // Syncs the data folder to IndexedDB after every write, follows navigator.onLine and the
-// online/offline events, and resumes audio on the first touchstart (or other gesture).
+// online/offline events, resumes audio on the first touchstart (or other gesture), and lets the
+// game ask whether a content package has arrived (Resources::PackageReady).
 void InstallPageHooks();
+
+// What the page calls on the player's first touch (or click, or key), inside the gesture, before
+// it resumes the sound: SdlBackend::OpenAudio, so the sound device starts allowed to play.
+void SetAudioOpener(std::function<void()> open);
 
 // Shows `message` on the page in place of the game (the game could not start).
 void ReportStartFailure(const char* message);

@@ -5,12 +5,16 @@
 //   trace         array of trace lines (JSON text), in order; the oldest go past 20000 lines
 //   firstFrameMs  performance.now() when the first frame with something drawn was presented
 //   marks         performance.now() at start-up steps: script (this file runs), preInit (reading
-//                 IndexedDB starts), data (it is read), preRun (code and assets are in), main
+//                 IndexedDB starts), data (it is read), preRun (the code is in), boot (the boot
+//                 package is unpacked), main
 //   stats         frames, workMs (game frame time: sum, max) and intervals between frames
 //   persisted     completed IndexedDB syncs; persistPending is true while one is running
 //   focus(), online(), audioState()   what the game currently sees
 //   locate(name, index)  where an object is on the page, in CSS pixels from the top left (or null)
 //   dataFiles()   the data folder's files: name -> {size, sum}
+//   packageLog    content packages as they arrived: {name, bytes, start, end}
+//   packagesAtFirstFrame  names of the packages that were in when the first frame was drawn
+//   packageStates()  package name -> 'waiting', 'fetching' or 'in'
 var tarrowbyWeb = (function () {
   var page = (globalThis.tarrowby = globalThis.tarrowby || {});
   page.trace = page.trace || [];
@@ -56,6 +60,100 @@ var tarrowbyWeb = (function () {
     return out;
   };
 
+  // --- Content packages ---------------------------------------------------------------------------
+  // index.html lists the packages (window.tarrowbyBuild.packages: name, file, bytes) and has begun
+  // fetching the boot package (window.tarrowbyBoot); main waits for that one only. The others
+  // follow one at a time once the game draws, in the listed order; a package the game waits for
+  // moves to the front. A package file is "TBPK", a u32 header length, a JSON header
+  // {"files": [[path, offset, length], ...]} and the bytes, unpacked into the file system.
+  var build = globalThis.tarrowbyBuild || { packages: [] };
+  var packages = {};
+  var queue = [];
+  var fetching = null;
+  var waitingFor = null;
+  page.packageLog = [];  // {name, bytes, start, end} in arrival order (ms after navigation)
+  var arriving = {};  // resource path -> package, for the packages no screen waits for
+  build.packages.forEach(function (p) {
+    packages[p.name] = { name: p.name, file: p.file, bytes: p.bytes, state: 'waiting' };
+    if (p.name !== 'boot') queue.push(p.name);
+    (p.resources || []).forEach(function (r) { arriving[r] = p.name; });
+  });
+  function fetchSoon(name) {
+    if (packages[name].state !== 'waiting') return;
+    queue = [name].concat(queue.filter(function (n) { return n !== name; }));
+    fetchNext();
+  }
+  page.packageStates = function () {
+    var out = {};
+    Object.keys(packages).forEach(function (n) { out[n] = packages[n].state; });
+    return out;
+  };
+
+  function unpack(buffer) {
+    var view = new DataView(buffer);
+    if (buffer.byteLength < 8 || view.getUint32(0, false) !== 0x5442504b) throw new Error('not a content package');
+    var length = view.getUint32(4, true);
+    var header = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 8, length)));
+    var base = 8 + length;
+    header.files.forEach(function (f) {
+      var path = '/' + f[0], slash = path.lastIndexOf('/');
+      if (slash > 0) FS.mkdirTree(path.slice(0, slash));
+      FS.writeFile(path, new Uint8Array(buffer, base + f[1], f[2]), { canOwn: true });
+    });
+  }
+
+  function arrived(p, start, buffer) {
+    unpack(buffer);
+    p.state = 'in';
+    page.packageLog.push({ name: p.name, bytes: buffer.byteLength, start: start, end: performance.now() });
+    if (waitingFor === p.name) {
+      waitingFor = null;
+      dispatchEvent(new CustomEvent('tarrowby-waiting', { detail: null }));
+    }
+  }
+
+  function fetchNext() {
+    if (fetching || !queue.length) {
+      if (!fetching && Object.keys(packages).every(function (n) { return packages[n].state === 'in'; }))
+        dispatchEvent(new Event('tarrowby-all-content'));
+      return;
+    }
+    var p = packages[queue.shift()];
+    fetching = p;
+    p.state = 'fetching';
+    var start = performance.now();
+    fetch(p.file).then(function (r) {
+      if (!r.ok) throw new Error(p.file + ': HTTP ' + r.status);
+      return r.arrayBuffer();
+    }).then(function (buffer) {
+      fetching = null;
+      arrived(p, start, buffer);
+      fetchNext();
+    }, function (err) {
+      // Offline or a failed download: the package goes back to the front and is tried again.
+      console.warn('tarrowby: ' + p.name + ' could not be downloaded; trying again', err);
+      fetching = null;
+      p.state = 'waiting';
+      queue.unshift(p.name);
+      setTimeout(fetchNext, 3000);
+    });
+  }
+
+  function loadBootPackage() {
+    var boot = packages['boot'];
+    if (!boot || !globalThis.tarrowbyBoot) return;
+    addRunDependency('tarrowby-boot');
+    var start = performance.now();
+    globalThis.tarrowbyBoot.then(function (buffer) {
+      arrived(boot, start, buffer);
+      page.marks.boot = performance.now();
+      removeRunDependency('tarrowby-boot');
+    }, function (err) {
+      tarrowbyWeb.startFailed('The game could not be downloaded. Check the connection and reload the page.');
+      console.warn('tarrowby: the boot package could not be downloaded', err);
+    });
+  }
+
   var dataFolder = '/data';
   var syncing = false, syncAgain = false;
 
@@ -100,6 +198,9 @@ var tarrowbyWeb = (function () {
       events.forEach(function (e) { document.removeEventListener(e, onGesture, true); });
     }
     function onGesture() {
+      // The sound device opens at the first gesture (not at start: it delayed the first frame),
+      // so its audio context is made inside the gesture and may play at once.
+      if (runtimeInitialized) _tb_web_open_audio();
       var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
       if (!ctx) return;
       if (ctx.state === 'running') { remove(); return; }
@@ -133,6 +234,9 @@ var tarrowbyWeb = (function () {
   Module['preRun'] = [].concat(Module['preRun'] || []);
   Module['preRun'].push(function () {
     page.marks.preRun = performance.now();
+    // Files are written once the code's memory exists (the file system copies through it); main
+    // waits for the boot package, which has been downloading since the page began.
+    loadBootPackage();
     // Everything has arrived: tell the page once, then drop the status hook, because with one set
     // the runtime waits two timer turns ("Running...") before it starts main.
     if (Module['setStatus']) {
@@ -170,8 +274,29 @@ var tarrowbyWeb = (function () {
       if (workMs > s.workMsMax) s.workMsMax = workMs;
       if (drawn && page.firstFrameMs === null) {
         page.firstFrameMs = now;
+        page.packagesAtFirstFrame = page.packageLog.map(function (p) { return p.name; });
         dispatchEvent(new Event('tarrowby-first-frame'));
+        fetchNext();  // the rest of the content, now that the first frame is out
       }
+    },
+    // Whether a package is in; when it is not, it is fetched next and the page shows that the game
+    // is loading. Names the build does not list have nothing to wait for.
+    packageReady: function (name) {
+      var p = packages[name];
+      if (!p || p.state === 'in') return true;
+      fetchSoon(name);
+      if (waitingFor !== name) {
+        waitingFor = name;
+        dispatchEvent(new CustomEvent('tarrowby-waiting', { detail: name }));
+      }
+      return false;
+    },
+    // Whether a resource is in a package still on its way (fetched next when it is).
+    resourceArriving: function (path) {
+      var name = arriving[path];
+      if (!name || packages[name].state === 'in') return false;
+      fetchSoon(name);
+      return true;
     },
     loopEnded: function () { page.ended = true; },
     startFailed: function (message) { dispatchEvent(new CustomEvent('tarrowby-failed', { detail: message })); },

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Writes the web page around the linked game and the content packages (pack_assets.py):
+
+  tarrowby.<hash>.js, tarrowby.<hash>.wasm   the code, named by its content hash
+  index.html         from src/app/web_index.html, with the build's file list filled in
+  manifest.webmanifest, icon-192.<hash>.png, icon-512.<hash>.png   the installable web app
+  sw.js              the service worker: caches every file of this build under one cache named by
+                     the build's version and deletes every other cache of the game when it takes over
+
+Files of earlier builds in OUT are removed, so the folder holds one build. --stamp adds a text to
+the version (a test makes an "update" of the same build with it).
+
+Usage: make_page.py OUT LINK_DIR TEMPLATE LOGO_PNG [--stamp TEXT]
+"""
+
+import hashlib
+import json
+import os
+import re
+import subprocess
+import sys
+
+THEME = "#f3b12b"
+
+
+def digest(data):
+    return hashlib.sha256(data).hexdigest()[:12]
+
+
+def put_hashed(out, stem, ext, data):
+    name = f"{stem}.{digest(data)}.{ext}"
+    with open(os.path.join(out, name), "wb") as fh:
+        fh.write(data)
+    return name
+
+
+def icon(logo, size):
+    # The bluebird from the top left of the logo picture, square.
+    r = subprocess.run(["convert", logo, "-crop", "290x290+190+118", "+repage", "-resize", f"{size}x{size}",
+                        "-strip", "png:-"], capture_output=True, check=True)
+    q = subprocess.run(["pngquant", "--floyd=1", "256", "-"], input=r.stdout, capture_output=True)
+    return q.stdout if q.returncode == 0 and q.stdout else r.stdout
+
+
+SERVICE_WORKER = """// The game's service worker (written by tools/web/make_page.py for one build). It keeps every file
+// of this build in one cache named by the build's version, serves them from there (the page from
+// the network first, so a new build is seen at once, and from the cache when offline), and when a
+// new build's worker takes over it deletes every other cache of the game.
+const CACHE = 'tarrowby-' + @VERSION@;
+const FILES = @FILES@;
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((keys) => Promise.all(keys.filter((k) => k.startsWith('tarrowby-') && k !== CACHE).map((k) => caches.delete(k))))
+    .then(() => self.clients.claim()));
+});
+
+function isPage(request, url) {
+  return request.mode === 'navigate' || url.pathname.endsWith('/') || url.pathname.endsWith('/index.html');
+}
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) return;
+  if (isPage(request, url)) {
+    // The page is small and names the build's files: from the network when it answers in time.
+    event.respondWith((async () => {
+      const cache = await caches.open(CACHE);
+      try {
+        const fresh = await Promise.race([fetch(request),
+          new Promise((_, fail) => setTimeout(() => fail(new Error('slow network')), 3000))]);
+        if (fresh.ok) {
+          // A page of another build: fetch its worker now, so the new build replaces this cache.
+          fresh.clone().text().then((page) => {
+            if (!page.includes('"version":' + JSON.stringify(@VERSION@))) self.registration.update().catch(() => {});
+          });
+          return fresh;
+        }
+      } catch (e) {}
+      return (await cache.match('index.html')) || Response.error();
+    })());
+    return;
+  }
+  // Every other file's name carries its content hash: the cached copy is the right one.
+  event.respondWith(caches.match(request).then((hit) => hit || fetch(request)));
+});
+"""
+
+
+def main(argv):
+    if len(argv) < 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    out, link_dir, template, logo = argv[:4]
+    stamp = argv[argv.index("--stamp") + 1] if "--stamp" in argv else ""
+
+    for old in os.listdir(out):
+        if re.fullmatch(r"(tarrowby|icon-\d+)\.[0-9a-f]{12}\.(js|wasm|png)", old):
+            os.remove(os.path.join(out, old))
+    with open(os.path.join(link_dir, "tarrowby.js"), "rb") as fh:
+        js = put_hashed(out, "tarrowby", "js", fh.read())
+    with open(os.path.join(link_dir, "tarrowby.wasm"), "rb") as fh:
+        wasm = put_hashed(out, "tarrowby", "wasm", fh.read())
+    icons = {s: put_hashed(out, f"icon-{s}", "png", icon(logo, s)) for s in (192, 512)}
+    with open(os.path.join(out, "packages.json")) as fh:
+        packages = json.load(fh)["packages"]
+    listed = [{k: p[k] for k in ("name", "file", "bytes", "resources") if k in p} for p in packages]
+
+    manifest = {
+        "name": "Tarrowby", "short_name": "Tarrowby", "start_url": "./", "scope": "./",
+        "display": "fullscreen", "display_override": ["fullscreen", "standalone"], "orientation": "landscape",
+        "background_color": "#000000", "theme_color": THEME,
+        "icons": [{"src": icons[s], "sizes": f"{s}x{s}", "type": "image/png", "purpose": "any"} for s in (192, 512)],
+    }
+    with open(os.path.join(out, "manifest.webmanifest"), "w") as fh:
+        json.dump(manifest, fh, indent=1)
+
+    files = ["index.html", "manifest.webmanifest", js, wasm, icons[192], icons[512]] + [p["file"] for p in listed]
+    version = digest(("\n".join(files) + stamp).encode())
+    build = {"version": version, "js": js, "wasm": wasm, "serviceWorker": "sw.js", "packages": listed}
+    head = "\n".join([
+        '<link rel="manifest" href="manifest.webmanifest">',
+        f'<link rel="icon" href="{icons[192]}" sizes="192x192">',
+        f'<link rel="apple-touch-icon" href="{icons[192]}">',
+        "<!-- The code starts downloading with the page, not after the script has run. -->",
+        f'<link rel="preload" href="{wasm}" as="fetch" type="application/wasm" crossorigin>',
+        f'<link rel="preload" href="{js}" as="script">',
+        "<script>window.tarrowbyBuild = " + json.dumps(build, separators=(",", ":")) + ";</script>",
+    ])
+    with open(template, encoding="utf-8") as fh:
+        page = fh.read()
+    if "<!--tarrowby:build-->" not in page:
+        print(f"make-page: {template} has no <!--tarrowby:build--> line", file=sys.stderr)
+        return 1
+    page = page.replace("<!--tarrowby:build-->", head).replace('<meta name="theme-color" content="#000000">',
+                                                                 f'<meta name="theme-color" content="{THEME}">')
+    with open(os.path.join(out, "index.html"), "w", encoding="utf-8") as fh:
+        fh.write(page)
+    sw = SERVICE_WORKER.replace("@VERSION@", json.dumps(version)).replace("@FILES@", json.dumps(files))
+    with open(os.path.join(out, "sw.js"), "w") as fh:
+        fh.write(sw)
+    # Nothing of an earlier layout stays (the single preloaded data file, unhashed code).
+    for stale in ("tarrowby.js", "tarrowby.wasm", "tarrowby.data"):
+        p = os.path.join(out, stale)
+        if os.path.exists(p):
+            os.remove(p)
+
+    print(f"make-page: version {version}, {len(files)} files cached by the service worker")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
