@@ -28,6 +28,7 @@ void GameIntro::Start() {
   intro_sound = GetComponent<AudioSource>();
   if (!intro_sound) intro_sound = object()->AddComponent<AudioSource>();
   intro_sound->clip = Resources::LoadAudioClip(kIntroSoundPath);
+  soundArriving_ = !intro_sound->clip && Resources::IsArriving(kIntroSoundPath);
   SoundManager::PlayLoopingSound(intro_sound.get());
 }
 
@@ -50,6 +51,11 @@ void GameIntro::ScaleObject() {
 }
 
 void GameIntro::Update() {
+  if (soundArriving_ && intro_sound && !Resources::IsArriving(kIntroSoundPath)) {
+    soundArriving_ = false;
+    intro_sound->clip = Resources::LoadAudioClip(kIntroSoundPath);
+    SoundManager::PlayLoopingSound(intro_sound.get());
+  }
   if (currentStep >= totalStep) {
     GameSetting::Instance().m_isSkipTutorial = true;
     GameSetting::Instance().SaveSetting();

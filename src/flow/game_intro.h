@@ -37,6 +37,7 @@ class GameIntro : public Component {
 
  private:
   void ShowSlide(const GameIntroItem& item);
+  bool soundArriving_ = false;  // the intro sound is still being downloaded (web): it starts once in
 };
 
 }  // namespace tb

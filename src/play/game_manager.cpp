@@ -280,6 +280,20 @@ void GameManager::PlayMusic() {
   if (!backgroundAudioSource) return;
   const std::string& path = m_currentScene->Background.MusicPath;
   backgroundAudioSource->clip = path.empty() ? nullptr : Resources::LoadAudioClip(path);
+  // On the web the music comes after the level's pictures: it starts once it is in (Update).
+  m_musicArriving = !backgroundAudioSource->clip && !path.empty() && Resources::IsArriving(path);
+  SoundManager::PlayLoopingMusic(backgroundAudioSource.get());
+}
+
+void GameManager::StartArrivedMusic() {
+  if (!m_musicArriving || !backgroundAudioSource) return;
+  const GAME_STATE state = Flow().m_gameState();
+  if (state != READY_TO_PLAY && state != GAME_PLAY) return;  // a pause or the level's end keeps it quiet
+  const std::string& path = m_currentScene->Background.MusicPath;
+  if (Resources::IsArriving(path)) return;
+  m_musicArriving = false;
+  backgroundAudioSource->clip = Resources::LoadAudioClip(path);
+  if (Trace::enabled()) Trace::Emit("music_arrived", {{"clip", path}});
   SoundManager::PlayLoopingMusic(backgroundAudioSource.get());
 }
 
@@ -353,6 +367,7 @@ void GameManager::Update() {
   }
   SetMenuIconEnable();
   HandleBackKey();
+  StartArrivedMusic();
 
   GameStateManager& flow = Flow();
   const float dt = Time::deltaTime();

@@ -155,6 +155,7 @@ class GameManager : public Component {
   bool m_initDone = false;
   // Countdown and last-seconds feedback; no rule depends on them.
   void ShowCountdown();                   // the digits or "Go!", with a tick when the text changes
+  void StartArrivedMusic();               // plays the level music once its download is in
   void WarnLastSeconds(float remaining);  // ticks and pulses the time text in the last seconds
   float m_goHeldFor = -1.f;               // seconds "Go!" has stayed into play; -1 when not shown
   bool m_countdownShown = false;          // the countdown text has been set since it was shown
@@ -163,6 +164,7 @@ class GameManager : public Component {
   int m_timeTextSize = 40;                // and its own font size (design pixels)
   bool m_focusPaused = false;             // the running pause was made by a loss of focus
   bool m_networkPaused = false;           // the running pause was made by the lost network
+  bool m_musicArriving = false;           // the level music is still being downloaded (web)
   std::vector<int> m_candidates;          // scratch of CalculateEnemyPosition: slot indices open to the enemy
   std::vector<char> m_tried;              // scratch: candidates already tried
 };

@@ -4,8 +4,10 @@ one after the other, so the first frame needs only a small boot package.
 
   boot       the logo, the configuration, language tables, materials and the font (a subset)
   common     what every screen shares: UI, guns, effects, sounds used by several scenes
-  intro      the tutorial slides and their music
-  scene:ID   one per configured scene: its background, music, obstacles, enemies and their sounds
+  intro      the tutorial slides
+  scene:ID   one per configured scene: its background, obstacles, enemies and their sounds
+  music:ID   the intro's (music:intro) or a scene's music, a minute or more of sound: no screen waits
+             for it; the music starts when it has arrived (its paths are listed as the effects' are)
   effects    the large full-screen effect pictures (Effects/Funs): no screen waits for them; the
              page lists their resource paths, so a frame still on its way loads as absent without
              a warning and is loaded again when next asked for
@@ -48,6 +50,7 @@ MIN_PSNR = 45.0
 BOOT_PREFIXES = ("Sprites/Quillmark/Logo/", "Json/", "localization/", "Material/")
 LATE_PREFIXES = ("Sprites/Quillmark/Effects/Funs/",)
 LATE_PACKAGES = ("effects",)
+MUSIC_PREFIX = "AudioClips/Quillmark/BackgroundMusics/"
 INTRO_SOUND = "AudioClips/Quillmark/BackgroundMusics/daft_cat"
 FONT_NAME = "DejaVuSans.ttf"
 
@@ -139,6 +142,8 @@ def assign(assets, cfg):
                 out[rel] = "boot"
             elif rel.startswith(LATE_PREFIXES):
                 out[rel] = "effects"
+            elif rel.startswith(MUSIC_PREFIX) and len(groups) == 1:
+                out[rel] = music_package(next(iter(groups)))
             elif len(groups) == 1:
                 out[rel] = next(iter(groups))
             else:
@@ -146,10 +151,23 @@ def assign(assets, cfg):
     return out, refs
 
 
+def music_package(group):
+    """The package of the music a group ("intro" or "scene:ID") plays."""
+    return "music:" + group.split(":", 1)[-1]
+
+
+def is_late(name):
+    """A package no screen waits for: what is in it loads as absent until it arrives."""
+    return name in LATE_PACKAGES or name.startswith("music:")
+
+
 def package_order(cfg):
-    """The order the page fetches them in: the effects right after the first scene."""
+    """The order the page fetches them in: what the first level needs, its music and the intro's,
+    the effects, then each further scene followed by its music."""
     scenes = ["scene:" + sc["Id"] for sc in cfg.get("Game_Scenes", [])]
-    return ["boot", "common", "intro"] + scenes[:1] + list(LATE_PACKAGES) + scenes[1:]
+    first = ["boot", "common", "intro"] + scenes[:1] + [music_package("intro")]
+    first += [music_package(s) for s in scenes[:1]] + list(LATE_PACKAGES)
+    return first + [n for s in scenes[1:] for n in (s, music_package(s))]
 
 
 # --- Encoding ---------------------------------------------------------------------------------------
@@ -380,7 +398,7 @@ def build(assets, font, out, cache):
         file, size, files = write_package(out, name, entries)
         item = {"name": name, "file": file, "bytes": size, "files": len(files),
                 "raw_bytes": sum(len(d) for _, d in entries)}
-        if name in LATE_PACKAGES:  # resource paths: below assets/, without the extension
+        if is_late(name):  # resource paths: below assets/, without the extension
             item["resources"] = sorted({os.path.splitext(f[0][len("assets/"):])[0] for f in files
                                         if f[0].startswith("assets/")})
         listing.append(item)

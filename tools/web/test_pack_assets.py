@@ -32,11 +32,14 @@ class PackingTest(unittest.TestCase):
         meadow = "scene:" + cfg["Game_Scenes"][0]["Id"]
         bg = "assets/" + cfg["Game_Scenes"][0]["Background"]["SpritePath"] + ".png"
         self.assertIn(bg, packages[meadow], "a scene's picture goes with its scene")
+        music = "assets/" + cfg["Game_Scenes"][0]["Background"]["MusicPath"] + "."
+        self.assertTrue(any(p.startswith(music) for p in packages["music:" + cfg["Game_Scenes"][0]["Id"]]),
+                        "a scene's music comes in a package of its own, which no screen waits for")
 
     def test_a_file_left_out_or_packed_twice_is_reported(self):
         packages = packing(ASSETS)
         cfg = pack_assets.load_config(ASSETS)
-        scene = "scene:" + cfg["Game_Scenes"][1]["Id"]
+        scene = "music:" + cfg["Game_Scenes"][1]["Id"]
         music = "assets/" + cfg["Game_Scenes"][1]["Background"]["MusicPath"]
         music = next(p for p in packages[scene] if p.startswith(music + "."))
         cases = [

@@ -148,6 +148,8 @@ void Resources::SetPackageGate(std::function<bool(const std::string& package)> g
 
 bool Resources::PackageReady(const std::string& package) { return !C().packageGate || C().packageGate(package); }
 
+bool Resources::IsArriving(const std::string& path) { return Arriving(path); }
+
 void Resources::SetArrivingCheck(std::function<bool(const std::string& path)> check) {
   C().arriving = std::move(check);
 }
@@ -250,7 +252,7 @@ std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
   auto file = FindFile(path, {".ogg", ".wav"});
   std::string bytes;
   if (file.empty() || !ReadFile(file, bytes)) {
-    ReportMissing("audio clip", path);
+    if (!Arriving(path)) ReportMissing("audio clip", path);
     return nullptr;
   }
   auto clip = std::make_shared<AudioClip>();

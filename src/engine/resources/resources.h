@@ -111,6 +111,8 @@ class Resources {
   // it sooner). Such a resource loads as absent without a warning, and an animation with a frame
   // on its way is not kept, so the next load finds it complete.
   static void SetArrivingCheck(std::function<bool(const std::string& path)> check);
+  // Whether a resource path is in such a package still on its way (a caller may ask again later).
+  static bool IsArriving(const std::string& path);
 
   // Finds the file of a resource path with one of the extensions; empty when none exists.
   static std::filesystem::path FindFile(const std::string& path, std::initializer_list<const char*> exts);
