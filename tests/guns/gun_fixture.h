@@ -19,6 +19,7 @@
 #include "guns/gun_manager.h"
 #include "play/game_manager.h"
 #include "scenes/gun_template.h"
+#include "support/audio_support.h"
 #include "support/fresh_run.h"
 
 namespace tb::test {
@@ -35,18 +36,6 @@ inline constexpr GunSpec kSling{1, "Sprites/Quillmark/Guns/Sling/", "sling,holde
 inline constexpr GunSpec kBow{2, "Sprites/Quillmark/Guns/Bow/", "bow,holder", "arrow_gold", 0};
 inline constexpr GunSpec kCannon{3, "Sprites/Quillmark/Guns/Cannon/",
                                  "cannon,joystick_base,joystick_knob,joystick_arrows", "cannonball_orange", 1};
-
-// Counts the sounds played once, by clip path.
-class RecordingAudio : public IAudioDevice {
- public:
-  explicit RecordingAudio(std::vector<std::string>* played) : played_(played) {}
-  void Sync(float) override {}
-  void OnSourceDestroyed(AudioSource&) override {}
-  void PlayOneShot(const AudioClip& clip, float) override { played_->push_back(clip.path); }
-
- private:
-  std::vector<std::string>* played_;
-};
 
 class GunFixture : public FreshRun {
  protected:

@@ -19,6 +19,7 @@
 #include "play/play_fixture.h"
 #include "scoring/result_screen.h"
 #include "screens/message_box.h"
+#include "support/audio_support.h"
 
 namespace tb::test {
 namespace {
@@ -26,17 +27,6 @@ namespace {
 constexpr int kLevel5s = 0;   // scene "five", level Id 1: 5 s, target 10
 constexpr int kLevel60s = 4;  // scene "five", level Id 5: 60 s, target 10
 constexpr const char* kTick = "AudioClips/Quillmark/UI/countdown";
-
-class RecordingAudio : public IAudioDevice {
- public:
-  explicit RecordingAudio(std::vector<std::string>* played) : played_(played) {}
-  void Sync(float) override {}
-  void OnSourceDestroyed(AudioSource&) override {}
-  void PlayOneShot(const AudioClip& clip, float) override { played_->push_back(clip.path); }
-
- private:
-  std::vector<std::string>* played_;
-};
 
 class LevelFeedbackTest : public PlayTest {
  protected:

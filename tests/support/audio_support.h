@@ -1,7 +1,10 @@
-// Two playing sources for tests of pausing and resuming: a looping sound and the looping music.
+// Audio helpers for tests: two playing sources for tests of pausing and resuming (a looping sound and
+// the looping music), and a device that records the sounds played once.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sound_manager.h"
@@ -27,5 +30,17 @@ inline PlayingAudio StartLoopingAudio() {
   SoundManager::PlayLoopingMusic(a.music);
   return a;
 }
+
+// Records the clip path of every sound played once, into a list the test owns.
+class RecordingAudio : public IAudioDevice {
+ public:
+  explicit RecordingAudio(std::vector<std::string>* played) : played_(played) {}
+  void Sync(float) override {}
+  void OnSourceDestroyed(AudioSource&) override {}
+  void PlayOneShot(const AudioClip& clip, float) override { played_->push_back(clip.path); }
+
+ private:
+  std::vector<std::string>* played_;
+};
 
 }  // namespace tb::test
