@@ -33,14 +33,6 @@ constexpr int kLevel60s = 4;  // scene "five", level Id 5: 60 s, target 10
 
 class LevelEndTest : public PlayTest {
  protected:
-  // The ads service as the logo starts it, with the local provider in `mode`.
-  // A later call swaps the provider; the controller was started once and stays so.
-  static void UseAds(LocalAdsMode mode) {
-    auto provider = std::make_unique<LocalAdsProvider>(mode);
-    provider->Initialize("", true);
-    Ads::SetService(std::move(provider));
-    AdsManager::Instance()->InitAdSDK(true);
-  }
   static LocalAdsProvider& Provider() { return static_cast<LocalAdsProvider&>(Ads::Service()); }
 
   static void SaveStarTotal(int stars) {

@@ -30,12 +30,6 @@ constexpr int kLevel60s = 4;  // scene "five", level Id 5: 60 s, target 10
 
 class PauseAndAdsFaultsTest : public PlayTest {
  protected:
-  static void UseAds(LocalAdsMode mode) {
-    auto provider = std::make_unique<LocalAdsProvider>(mode);
-    provider->Initialize("", true);
-    Ads::SetService(std::move(provider));
-    AdsManager::Instance()->InitAdSDK(true);
-  }
   void EndWith(GameManager* gm, int player, int bot = 0) {
     ASSERT_EQ(State(), GAME_PLAY);
     gm->m_scorePanel->m_currentScore = player;

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ads/ads_manager.h"
 #include "engine/core/random.h"
+#include "engine/platform/ads.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -177,6 +180,15 @@ class PlayTest : public FreshRun {
   void Frames(int n) { Step(n, kFrame); }
 
   static GAME_STATE State() { return GameStateManager::Instance()->m_gameState(); }
+
+  // The ads service as the logo starts it, with the local provider in `mode`.
+  // A later call swaps the provider; the controller was started once and stays so.
+  static void UseAds(LocalAdsMode mode) {
+    auto provider = std::make_unique<LocalAdsProvider>(mode);
+    provider->Initialize("", true);
+    Ads::SetService(std::move(provider));
+    AdsManager::Instance()->InitAdSDK(true);
+  }
 
   // Live enemies in creation order.
   static std::vector<GameEnemy*> Enemies() {
