@@ -291,10 +291,8 @@ void GameManager::StartArrivedMusic() {
   if (state != READY_TO_PLAY && state != GAME_PLAY) return;  // a pause or the level's end keeps it quiet
   const std::string& path = m_currentScene->Background.MusicPath;
   if (Resources::IsArriving(path)) return;
-  m_musicArriving = false;
-  backgroundAudioSource->clip = Resources::LoadAudioClip(path);
   if (Trace::enabled()) Trace::Emit("music_arrived", {{"clip", path}});
-  SoundManager::PlayLoopingMusic(backgroundAudioSource.get());
+  PlayMusic();
 }
 
 void GameManager::SpawnGuns() {
