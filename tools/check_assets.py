@@ -12,7 +12,7 @@ import json
 import os
 import sys
 
-SPRITE_EXT, AUDIO_EXT = (".png",), (".wav", ".ogg")
+SPRITE_EXT, AUDIO_EXT = (".png",), (".wav", ".ogg", ".score")
 
 FIXED_SPRITES = [
     "Sprites/Quillmark/Gun/white_point", "Sprites/Quillmark/Gun/red_point", "Sprites/Quillmark/Gun/blue_point",

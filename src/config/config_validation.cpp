@@ -33,7 +33,7 @@ struct KindInfo {
 const KindInfo& Info(ResourceKind kind) {
   static const KindInfo sprite{"sprite", {".png"}};
   static const KindInfo animation{"animation", {".json"}};
-  static const KindInfo audio{"audio clip", {".wav", ".ogg"}};
+  static const KindInfo audio{"audio clip", {".wav", ".ogg", ".score"}};
   static const KindInfo video{"video clip", {".json"}};  // names a folder of frame sprites
   switch (kind) {
     case ResourceKind::Sprite:

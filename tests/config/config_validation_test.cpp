@@ -124,8 +124,8 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
        "Sprites/Quillmark/Enemies/bird.png below the asset root)"},
       {"enemy sound missing", [](auto&, auto& t) { t.Remove("AudioClips/Quillmark/Enemies/pop.ogg"); },
        "Game_Scenes[0].Enemies[1].DieSoundPath: audio clip \"AudioClips/Quillmark/Enemies/pop\" not "
-       "found (no AudioClips/Quillmark/Enemies/pop.wav or AudioClips/Quillmark/Enemies/pop.ogg below "
-       "the asset root)"},
+       "found (no AudioClips/Quillmark/Enemies/pop.wav or AudioClips/Quillmark/Enemies/pop.ogg or "
+       "AudioClips/Quillmark/Enemies/pop.score below the asset root)"},
       {"enemy scale 0", [&](auto& c, auto&) { scene(c).Enemies[0].Scale.X = 0; },
        "Game_Scenes[0].Enemies[0].Scale.X: 0 makes the enemy invisible"},
       {"display time 0", [&](auto& c, auto&) { scene(c).Enemies[1].DisplayTime = 0; },

@@ -250,6 +250,35 @@ TEST_F(SdlAudioTest, ClipsOutliveTheMixerAndAreDecodedAgainByTheNextOne) {
   clip.reset();  // its chunk went with the mixer: nothing to free twice
 }
 
+// A rendered score reaches the mixer as samples: converted to the mixer's format (22050 Hz mono to
+// 44100 Hz stereo here, twice the frames and two channels), and it loops on its channel.
+TEST_F(SdlAudioTest, RenderedSamplesPlayConvertedToTheMixersFormat) {
+  auto clip = Clip("notes");
+  clip->file.clear();
+  std::vector<std::int16_t> pcm(22050);
+  for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<std::int16_t>((i % 50) * 400 - 10000);
+  clip->pcm = std::make_shared<const std::vector<std::int16_t>>(std::move(pcm));
+  clip->sampleRate = 22050;
+  clip->channels = 1;
+  clip->length = 1.f;
+  AudioSource* s = Source(clip);
+  s->loop = true;
+  s->Play();
+  Sync();
+  ASSERT_GE(s->channel, 0);
+  EXPECT_TRUE(Mix_Playing(s->channel));
+  Mix_Chunk* chunk = Mix_GetChunk(s->channel);
+  ASSERT_NE(chunk, nullptr);
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+  const double frames = static_cast<double>(chunk->alen) / (SDL_AUDIO_BITSIZE(format) / 8) / channels;
+  EXPECT_NEAR(frames, 22050.0 * rate / 22050, 64.0);
+  Sync(2.5f);
+  EXPECT_TRUE(s->isPlaying()) << "a looping clip plays past its length";
+  EXPECT_EQ(CountLogged("cannot be decoded"), 0);
+}
+
 TEST_F(SdlAudioTest, NoDeviceLeavesTheNullDeviceWithOneWarning) {
   Audio::SetDevice(nullptr);
   SDL_Quit();

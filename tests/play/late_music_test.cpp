@@ -27,8 +27,8 @@ class LateMusicTest : public PlayTest {
     // The shipped assets without the music file, as the page has them before its package is in.
     root_ = dataDir() / "web-assets";
     fs::copy(SourceDir() / "assets", root_, fs::copy_options::recursive);
-    music_ = root_ / (std::string(kMusic) + ".ogg");
-    fs::rename(music_, dataDir() / "music.ogg");
+    music_ = root_ / (std::string(kMusic) + ".score");
+    fs::rename(music_, dataDir() / "music.score");
     Resources::SetRoot(root_);
     Resources::SetArrivingCheck([this](const std::string& path) { return arriving_ && path == kMusic; });
   }
@@ -37,10 +37,15 @@ class LateMusicTest : public PlayTest {
     PlayTest::TearDown();
   }
   void Arrive() {
-    fs::rename(dataDir() / "music.ogg", music_);
+    fs::rename(dataDir() / "music.score", music_);
     arriving_ = false;
   }
   static AudioSource* Music(GameManager* gm) { return gm->backgroundAudioSource.get(); }
+  static bool Missing(const std::string& what) {
+    for (const LogLine& line : Log::Captured())
+      if (line.text.find(what) != std::string::npos) return true;
+    return false;
+  }
 
   fs::path root_, music_;
   bool arriving_ = true;
@@ -51,8 +56,7 @@ TEST_F(LateMusicTest, TheLevelStartsWithoutItsMusicAndPlaysItOnceItArrives) {
   Frames(30);
   ASSERT_EQ(State(), GAME_PLAY);
   EXPECT_EQ(Music(gm)->clip, nullptr);
-  for (const LogLine& line : Log::Captured())
-    EXPECT_EQ(line.text.find("meadow_theme"), std::string::npos) << "music on its way is not missing: " << line.text;
+  EXPECT_FALSE(Missing("meadow_theme")) << "music on its way is not missing";
   Arrive();
   Frames(1);
   ASSERT_NE(Music(gm)->clip, nullptr);
@@ -71,6 +75,38 @@ TEST_F(LateMusicTest, MusicArrivingDuringAPauseStartsWithTheResume) {
   Tap(gm->m_ingameMenu->m_btnContinue->object());
   Frames(2);
   EXPECT_TRUE(Music(gm)->isPlaying());
+}
+
+// Where sound is played, the music's notes are rendered a slice per frame: the level starts, the
+// music follows within a second or so and then plays the whole rendered loop; the next level has it
+// at once.
+TEST_F(LateMusicTest, RenderedMusicFollowsTheLevelStartAndIsKeptForTheNextLevel) {
+  Arrive();
+  Resources::SetRenderScores(true);
+  GameManager* gm = StartLevel(kFive, kLevel60s);  // the countdown is on
+  EXPECT_EQ(Music(gm)->clip, nullptr);
+  EXPECT_TRUE(Resources::IsArriving(kMusic));
+  int frames = 0;
+  while (!Music(gm)->clip && frames < 240) {
+    Frames(1);
+    ++frames;
+  }
+  ASSERT_NE(Music(gm)->clip, nullptr) << "not rendered after 240 frames";
+  EXPECT_GT(frames, 10) << "rendered in slices, not in one frame";
+  EXPECT_EQ(State(), READY_TO_PLAY) << "the music comes during the countdown";
+  const AudioClip& clip = *Music(gm)->clip;
+  ASSERT_NE(clip.pcm, nullptr);
+  EXPECT_EQ(clip.sampleRate, 22050);
+  EXPECT_EQ(clip.pcm->size(), 1512000u);  // 40 bars at 140 beats a minute
+  EXPECT_NEAR(clip.length, 68.57f, 0.01f);
+  EXPECT_TRUE(Music(gm)->isPlaying());
+  EXPECT_TRUE(Music(gm)->loop);
+  EXPECT_FALSE(Missing("meadow_theme"));
+
+  GameManager* again = StartLevel(kFive, kLevel60s);
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(Music(again)->clip, nullptr) << "the rendered loop is kept";
+  EXPECT_EQ(Music(again)->clip->pcm, clip.pcm);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ Targets, by what a clip is for (window: target +- TOLERANCE LU):
                      under the effects)
 
 Usage: loudness.py [ASSETS_DIR]   prints every clip's loudness and peak and whether it is inside
-its window; exits 1 when one is not. OGG files are decoded with oggdec (vorbis-tools).
+its window; exits 1 when one is not. OGG files are decoded with oggdec (vorbis-tools), scores
+rendered by score.py.
 synth.py imports this module to normalise what it writes.
 """
 
@@ -112,19 +113,28 @@ def normalise(samples, rate, target):
     """`samples` scaled to `target` LUFS. Where that would push a peak past -1 dBFS the peaks are
     rounded off by a soft limiter and the level is set again (loudness scales with the gain, so
     only a limited round needs a new measurement)."""
+    return normalise_steps(samples, rate, target)[0]
+
+
+def normalise_steps(samples, rate, target):
+    """`normalise`, also giving the steps it took: ["gain", g] and ["limit", c] (c * tanh(x / c)),
+    so a score can repeat them on the samples the game renders."""
     out = list(samples)
+    steps = []
     for _ in range(6):
         level = integrated_loudness(out, rate)
         if level == float("-inf"):
-            return out
+            return out, steps
         gain = 10 ** ((target - level) / 20)
         out = [v * gain for v in out]
+        steps.append(["gain", gain])
         if peak(out) <= PEAK_CEILING:
-            return out
+            return out, steps
         # tanh knee: the quiet part passes almost unchanged, peaks approach the ceiling.
         c = PEAK_CEILING
         out = [c * math.tanh(v / c) for v in out]
-    return out
+        steps.append(["limit", c])
+    return out, steps
 
 
 # ---------------------------------------------------------------- reading clips
@@ -143,6 +153,10 @@ def read_wav(path):
 def read_clip(path):
     if path.endswith(".wav"):
         return read_wav(path)
+    if path.endswith(".score"):
+        import score  # beside this file; renders the notes as the game does
+
+        return [v / 32768.0 for v in score.render(score.load(path))], score.RATE
     if not shutil.which("oggdec"):
         raise RuntimeError("oggdec (vorbis-tools) is needed to measure " + path)
     with tempfile.TemporaryDirectory() as td:
@@ -157,7 +171,7 @@ def main():
     rows = []
     for dirpath, _, files in os.walk(folder):
         for f in files:
-            if f.endswith((".wav", ".ogg")):
+            if f.endswith((".wav", ".ogg", ".score")):
                 path = os.path.join(dirpath, f)
                 rows.append(os.path.relpath(path, assets))
     if not rows:

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Synthesizes every sound of the game with the standard library only.
 
-Short effects are written as WAV (16-bit mono, 22050 Hz). Music loops and
-the looping enemy sounds are encoded to OGG Vorbis with oggenc (or sox) when
-one of them is installed, else kept as WAV; the game accepts either under the
-same resource path. Everything is deterministic (seeded random).
+Short effects are written as WAV (16-bit mono, 22050 Hz). The looping enemy
+sounds are encoded to OGG Vorbis with oggenc (or sox) when one of them is
+installed, else kept as WAV; the game accepts either under the same resource
+path. Music is written as scores (score.py: the notes, rendered by the game
+when it loads them), a few kilobytes for a minute of music. Everything is
+deterministic (seeded random).
 
 Every clip is normalised to the integrated loudness of its class before it is written
 (loudness.py: music -16 LUFS, effects -14, enemy calls -24); `loudness.py ASSETS_DIR`
@@ -25,6 +27,7 @@ import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import loudness  # noqa: E402  (beside this file)
+import score  # noqa: E402
 
 RATE = 22050
 TAU = 2 * math.pi
@@ -142,11 +145,12 @@ def song(key, scale, bpm, progression, lead="square", bass="tri", seed=1, swing=
          lead_vol=0.5, echo=0.0, bell=False, min_seconds=62.0):
     """A loop of eight-bar sections, long enough (`min_seconds`) that a level rarely hears it
     twice: A, A with a varied tune, B on the progression turned by two chords, a break without
-    drums and with a new tune, then A again; more sections repeat the pattern with new tunes."""
+    drums and with a new tune, then A again; more sections repeat the pattern with new tunes.
+    Written as a score (the notes), which the game renders when it loads the clip."""
     beat = 60.0 / bpm
     bar = 4 * beat
     bars = 8 * math.ceil(min_seconds / bar / 8)
-    tr = Track(bars * bar, loop=True)
+    sc_ = score.Score(bars * bar)
     sc = SCALES[scale]
 
     def motif_for(s):
@@ -170,11 +174,11 @@ def song(key, scale, bpm, progression, lead="square", bass="tri", seed=1, swing=
         # bass: root on 1 and 3, fifth on 2 and 4
         for q in range(4):
             n = ch[0] - 24 if q % 2 == 0 else ch[2] - 24
-            tr.add(t0 + q * beat, tone(midi(n), beat * 0.8, bass, 0.55 if with_drums else 0.4, 0.005, 0.05, 0.7, 0.05))
+            sc_.tone(t0 + q * beat, n, bass, beat * 0.8, 0.55 if with_drums else 0.4, 0.005, 0.05, 0.7, 0.05)
         # pad: soft chord on each half bar
         for h in range(2):
             for n in ch:
-                tr.add(t0 + h * 2 * beat, tone(midi(n), beat * 1.8, "tri", 0.09, 0.06, 0.2, 0.6, 0.2))
+                sc_.tone(t0 + h * 2 * beat, n, "tri", beat * 1.8, 0.09, 0.06, 0.2, 0.6, 0.2)
         # lead: eighth notes from the motif, moved to fit the chord
         for step in range(8):
             deg = motif[(step + (b % 2) * 8 // 2) % 8]
@@ -190,18 +194,29 @@ def song(key, scale, bpm, progression, lead="square", bass="tri", seed=1, swing=
             st = t0 + step * beat / 2 + (swing * beat / 2 if step % 2 else 0)
             kind = "sine" if bell or not with_drums else lead
             env = (0.003, 0.25, 0.0, 0.25) if bell or not with_drums else (0.008, 0.07, 0.55, 0.06)
-            tr.add(st, tone(midi(n), beat * 0.42, kind, lead_vol, *env))
+            sc_.tone(st, n, kind, beat * 0.42, lead_vol, *env)
             if echo:
-                tr.add(st + beat * 0.75, tone(midi(n), beat * 0.42, kind, lead_vol * echo, *env))
+                sc_.tone(st + beat * 0.75, n, kind, beat * 0.42, lead_vol * echo, *env)
         if with_drums:
             for q in range(4):
                 if q in (0, 2):
-                    tr.add(t0 + q * beat, kick(0.8))
+                    sc_.kick(t0 + q * beat, 0.8)
                 else:
-                    tr.add(t0 + q * beat, noise(0.16, 0.45, 22, seed=b * 7 + q, lowpass=0.6))
+                    sc_.noise(t0 + q * beat, b * 7 + q, 0.16, 0.45, 22, 0.6)
                 for e in range(2):
-                    tr.add(t0 + q * beat + e * beat / 2, noise(0.04, 0.18, 90, seed=b * 31 + q * 3 + e, lowpass=1.0))
-    return tr.normalize(0.8).buf
+                    sc_.noise(t0 + q * beat + e * beat / 2, b * 31 + q * 3 + e, 0.04, 0.18, 90, 1.0)
+    return sc_
+
+
+def finish_score(sc_, res):
+    """The score's level: the peak at 0.8, then the loudness of its class, as `emit` does for
+    samples; the steps are stored so the game's render arrives at the same samples."""
+    mixed = score.mix(sc_)
+    k = 0.8 / max(1e-9, max(abs(v) for v in mixed))
+    _, steps = loudness.normalise_steps([v * k for v in mixed], RATE,
+                                        loudness.TARGETS[loudness.kind_of("/" + res)])
+    sc_.post = [["gain", k]] + steps
+    return sc_
 
 
 def happy_birthday():
@@ -383,10 +398,19 @@ def encode_ogg(wav_path, ogg_path):
     return False
 
 
+def emit_score(assets, res, sc_):
+    base = os.path.join(assets, res)
+    for ext in (".wav", ".ogg", ".score"):
+        if os.path.exists(base + ext):
+            os.remove(base + ext)
+    os.makedirs(os.path.dirname(base), exist_ok=True)
+    score.write(base + ".score", finish_score(sc_, res))
+
+
 def emit(assets, res, samples, ogg, wav_only):
     samples = loudness.normalise(samples, RATE, loudness.TARGETS[loudness.kind_of("/" + res)])
     base = os.path.join(assets, res)
-    for ext in (".wav", ".ogg"):
+    for ext in (".wav", ".ogg", ".score"):
         if os.path.exists(base + ext):
             os.remove(base + ext)
     if ogg and not wav_only:
@@ -431,7 +455,7 @@ def main():
         "Enemies/Die/zap": die_zap(), "Enemies/Die/boing": die_boing(),
     }
     for name, s in music.items():
-        emit(assets, f"{ROOT}/{name}", s, True, wav_only)
+        emit_score(assets, f"{ROOT}/{name}", s)
     for name, s in loops.items():
         emit(assets, f"{ROOT}/{name}", s, True, wav_only)
     # the birthday cue is compressed like the music

@@ -9,7 +9,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
+#include "engine/audio/score.h"
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
 #include "engine/platform/file_read.h"
@@ -27,13 +30,33 @@ struct Cache {
   std::function<bool(const std::string&)> packageGate;
   std::function<bool(const std::string&)> arriving;
   bool frameArriving = false;  // set by LoadSprite: the last missing sprite is on its way
+  bool renderScores = false;
+  struct ScoreJob {
+    std::filesystem::path file;
+    ScoreRenderer renderer;
+  };
+  std::vector<std::pair<std::string, std::unique_ptr<ScoreJob>>> scoreJobs;  // by path, in the order asked
+  // Rendered loops outlive their clips (a level's music is dropped with the level and asked for
+  // again by the next one); a few megabytes each.
+  std::map<std::string, std::shared_ptr<const std::vector<std::int16_t>>> rendered;
+  ScoreJob* FindJob(const std::string& path) {
+    for (auto& [p, job] : scoreJobs)
+      if (p == path) return job.get();
+    return nullptr;
+  }
 };
 Cache& C() {
   static Cache c;
   return c;
 }
 
-bool Arriving(const std::string& path) { return C().arriving && C().arriving(path); }
+bool Arriving(const std::string& path) {
+  return (C().arriving && C().arriving(path)) || C().FindJob(path) != nullptr;
+}
+
+// Rendering work per frame: 1-2 ms on a desktop, a few more on a phone's browser; a minute of music
+// takes some 60 frames, once per session.
+constexpr std::int64_t kScoreWorkPerFrame = 150'000;
 
 void ReportMissing(const std::string& kind, const std::string& path) {
   if (C().reportedMissing.insert(kind + ":" + path).second)
@@ -125,6 +148,7 @@ void Resources::SetRoot(std::filesystem::path root) { C().root = std::move(root)
 const std::filesystem::path& Resources::root() { return C().root; }
 
 void Resources::SetDecodePixels(bool decode) { C().decodePixels = decode; }
+void Resources::SetRenderScores(bool render) { C().renderScores = render; }
 bool Resources::decodePixels() { return C().decodePixels; }
 void Resources::SetKeepAcrossResets(bool keep) { C().keepAcrossResets = keep; }
 
@@ -249,7 +273,8 @@ std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
   }
   const std::string key = "audio:" + path;
   if (auto a = Cached<AudioClip>(key)) return a;
-  auto file = FindFile(path, {".ogg", ".wav"});
+  if (C().FindJob(path)) return nullptr;  // still rendering
+  auto file = FindFile(path, {".ogg", ".wav", ".score"});
   std::string bytes;
   if (file.empty() || !ReadFile(file, bytes)) {
     if (!Arriving(path)) ReportMissing("audio clip", path);
@@ -258,7 +283,30 @@ std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
   auto clip = std::make_shared<AudioClip>();
   clip->path = path;
   clip->file = file;
-  ProbeAudio(bytes, *clip);
+  if (file.extension() == ".score") {
+    std::string error;
+    auto score = ParseScore(bytes, error);
+    if (!score) {
+      if (C().reportedMissing.insert("score:" + path).second)
+        Log::Warning("audio clip '" + path + "' is not a score the game can play: " + error);
+      return nullptr;
+    }
+    clip->sampleRate = score->rate;
+    clip->channels = 1;
+    clip->length = static_cast<float>(static_cast<double>(score->samples) / score->rate);
+    if (C().renderScores) {
+      if (auto it = C().rendered.find(path); it != C().rendered.end()) {
+        clip->pcm = it->second;
+        C().entries[key] = clip;
+        return clip;
+      }
+      auto shared = std::make_shared<const Score>(std::move(*score));
+      C().scoreJobs.emplace_back(path, std::make_unique<Cache::ScoreJob>(Cache::ScoreJob{file, ScoreRenderer(shared)}));
+      return nullptr;
+    }
+  } else {
+    ProbeAudio(bytes, *clip);
+  }
   C().entries[key] = clip;
   return clip;
 }
@@ -327,6 +375,25 @@ std::shared_ptr<Resources::AsyncRequest> Resources::LoadAsync(const std::string&
 }
 
 void Resources::ProcessAsyncLoads() {
+  // Scores render in the order they were asked for, within one frame's budget.
+  std::int64_t budget = kScoreWorkPerFrame;
+  auto& jobs = C().scoreJobs;
+  while (budget > 0 && !jobs.empty()) {
+    auto it = jobs.begin();
+    Cache::ScoreJob& job = *it->second;
+    if (!job.renderer.Step(budget)) break;
+    auto clip = std::make_shared<AudioClip>();
+    clip->path = it->first;
+    clip->file = job.file;
+    auto pcm = std::make_shared<const std::vector<std::int16_t>>(job.renderer.TakeSamples());
+    C().rendered[it->first] = pcm;
+    clip->sampleRate = job.renderer.rate();
+    clip->channels = 1;
+    clip->length = static_cast<float>(static_cast<double>(pcm->size()) / clip->sampleRate);
+    clip->pcm = pcm;
+    C().entries["audio:" + it->first] = clip;
+    jobs.erase(it);
+  }
   auto pending = std::move(C().async);
   C().async.clear();
   for (auto& r : pending) {
@@ -335,7 +402,7 @@ void Resources::ProcessAsyncLoads() {
       if (!LoadAnimation(r->path)) LoadText(r->path);
     } else if (!FindFile(r->path, {".png"}).empty()) {
       LoadSprite(r->path);
-    } else if (!FindFile(r->path, {".ogg", ".wav"}).empty()) {
+    } else if (!FindFile(r->path, {".ogg", ".wav", ".score"}).empty()) {
       LoadAudioClip(r->path);
     } else if (!Arriving(r->path)) {
       ReportMissing("resource", r->path);
@@ -345,6 +412,8 @@ void Resources::ProcessAsyncLoads() {
 }
 
 void Resources::Unload(const std::string& path) {
+  auto& jobs = C().scoreJobs;
+  jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [&](const auto& j) { return j.first == path; }), jobs.end());
   auto& e = C().entries;
   for (auto it = e.begin(); it != e.end();) {
     auto colon = it->first.find(':');
@@ -377,6 +446,9 @@ static const bool kResourcesReset = RegisterOnce([] {
   C().packageGate = nullptr;
   C().arriving = nullptr;
   C().frameArriving = false;
+  C().renderScores = false;
+  C().scoreJobs.clear();
+  C().rendered.clear();
 });
 
 }  // namespace tb

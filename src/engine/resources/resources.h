@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ struct AudioClip {
   float length = 0.f;  // seconds
   int sampleRate = 0;
   int channels = 0;
+  // A score's rendered loop (mono, `sampleRate`) when scores are rendered; null for a file the
+  // audio backend decodes itself (WAV, OGG).
+  std::shared_ptr<const std::vector<std::int16_t>> pcm;
   std::shared_ptr<void> backendData;  // decoded by the audio backend on first play
 };
 
@@ -69,6 +73,13 @@ class Resources {
   // already cached keep what they were loaded with.
   static void SetDecodePixels(bool decode);
   static bool decodePixels();
+
+  // On for runs that play sound (the SDL backend turns it on): a music score (`.score`, notes
+  // instead of samples) is then rendered before its clip is handed out, a slice each frame in
+  // ProcessAsyncLoads; meanwhile LoadAudioClip gives null and IsArriving says yes, as for a file on
+  // its way. Off (the default, and after a reset) a score loads at once as a clip with its length
+  // and no samples.
+  static void SetRenderScores(bool render);
 
   // While set, ResetAllGlobalState keeps the cached assets (and which ones were reported missing), so a
   // tool that plays many fresh runs in one process reads and decodes each file once. The assets are

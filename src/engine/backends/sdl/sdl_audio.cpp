@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
@@ -13,6 +14,7 @@ namespace tb {
 
 struct SdlAudioDevice::ChunkHolder {
   Mix_Chunk* chunk = nullptr;  // null once the device that decoded it has closed
+  std::vector<Uint8> samples;  // a rendered clip's samples in the mixer's format (the chunk points here)
 };
 
 namespace {
@@ -67,22 +69,49 @@ Mix_Chunk* SdlAudioDevice::Chunk(const AudioClip& clip) {
     }
   }
   if (failedClips_.count(clip.path)) return nullptr;
-  // We close the file ourselves: SDL2_mixer 2.6 leaks it when the format is not recognised.
-  SDL_RWops* rw = clip.file.empty() ? nullptr : SDL_RWFromFile(clip.file.string().c_str(), "rb");
-  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;  // decodes the whole clip
-  if (rw) SDL_RWclose(rw);
+  std::shared_ptr<ChunkHolder> holder(new ChunkHolder{}, ChunkHolderDeleter{});
+  Mix_Chunk* chunk = nullptr;
+  if (clip.pcm) {
+    chunk = FromSamples(*clip.pcm, clip.sampleRate, holder->samples);
+  } else {
+    // We close the file ourselves: SDL2_mixer 2.6 leaks it when the format is not recognised.
+    SDL_RWops* rw = clip.file.empty() ? nullptr : SDL_RWFromFile(clip.file.string().c_str(), "rb");
+    chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;  // decodes the whole clip
+    if (rw) SDL_RWclose(rw);
+  }
   if (!chunk) {
     failedClips_.insert(clip.path);
     Log::Warning("audio: clip '" + clip.path + "' cannot be decoded (" + Mix_GetError() + ")");
     return nullptr;
   }
-  std::shared_ptr<ChunkHolder> holder(new ChunkHolder{chunk}, ChunkHolderDeleter{});
+  holder->chunk = chunk;
   chunks_.erase(std::remove_if(chunks_.begin(), chunks_.end(), [](const auto& w) { return w.expired(); }),
                 chunks_.end());
   chunks_.push_back(holder);
   // The slot is the audio backend's by contract.
   const_cast<AudioClip&>(clip).backendData = holder;
   return chunk;
+}
+
+Mix_Chunk* SdlAudioDevice::FromSamples(const std::vector<std::int16_t>& pcm, int rate, std::vector<Uint8>& out) {
+  int deviceRate = 0;
+  Uint16 deviceFormat = 0;
+  int deviceChannels = 0;
+  if (pcm.empty() || rate <= 0 || Mix_QuerySpec(&deviceRate, &deviceFormat, &deviceChannels) == 0) return nullptr;
+  SDL_AudioCVT cvt;
+  const int built =
+      SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, rate, deviceFormat, static_cast<Uint8>(deviceChannels), deviceRate);
+  if (built < 0) return nullptr;
+  const std::size_t bytes = pcm.size() * sizeof(std::int16_t);
+  if (bytes > static_cast<std::size_t>(INT32_MAX / std::max(1, cvt.len_mult))) return nullptr;
+  out.assign(bytes * static_cast<std::size_t>(std::max(1, cvt.len_mult)), 0);
+  std::memcpy(out.data(), pcm.data(), bytes);
+  cvt.len = static_cast<int>(bytes);
+  cvt.buf = out.data();
+  if (built > 0 && SDL_ConvertAudio(&cvt) != 0) return nullptr;
+  out.resize(static_cast<std::size_t>(built > 0 ? cvt.len_cvt : cvt.len));
+  // The chunk does not own `out` (QuickLoad): the holder frees it after the chunk.
+  return Mix_QuickLoad_RAW(out.data(), static_cast<Uint32>(out.size()));
 }
 
 int SdlAudioDevice::FreeSourceChannel() const {

@@ -40,6 +40,8 @@ class SdlAudioDevice : public IAudioDevice {
  private:
   SdlAudioDevice() = default;
   Mix_Chunk* Chunk(const AudioClip& clip);
+  // A chunk of rendered mono 16-bit samples converted to the mixer's format into `out`.
+  static Mix_Chunk* FromSamples(const std::vector<std::int16_t>& pcm, int rate, std::vector<unsigned char>& out);
   int FreeSourceChannel() const;
   void Release(int channel);
 

@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
+#include "engine/resources/resources.h"
 
 namespace tb {
 
@@ -131,6 +132,9 @@ bool SdlBackend::Init(const BackendConfig& config) {
   SDL_StopTextInput();  // no on-screen keyboard or IME: the game reads only a few keys
 
   m.UpdateSizes();
+  // This backend plays sound, so music kept as notes is rendered to samples when it loads (also
+  // before the page's audio opens at the first touch, so the music is ready then).
+  Resources::SetRenderScores(true);
 #ifndef __EMSCRIPTEN__
   OpenAudio();
 #endif

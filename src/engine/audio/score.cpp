@@ -1,0 +1,319 @@
+#include "engine/audio/score.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace tb {
+namespace {
+
+constexpr double kTau = 2 * 3.141592653589793;
+
+bool Number(const nlohmann::json& j, const char* key, double& out, std::string& error) {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_number() || !std::isfinite(it->get<double>())) {
+    error = std::string("patch field '") + key + "' is missing or not a finite number";
+    return false;
+  }
+  out = it->get<double>();
+  return true;
+}
+
+bool ParsePatch(const nlohmann::json& j, ScorePatch& p, std::string& error) {
+  if (!j.is_object()) {
+    error = "a patch is not an object";
+    return false;
+  }
+  const std::string type = j.value("type", std::string());
+  if (type == "tone") {
+    p.type = ScorePatch::Type::Tone;
+    static const std::pair<const char*, ScorePatch::Wave> kWaves[] = {{"sine", ScorePatch::Wave::Sine},
+                                                                      {"square", ScorePatch::Wave::Square},
+                                                                      {"pulse", ScorePatch::Wave::Pulse},
+                                                                      {"tri", ScorePatch::Wave::Tri},
+                                                                      {"saw", ScorePatch::Wave::Saw}};
+    const std::string wave = j.value("wave", std::string());
+    const auto* w = std::find_if(std::begin(kWaves), std::end(kWaves), [&](const auto& k) { return wave == k.first; });
+    if (w == std::end(kWaves)) {
+      error = "unknown wave '" + wave + "'";
+      return false;
+    }
+    p.wave = w->second;
+    if (!Number(j, "dur", p.dur, error) || !Number(j, "vol", p.vol, error) || !Number(j, "a", p.a, error) ||
+        !Number(j, "d", p.d, error) || !Number(j, "s", p.s, error) || !Number(j, "r", p.r, error))
+      return false;
+    if (p.dur < 0 || p.a < 0 || p.d < 0 || p.r < 0 || p.dur + p.r > kScoreMaxEventSeconds) {
+      error = "a tone's times must be at least 0 and last at most 30 s";
+      return false;
+    }
+  } else if (type == "noise") {
+    p.type = ScorePatch::Type::Noise;
+    if (!Number(j, "dur", p.dur, error) || !Number(j, "vol", p.vol, error) || !Number(j, "decay", p.decay, error) ||
+        !Number(j, "lowpass", p.lowpass, error))
+      return false;
+    if (p.dur < 0 || p.dur > kScoreMaxEventSeconds || p.decay < 0 || p.lowpass < 0 || p.lowpass > 1) {
+      error = "a noise lasts 0 to 30 s, with a decay of at least 0 and a lowpass of 0 to 1";
+      return false;
+    }
+  } else if (type == "kick") {
+    p.type = ScorePatch::Type::Kick;
+    if (!Number(j, "vol", p.vol, error)) return false;
+  } else {
+    error = "unknown patch type '" + type + "'";
+    return false;
+  }
+  if (std::abs(p.vol) > 16) {
+    error = "a patch's volume is outside -16..16";
+    return false;
+  }
+  return true;
+}
+
+std::int64_t EventLength(const ScorePatch& p, int rate) {
+  switch (p.type) {
+    case ScorePatch::Type::Tone:
+      return static_cast<std::int64_t>((p.dur + p.r) * rate);
+    case ScorePatch::Type::Noise:
+      return static_cast<std::int64_t>(p.dur * rate);
+    case ScorePatch::Type::Kick:
+      return static_cast<std::int64_t>(0.22 * rate);
+  }
+  return 0;
+}
+
+constexpr int kSineSize = 4096;
+
+// One turn of a sine, read with linear steps between entries, as the content tools read it.
+const std::vector<double>& SineTable() {
+  static const std::vector<double> table = [] {
+    std::vector<double> t(kSineSize + 1);
+    for (int i = 0; i <= kSineSize; ++i) t[static_cast<std::size_t>(i)] = std::sin(kTau * i / kSineSize);
+    return t;
+  }();
+  return table;
+}
+
+// One sample of a wave at phase p, 0 <= p < 1.
+template <ScorePatch::Wave W>
+double Osc(double p) {
+  if constexpr (W == ScorePatch::Wave::Sine) {
+    const double x = p * kSineSize;
+    const auto i = static_cast<std::size_t>(x);
+    const std::vector<double>& t = SineTable();
+    return t[i] + (t[i + 1] - t[i]) * (x - static_cast<double>(i));
+  }
+  if constexpr (W == ScorePatch::Wave::Square) return p < 0.5 ? 1.0 : -1.0;
+  if constexpr (W == ScorePatch::Wave::Pulse) return p < 0.25 ? 1.0 : -1.0;
+  if constexpr (W == ScorePatch::Wave::Tri) return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
+  if constexpr (W == ScorePatch::Wave::Saw) return 2 * p - 1;
+}
+
+double Adsr(double t, const ScorePatch& p) {
+  if (t < p.a) return t / p.a;
+  if (t < p.a + p.d) return 1 - (1 - p.s) * (t - p.a) / p.d;
+  if (t < p.dur) return p.s;
+  if (t < p.dur + p.r) return p.s * (1 - (t - p.dur) / p.r);
+  return 0.0;
+}
+
+template <ScorePatch::Wave W>
+void Tone(const ScorePatch& p, double freq, double r, std::vector<double>& out) {
+  const double step = freq / r;
+  double ph = 0.0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / r;
+    ph += step;
+    if (ph >= 1.0) ph -= std::floor(ph);
+    out[i] = Osc<W>(ph) * Adsr(t, p) * p.vol;
+  }
+}
+
+std::int16_t Quantise(double v) {
+  const double x = v * 32767;
+  if (std::isnan(x)) return 0;
+  return static_cast<std::int16_t>(std::clamp(x, -32767.0, 32767.0));  // truncates toward zero
+}
+
+}  // namespace
+
+std::optional<Score> ParseScore(std::string_view text, std::string& error) {
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    error = "not a JSON object";
+    return std::nullopt;
+  }
+  if (j.value("format", std::string()) != "tarrowby-score" || !j.contains("version") || j["version"] != 1) {
+    error = "not a version 1 score";
+    return std::nullopt;
+  }
+  Score s;
+  const auto rate = j.find("rate");
+  const auto samples = j.find("samples");
+  if (rate == j.end() || !rate->is_number_integer() || *rate < 8000 || *rate > 48000) {
+    error = "'rate' must be a whole number of samples per second from 8000 to 48000";
+    return std::nullopt;
+  }
+  s.rate = rate->get<int>();
+  if (samples == j.end() || !samples->is_number_integer() || *samples < 1 ||
+      *samples > static_cast<std::int64_t>(kScoreMaxSeconds) * s.rate) {
+    error = "'samples' must be a whole number from 1 to 10 minutes of samples";
+    return std::nullopt;
+  }
+  s.samples = samples->get<std::int64_t>();
+  const auto patches = j.find("patches");
+  const auto events = j.find("events");
+  const auto post = j.find("post");
+  if (patches == j.end() || !patches->is_array() || patches->size() > kScoreMaxPatches || events == j.end() ||
+      !events->is_array() || events->size() > kScoreMaxEvents || post == j.end() || !post->is_array() ||
+      post->size() > 32) {
+    error = "'patches' (at most 4096), 'events' (at most 200000) and 'post' (at most 32) must be lists";
+    return std::nullopt;
+  }
+  for (const auto& pj : *patches) {
+    ScorePatch p;
+    if (!ParsePatch(pj, p, error)) return std::nullopt;
+    s.patches.push_back(p);
+  }
+  s.events.reserve(events->size());
+  for (const auto& ej : *events) {
+    if (!ej.is_array() || ej.size() != 3 || !ej[0].is_number_integer() || !ej[1].is_number_integer() ||
+        !ej[2].is_number_integer() || ej[0] < 0 || ej[0] >= s.samples || ej[1] < 0 || ej[1] >= s.patches.size()) {
+      error = "an event is not [start inside the loop, patch number, value]";
+      return std::nullopt;
+    }
+    ScoreEvent e{ej[0].get<std::int64_t>(), ej[1].get<std::uint32_t>(), ej[2].get<std::int64_t>()};
+    const ScorePatch& p = s.patches[e.patch];
+    if (p.type == ScorePatch::Type::Tone && (e.value < 0 || e.value > 127)) {
+      error = "a tone's note is outside 0..127";
+      return std::nullopt;
+    }
+    s.work += EventLength(p, s.rate);
+    if (s.work > kScoreMaxWork) {
+      error = "the events add more samples than a score may";
+      return std::nullopt;
+    }
+    s.events.push_back(e);
+  }
+  for (const auto& oj : *post) {
+    if (!oj.is_array() || oj.size() != 2 || !oj[0].is_string() || !oj[1].is_number() ||
+        !std::isfinite(oj[1].get<double>())) {
+      error = "a post step is not [\"gain\" or \"limit\", number]";
+      return std::nullopt;
+    }
+    const std::string op = oj[0].get<std::string>();
+    ScorePost step{op == "limit", oj[1].get<double>()};
+    if ((op != "gain" && op != "limit") || (step.limit && !(step.x > 0)) || std::abs(step.x) > 1e6) {
+      error = "a post step is not a gain or a limit above 0";
+      return std::nullopt;
+    }
+    s.post.push_back(step);
+  }
+  return s;
+}
+
+std::vector<double> ScoreEventSamples(const ScorePatch& p, std::int64_t value, int rate) {
+  const std::int64_t n = EventLength(p, rate);
+  std::vector<double> out(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+  const double r = rate;
+  switch (p.type) {
+    case ScorePatch::Type::Tone: {
+      const double freq = 440.0 * std::pow(2.0, static_cast<double>(value - 69) / 12.0);
+      switch (p.wave) {
+        case ScorePatch::Wave::Sine:
+          Tone<ScorePatch::Wave::Sine>(p, freq, r, out);
+          break;
+        case ScorePatch::Wave::Square:
+          Tone<ScorePatch::Wave::Square>(p, freq, r, out);
+          break;
+        case ScorePatch::Wave::Pulse:
+          Tone<ScorePatch::Wave::Pulse>(p, freq, r, out);
+          break;
+        case ScorePatch::Wave::Tri:
+          Tone<ScorePatch::Wave::Tri>(p, freq, r, out);
+          break;
+        case ScorePatch::Wave::Saw:
+          Tone<ScorePatch::Wave::Saw>(p, freq, r, out);
+          break;
+      }
+      break;
+    }
+    case ScorePatch::Type::Noise: {
+      // xorshift32, seeded as the content tools seed it.
+      std::uint32_t x = static_cast<std::uint32_t>(value) * 2654435761u + 0x9E3779B9u;
+      if (x == 0) x = 1;
+      double y = 0.0;
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / r;
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        const double u = -1.0 + 2.0 * (static_cast<double>(x) / 4294967296.0);
+        y += p.lowpass * (u - y);
+        out[i] = y * std::exp(-p.decay * t) * p.vol;
+      }
+      break;
+    }
+    case ScorePatch::Type::Kick: {
+      double ph = 0.0;
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / r;
+        ph += (50 + 110 * std::exp(-t * 30)) / r;
+        out[i] = std::sin(kTau * ph) * std::exp(-t * 14) * p.vol;
+      }
+      break;
+    }
+  }
+  return out;
+}
+
+ScoreRenderer::ScoreRenderer(std::shared_ptr<const Score> score) : score_(std::move(score)) {
+  mix_.assign(static_cast<std::size_t>(score_->samples), 0.0);
+}
+
+bool ScoreRenderer::Step(std::int64_t& budget) {
+  const Score& s = *score_;
+  const std::size_t n = mix_.size();
+  while (!done_ && budget > 0) {
+    if (nextEvent_ < s.events.size()) {
+      // Events are summed one after another in file order, as the tools sum them.
+      const ScoreEvent& e = s.events[nextEvent_++];
+      const std::vector<double> add = ScoreEventSamples(s.patches[e.patch], e.value, s.rate);
+      std::size_t i = static_cast<std::size_t>(e.start);
+      for (double v : add) {
+        mix_[i] += v;
+        if (++i == n) i = 0;
+      }
+      budget -= static_cast<std::int64_t>(add.size()) + 1;
+      continue;
+    }
+    // Levelling and quantising, sample by sample (every sample takes the steps in order).
+    if (out_.empty()) out_.resize(n);
+    const std::size_t end = std::min(n, nextSample_ + static_cast<std::size_t>(std::max<std::int64_t>(budget, 1024)));
+    for (std::size_t i = nextSample_; i < end; ++i) {
+      double v = mix_[i];
+      for (const ScorePost& step : s.post) v = step.limit ? step.x * std::tanh(v / step.x) : v * step.x;
+      out_[i] = Quantise(v);
+    }
+    budget -= static_cast<std::int64_t>(end - nextSample_);
+    nextSample_ = end;
+    if (nextSample_ == n) {
+      done_ = true;
+      std::vector<double>().swap(mix_);
+    }
+  }
+  return done_;
+}
+
+std::vector<std::int16_t> ScoreRenderer::TakeSamples() { return done_ ? std::move(out_) : std::vector<std::int16_t>(); }
+
+std::vector<std::int16_t> RenderScore(const Score& score) {
+  ScoreRenderer r(std::make_shared<const Score>(score));
+  std::int64_t budget = std::numeric_limits<std::int64_t>::max();
+  r.Step(budget);
+  return r.TakeSamples();
+}
+
+}  // namespace tb

@@ -1,0 +1,189 @@
+// Music kept as notes: the game renders a score to exactly the samples the content tools measured
+// when they levelled it, in slices, and refuses a file it cannot play safely with a reason.
+#include "engine/audio/score.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/resources/resources.h"
+#include "support/fresh_run.h"
+
+namespace tb {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every patch type and wave, a note that runs past the loop's end, a limiter and gains.
+constexpr const char* kSmallScore = R"({"format":"tarrowby-score","version":1,"rate":22050,"samples":33075,
+ "patches":[
+  {"type":"tone","wave":"sine","dur":0.3,"vol":0.5,"a":0.01,"d":0.1,"s":0.6,"r":0.2},
+  {"type":"tone","wave":"square","dur":0.2,"vol":0.3,"a":0.005,"d":0.05,"s":0.7,"r":0.05},
+  {"type":"tone","wave":"pulse","dur":0.25,"vol":0.3,"a":0.0,"d":0.0,"s":1.0,"r":0.0},
+  {"type":"tone","wave":"tri","dur":0.6,"vol":0.4,"a":0.06,"d":0.2,"s":0.6,"r":0.2},
+  {"type":"tone","wave":"saw","dur":0.1,"vol":0.2,"a":0.003,"d":0.25,"s":0.0,"r":0.25},
+  {"type":"noise","dur":0.16,"vol":0.45,"decay":22,"lowpass":0.6},
+  {"type":"kick","vol":0.8}],
+ "events":[[0,6,0],[0,3,60],[0,3,64],[2000,0,72],[5000,1,48],[9000,2,67],[12000,4,79],[15000,5,7],
+           [20000,5,-3],[22050,6,0],[30000,0,84],[32000,3,55]],
+ "post":[["gain",1.7],["limit",0.8912509381337456],["gain",1.05]]})";
+
+Score Parse(const std::string& text) {
+  std::string error;
+  auto s = ParseScore(text, error);
+  EXPECT_TRUE(s) << error;
+  return s ? *s : Score{};
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class ScoreTest : public test::FreshRun {};
+
+TEST_F(ScoreTest, RendersTheSamplesTheContentToolsRender) {
+  if (std::system("python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  const fs::path in = dataDir() / "small.score", out = dataDir() / "small.s16";
+  std::ofstream(in) << kSmallScore;
+  const std::string cmd = "python3 '" + (test::SourceDir() / "tools/sound/score.py").string() + "' --render '" +
+                          in.string() + "' '" + out.string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::string bytes = ReadAll(out);
+  std::vector<std::int16_t> expected(bytes.size() / 2);
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    expected[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                            (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+
+  const std::vector<std::int16_t> got = RenderScore(Parse(kSmallScore));
+  ASSERT_EQ(got.size(), 33075u);
+  ASSERT_EQ(expected.size(), got.size());
+  int differ = 0, worst = 0, loud = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const int d = std::abs(got[i] - expected[i]);
+    differ += d != 0;
+    worst = std::max(worst, d);
+    loud += std::abs(got[i]) > 8000;
+  }
+  EXPECT_LE(worst, 1) << differ << " samples differ";  // one step where two maths libraries round apart
+  EXPECT_GT(loud, 1000) << "the fixture is not silence";
+}
+
+TEST_F(ScoreTest, RenderingInSlicesGivesTheSameSamplesAsAtOnce) {
+  const Score score = Parse(kSmallScore);
+  const std::vector<std::int16_t> whole = RenderScore(score);
+  ScoreRenderer r(std::make_shared<const Score>(score));
+  int steps = 0;
+  for (bool done = false; !done && steps < 10000; ++steps) {
+    std::int64_t budget = 3000;
+    done = r.Step(budget);
+    EXPECT_TRUE(r.TakeSamples().empty() || done) << "no samples before the end";
+  }
+  EXPECT_GT(steps, 10);
+  EXPECT_TRUE(r.done());
+  // TakeSamples above moved the result out once done; render again to compare.
+  ScoreRenderer again(std::make_shared<const Score>(score));
+  while (true) {
+    std::int64_t budget = 3000;
+    if (again.Step(budget)) break;
+  }
+  EXPECT_EQ(again.TakeSamples(), whole);
+}
+
+TEST_F(ScoreTest, AFileThatCannotBePlayedSafelyIsRefusedWithItsReason) {
+  const std::string head = R"({"format":"tarrowby-score","version":1,"rate":22050,"samples":1000,)";
+  const std::string tone = R"({"type":"tone","wave":"sine","dur":0.1,"vol":0.5,"a":0.01,"d":0.01,"s":0.5,"r":0.01})";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"not JSON", "{\"format\":", "not a JSON object"},
+      {"another format", R"({"format":"midi","version":1})", "not a version 1 score"},
+      {"a later version", R"({"format":"tarrowby-score","version":2})", "not a version 1 score"},
+      {"rate too low", R"({"format":"tarrowby-score","version":1,"rate":100,"samples":10})", "'rate'"},
+      {"empty loop", R"({"format":"tarrowby-score","version":1,"rate":22050,"samples":0})", "'samples'"},
+      {"an hour long", R"({"format":"tarrowby-score","version":1,"rate":22050,"samples":79380000})", "'samples'"},
+      {"no events", head + R"("patches":[],"post":[]})", "must be lists"},
+      {"unknown wave", head + R"("patches":[{"type":"tone","wave":"organ"}],"events":[],"post":[]})",
+       "unknown wave 'organ'"},
+      {"unknown patch", head + R"("patches":[{"type":"choir"}],"events":[],"post":[]})", "unknown patch type"},
+      {"a field missing", head + R"("patches":[{"type":"kick"}],"events":[],"post":[]})", "'vol'"},
+      {"a minute-long note",
+       head + R"("patches":[{"type":"tone","wave":"sine","dur":60,"vol":0.5,"a":0,"d":0,"s":1,"r":0}],)"
+              R"("events":[],"post":[]})",
+       "at most 30 s"},
+      {"negative attack",
+       head + R"("patches":[{"type":"tone","wave":"sine","dur":1,"vol":0.5,"a":-1,"d":0,"s":1,"r":0}],)"
+              R"("events":[],"post":[]})",
+       "at least 0"},
+      {"loud patch", head + R"("patches":[{"type":"kick","vol":1e9}],"events":[],"post":[]})", "volume"},
+      {"patch number outside", head + "\"patches\":[" + tone + R"(],"events":[[0,1,60]],"post":[]})", "an event"},
+      {"start outside the loop", head + "\"patches\":[" + tone + R"(],"events":[[1000,0,60]],"post":[]})",
+       "an event"},
+      {"note outside MIDI", head + "\"patches\":[" + tone + R"(],"events":[[0,0,200]],"post":[]})", "0..127"},
+      {"unknown step", head + "\"patches\":[" + tone + R"(],"events":[],"post":[["echo",1]]})", "post step"},
+      {"limit at zero", head + "\"patches\":[" + tone + R"(],"events":[],"post":[["limit",0]]})", "post step"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseScore(c.text, error)) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+  }
+  // Too much work in total: 7000 events of 30 s each would take minutes to render.
+  std::string many = head + R"("patches":[{"type":"noise","dur":30,"vol":0.1,"decay":1,"lowpass":1}],"events":[)";
+  for (int i = 0; i < 7000; ++i) many += std::string(i ? "," : "") + "[0,0,1]";
+  many += R"(],"post":[]})";
+  std::string error;
+  EXPECT_FALSE(ParseScore(many, error));
+  EXPECT_NE(error.find("more samples"), std::string::npos) << error;
+}
+
+// Through the resource cache: off, a score is a clip with a length and no samples; on, it is on its
+// way until rendered; a broken one is reported once and is not "on its way" for ever.
+TEST_F(ScoreTest, TheResourceCacheRendersScoresOnlyWhereSoundIsPlayed) {
+  const fs::path root = dataDir() / "assets";
+  fs::create_directories(root / "Music");
+  std::ofstream(root / "Music" / "tune.score") << kSmallScore;
+  std::ofstream(root / "Music" / "broken.score") << R"({"format":"tarrowby-score","version":1,"rate":5})";
+  Resources::SetRoot(root);
+
+  auto quiet = Resources::LoadAudioClip("Music/tune");
+  ASSERT_NE(quiet, nullptr);
+  EXPECT_NEAR(quiet->length, 1.5f, 1e-6f);
+  EXPECT_EQ(quiet->pcm, nullptr);
+  Resources::Unload("Music/tune");
+
+  Resources::SetRenderScores(true);
+  EXPECT_EQ(Resources::LoadAudioClip("Music/tune"), nullptr);
+  EXPECT_TRUE(Resources::IsArriving("Music/tune"));
+  Resources::ProcessAsyncLoads();
+  auto clip = Resources::LoadAudioClip("Music/tune");
+  ASSERT_NE(clip, nullptr) << "a small score renders within a frame";
+  EXPECT_FALSE(Resources::IsArriving("Music/tune"));
+  ASSERT_NE(clip->pcm, nullptr);
+  EXPECT_EQ(*clip->pcm, RenderScore(Parse(kSmallScore)));
+  EXPECT_EQ(clip->sampleRate, 22050);
+  EXPECT_NEAR(clip->length, 1.5f, 1e-6f);
+
+  EXPECT_EQ(Resources::LoadAudioClip("Music/broken"), nullptr);
+  EXPECT_EQ(Resources::LoadAudioClip("Music/broken"), nullptr);
+  EXPECT_FALSE(Resources::IsArriving("Music/broken"));
+  int reports = 0;
+  for (const LogLine& line : Log::Captured())
+    if (line.text.find("'Music/broken' is not a score the game can play: 'rate'") != std::string::npos) ++reports;
+  EXPECT_EQ(reports, 1);
+}
+
+}  // namespace
+}  // namespace tb
