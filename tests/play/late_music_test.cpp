@@ -41,9 +41,10 @@ class LateMusicTest : public PlayTest {
     arriving_ = false;
   }
   static AudioSource* Music(GameManager* gm) { return gm->backgroundAudioSource.get(); }
+  // A warning or an error naming `what`.
   static bool Missing(const std::string& what) {
     for (const LogLine& line : Log::Captured())
-      if (line.text.find(what) != std::string::npos) return true;
+      if (line.level >= LogLevel::Warning && line.text.find(what) != std::string::npos) return true;
     return false;
   }
 

@@ -1,16 +1,21 @@
 #include "engine/audio/score.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace tb {
 namespace {
 
 constexpr double kTau = 2 * 3.141592653589793;
+
+// A text field, or "" when it is missing or not text.
+std::string Text(const nlohmann::json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
 
 bool Number(const nlohmann::json& j, const char* key, double& out, std::string& error) {
   auto it = j.find(key);
@@ -27,7 +32,7 @@ bool ParsePatch(const nlohmann::json& j, ScorePatch& p, std::string& error) {
     error = "a patch is not an object";
     return false;
   }
-  const std::string type = j.value("type", std::string());
+  const std::string type = Text(j, "type");
   if (type == "tone") {
     p.type = ScorePatch::Type::Tone;
     static const std::pair<const char*, ScorePatch::Wave> kWaves[] = {{"sine", ScorePatch::Wave::Sine},
@@ -35,7 +40,7 @@ bool ParsePatch(const nlohmann::json& j, ScorePatch& p, std::string& error) {
                                                                       {"pulse", ScorePatch::Wave::Pulse},
                                                                       {"tri", ScorePatch::Wave::Tri},
                                                                       {"saw", ScorePatch::Wave::Saw}};
-    const std::string wave = j.value("wave", std::string());
+    const std::string wave = Text(j, "wave");
     const auto* w = std::find_if(std::begin(kWaves), std::end(kWaves), [&](const auto& k) { return wave == k.first; });
     if (w == std::end(kWaves)) {
       error = "unknown wave '" + wave + "'";
@@ -145,7 +150,7 @@ std::optional<Score> ParseScore(std::string_view text, std::string& error) {
     error = "not a JSON object";
     return std::nullopt;
   }
-  if (j.value("format", std::string()) != "tarrowby-score" || !j.contains("version") || j["version"] != 1) {
+  if (Text(j, "format") != "tarrowby-score" || !j.contains("version") || j["version"] != 1) {
     error = "not a version 1 score";
     return std::nullopt;
   }

@@ -19,9 +19,9 @@ struct ScorePatch {
   enum class Wave { Sine, Square, Pulse, Tri, Saw };
   Type type = Type::Tone;
   Wave wave = Wave::Sine;
-  double dur = 0, vol = 0;        // seconds held (a tone's release follows), volume
+  double dur = 0, vol = 0;            // seconds held (a tone's release follows), volume
   double a = 0, d = 0, s = 0, r = 0;  // a tone's envelope: attack, decay, sustain level, release
-  double decay = 0, lowpass = 1;  // a noise's fall per second and smoothing (1: none)
+  double decay = 0, lowpass = 1;      // a noise's fall per second and smoothing (1: none)
 };
 
 struct ScoreEvent {

@@ -3,8 +3,10 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -34,6 +36,8 @@ struct Cache {
   struct ScoreJob {
     std::filesystem::path file;
     ScoreRenderer renderer;
+    int frames = 0;
+    double seconds = 0;  // spent rendering, for the log
   };
   std::vector<std::pair<std::string, std::unique_ptr<ScoreJob>>> scoreJobs;  // by path, in the order asked
   // Rendered loops outlive their clips (a level's music is dropped with the level and asked for
@@ -50,9 +54,7 @@ Cache& C() {
   return c;
 }
 
-bool Arriving(const std::string& path) {
-  return (C().arriving && C().arriving(path)) || C().FindJob(path) != nullptr;
-}
+bool Arriving(const std::string& path) { return (C().arriving && C().arriving(path)) || C().FindJob(path) != nullptr; }
 
 // Rendering work per frame: 1-2 ms on a desktop, a few more on a phone's browser; a minute of music
 // takes some 60 frames, once per session.
@@ -381,7 +383,11 @@ void Resources::ProcessAsyncLoads() {
   while (budget > 0 && !jobs.empty()) {
     auto it = jobs.begin();
     Cache::ScoreJob& job = *it->second;
-    if (!job.renderer.Step(budget)) break;
+    const auto started = std::chrono::steady_clock::now();
+    const bool done = job.renderer.Step(budget);
+    job.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ++job.frames;
+    if (!done) break;
     auto clip = std::make_shared<AudioClip>();
     clip->path = it->first;
     clip->file = job.file;
@@ -392,6 +398,11 @@ void Resources::ProcessAsyncLoads() {
     clip->length = static_cast<float>(static_cast<double>(pcm->size()) / clip->sampleRate);
     clip->pcm = pcm;
     C().entries["audio:" + it->first] = clip;
+    std::ostringstream line;
+    line << std::fixed << std::setprecision(1) << "audio: '" << it->first << "' rendered from its score ("
+         << clip->length << " s of music) over " << job.frames << " frames, " << std::setprecision(0)
+         << job.seconds * 1000 << " ms";
+    Log::Info(line.str());
     jobs.erase(it);
   }
   auto pending = std::move(C().async);

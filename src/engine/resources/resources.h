@@ -3,10 +3,10 @@
 // logged once. Absolute paths and paths with `..` are refused, so content cannot read outside the root.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
