@@ -46,8 +46,10 @@ const phone = { width: +phoneW, height: +phoneH, pixelRatio: +phoneR };
 const browser = await launchChromium(phone);
 const page = browser.context.pages()[0] || (await browser.context.newPage());
 const consoleProblems = [];
+const rendered = [];  // "audio: '<music>' rendered from its score (...) over N frames, M ms"
 page.on('console', (m) => {
   if (m.type() === 'error') consoleProblems.push(`console.error: ${m.text()}`);
+  if (m.text().includes('rendered from its score')) rendered.push(m.text());
 });
 page.on('pageerror', (e) => consoleProblems.push(`page error: ${e.message}`));
 const cdp = await browser.context.newCDPSession(page);
@@ -227,6 +229,10 @@ try {
   const kills = play.filter((e) => e.ev === 'kill' && e.by === 'player').length;
   check(shots > 0, 'dragging the holder shoots', `${shots} shots`);
   check(kills > 0, 'shots kill enemies', `${kills} kills by the player`);
+  const levelMusic = rendered.find((l) => l.includes('meadow_theme'));
+  check(levelMusic && play.some((e) => e.ev === 'music_arrived' && e.clip.includes('meadow_theme')),
+    "the level's music is rendered from its score and starts in the level", levelMusic);
+  for (const line of rendered) console.log(`# ${line.replace(/^\[info\] /, '')}`);
   console.log(`# frame time in play: ${(stats.workMsSum / stats.frames).toFixed(2)} ms average game work, ` +
     `${stats.workMsMax.toFixed(1)} ms worst, ${(stats.intervalMsSum / stats.intervals).toFixed(1)} ms between frames ` +
     `over ${stats.frames} frames`);
