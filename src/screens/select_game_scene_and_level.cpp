@@ -175,6 +175,9 @@ void SelectGameSceneAndLevel::UpdateSceneInfo() {
       }
     }
   }
+  // Where music is rendered from its notes, the shown scene's music renders while the player
+  // chooses, so the level starts with it.
+  if (!scene.Background.MusicPath.empty()) Resources::LoadAsync(scene.Background.MusicPath);
   if (SceneObject* name = m_SelectSceneLevelObject->FindChild("SceneName")) {
     if (auto* r = name->GetComponent<UIRect>()) {
       r->anchor.y = 0.f;

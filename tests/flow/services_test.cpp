@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/reset.h"
+#include "engine/platform/prefs.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "flow/game_intro.h"
 #include "flow/game_loader.h"
 #include "flow/game_logo.h"
 #include "flow/game_state_manager.h"
 #include "flow/singleton.h"
+#include "persistence/game_setting.h"
 #include "support/fresh_run.h"
 
 namespace tb {
@@ -69,6 +74,30 @@ TEST_F(ServicesTest, TheLogoCountsThreeSecondsOfLogoStateOnly) {
   Step(1, 0.25);
   EXPECT_EQ(logo->mLogoTime, 3.0f);
   EXPECT_EQ(gsm->m_gameState(), LOAD_GAME_CONFIG);
+}
+
+// Where music is rendered from its notes, the intro's renders during the logo's three seconds; a
+// player who has seen the intro does not wait for it.
+TEST_F(ServicesTest, TheIntroMusicRendersDuringTheLogoUnlessTheIntroIsSkipped) {
+  for (const bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "intro skipped" : "intro shown");
+    ResetAllGlobalState();
+    Resources::SetRoot(test::SourceDir() / "assets");
+    Resources::SetRenderScores(true);
+    if (skip) Prefs::SetInt(GameSetting::KEY_SKIP_TUTORIAL, 1);
+    GameStateManager* gsm = GameStateManager::Instance();
+    SceneObject::Create("Logo")->AddComponent<GameLogo>();
+    gsm->set_m_gameState(GAME_LOGO);
+    Step(170);  // under three seconds
+    EXPECT_EQ(gsm->m_gameState(), GAME_LOGO);
+    auto clip = Resources::LoadAudioClip(GameIntro::kIntroSoundPath);
+    if (skip) {
+      EXPECT_EQ(clip, nullptr);
+    } else {
+      ASSERT_NE(clip, nullptr) << "rendered before the logo ends";
+      EXPECT_NE(clip->pcm, nullptr);
+    }
+  }
 }
 
 }  // namespace

@@ -29,13 +29,14 @@ struct SceneSpec {
   std::string picture = "Sprites/Quillmark/Background/background_level_01";
 };
 
-std::string ConfigJson(const std::vector<SceneSpec>& scenes) {
+// `music`: each scene's music path, by scene (none when the list is shorter).
+std::string ConfigJson(const std::vector<SceneSpec>& scenes, const std::vector<std::string>& music = {}) {
   std::string json = R"({"GameId":"g","GameIntro":[{"image":"intro_1","delay":5}],"Game_Scenes":[)";
   for (std::size_t s = 0; s < scenes.size(); ++s) {
     const SceneSpec& sc = scenes[s];
     if (s) json += ",";
     json += R"({"Id":")" + sc.id + R"(","Name":"Scene )" + sc.id + R"(","Enemies":[],"Background":{"SpritePath":")" +
-            sc.picture + R"("},"GameLevels":[)";
+            sc.picture + R"(","MusicPath":")" + (s < music.size() ? music[s] : "") + R"("},"GameLevels":[)";
     for (std::size_t i = 0; i < sc.locked.size(); ++i) {
       if (i) json += ",";
       json += R"({"Id":)" + std::to_string(i + 1) + R"(,"IsLocked":)" + (sc.locked[i] ? "true" : "false") +
@@ -67,8 +68,8 @@ class SelectTest : public test::FreshRun {
     FreshRun::TearDown();
   }
 
-  void Install(const std::vector<SceneSpec>& scenes) {
-    test::InstallConfig(ConfigJson(scenes));
+  void Install(const std::vector<SceneSpec>& scenes, const std::vector<std::string>& music = {}) {
+    test::InstallConfig(ConfigJson(scenes, music));
     RegisterAllScenes();
   }
 
@@ -382,6 +383,28 @@ TEST_F(SelectTest, TheBackKeyAsksBeforeQuitting) {
   Step();
   test::Tap(popup->m_yesButton.get());
   EXPECT_TRUE(Platform::quitRequested());
+}
+
+// Where music is rendered from its notes, the shown scene's music renders while the player chooses:
+// a second on the screen and it is ready for the level; paging renders the next scene's.
+TEST_F(SelectTest, TheShownScenesMusicRendersWhileThePlayerChooses) {
+  const std::string meadow = "AudioClips/Quillmark/BackgroundMusics/meadow_theme";
+  const std::string reef = "AudioClips/Quillmark/BackgroundMusics/reef_theme";
+  Install({{"a", Open(3)}, {"b", Open(3)}}, {meadow, reef});
+  Resources::SetRenderScores(true);
+  OpenSelection();
+  Step(90);
+  auto clip = Resources::LoadAudioClip(meadow);
+  ASSERT_NE(clip, nullptr) << "rendered within 90 frames of the screen";
+  EXPECT_NE(clip->pcm, nullptr);
+  EXPECT_FALSE(Resources::IsArriving(reef)) << "not asked for before its page is shown";
+  test::Tap(screen->m_btnNext.get());
+  Step(1);
+  EXPECT_TRUE(Resources::IsArriving(reef));
+  Step(120);
+  auto next = Resources::LoadAudioClip(reef);
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next->pcm, nullptr);
 }
 
 }  // namespace
