@@ -230,8 +230,11 @@ try {
   check(shots > 0, 'dragging the holder shoots', `${shots} shots`);
   check(kills > 0, 'shots kill enemies', `${kills} kills by the player`);
   const levelMusic = rendered.find((l) => l.includes('meadow_theme'));
-  check(levelMusic && play.some((e) => e.ev === 'music_arrived' && e.clip.includes('meadow_theme')),
-    "the level's music is rendered from its score and starts in the level", levelMusic);
+  // Rendered while the selection screen is shown, so the level normally starts with it; a late one
+  // starts once rendered (music_arrived).
+  const late = play.some((e) => e.ev === 'music_arrived' && e.clip.includes('meadow_theme'));
+  check(levelMusic, "the level's music is rendered from its score in the browser",
+    `${late ? 'started after the level' : 'ready when the level started'}; ${levelMusic}`);
   for (const line of rendered) console.log(`# ${line.replace(/^\[info\] /, '')}`);
   console.log(`# frame time in play: ${(stats.workMsSum / stats.frames).toFixed(2)} ms average game work, ` +
     `${stats.workMsMax.toFixed(1)} ms worst, ${(stats.intervalMsSum / stats.intervals).toFixed(1)} ms between frames ` +
