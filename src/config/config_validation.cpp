@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/audio/score.h"
+#include "engine/platform/file_read.h"
 #include "engine/resources/resources.h"
 
 namespace tb {
@@ -96,7 +98,10 @@ class Validator {
       return;
     }
     if (root_.empty()) return;
-    if (FindFile(resourcePath, info)) return;
+    if (FindFile(resourcePath, info)) {
+      if (kind == ResourceKind::Audio && IsFile(resourcePath + ".score")) CheckScore(path, resourcePath);
+      return;
+    }
     std::string tried;
     for (std::string_view ext : info.extensions) {
       if (!tried.empty()) tried += " or ";
@@ -106,6 +111,19 @@ class Validator {
         std::string(info.name) + " " + Quote(resourcePath) + " not found (no " + tried + " below the asset root)";
     if (IsFile(resourcePath)) what += "; resource paths are written without extension";
     Problem(path, what);
+  }
+
+  // A score the game would refuse plays as silence: named here with the reason.
+  void CheckScore(std::string_view path, const std::string& resourcePath) {
+    auto [it, fresh] = scoreErrors_.try_emplace(resourcePath);
+    if (fresh) {
+      std::string text, error;
+      if (ReadWholeFile(root_ / (resourcePath + ".score"), kMaxScoreBytes, text, error) != FileRead::kOk)
+        it->second = "cannot be read (" + error + ")";
+      else if (!ParseScore(text, it->second))
+        it->second = "is not a score the game can play: " + it->second;
+    }
+    if (!it->second.empty()) Problem(path, "audio clip " + Quote(resourcePath) + " " + it->second);
   }
 
   bool FindFile(const std::string& resourcePath, const KindInfo& info) {
@@ -463,6 +481,8 @@ class Validator {
   fs::path root_;
   std::vector<std::string> problems_;
   std::map<std::string, bool> fileCache_;
+  std::map<std::string, std::string> scoreErrors_;  // by resource path; empty: playable
+  static constexpr std::size_t kMaxScoreBytes = 16u << 20;
   std::map<const Gun*, std::string> twoGunUse_;  // gun -> path of the first two-gun level using it
 };
 

@@ -185,6 +185,14 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
        "asset root, with '/' and without '..'"},
       {"music missing", [&](auto& c, auto&) { scene(c).Background.MusicPath = ""; },
        "Game_Scenes[0].Background.MusicPath: empty; needs the resource path of an audio clip"},
+      {"music score the game cannot play",
+       [](auto&, auto& t) {
+         t.Remove("AudioClips/Quillmark/BackgroundMusics/forest.ogg");
+         t.assets.Write("AudioClips/Quillmark/BackgroundMusics/forest.score",
+                        R"({"format":"tarrowby-score","version":1,"rate":22050,"samples":0})");
+       },
+       "Game_Scenes[0].Background.MusicPath: audio clip \"AudioClips/Quillmark/BackgroundMusics/forest\" is not a "
+       "score the game can play: 'samples' must be a whole number from 1 to 10 minutes of samples"},
       {"video missing", [&](auto& c, auto&) { scene(c).Background.VideoPath = "Video/forest"; },
        "Game_Scenes[0].Background.VideoPath: video clip \"Video/forest\" not found (no "
        "Video/forest.json below the asset root)"},
@@ -192,6 +200,7 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    for (const auto& entry : std::filesystem::directory_iterator(assets.path())) std::filesystem::remove_all(entry);
     for (const std::string& file : testing::kValidConfigAssets) assets.Write(file);
     GameConfiguration config = ValidConfig();
     c.mutate(config, *this);
