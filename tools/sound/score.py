@@ -54,7 +54,7 @@ def _osc(wave, p):
     return 2 * p - 1  # saw
 
 
-def _adsr(t, dur, a, d, s, r):
+def adsr(t, dur, a, d, s, r):
     if t < a:
         return t / a
     if t < a + d:
@@ -94,7 +94,7 @@ def event_samples(patch, value):
             ph += step
             if ph >= 1.0:
                 ph -= math.floor(ph)
-            out.append(_osc(wave, ph) * _adsr(t, dur, a, d, s, r) * vol)
+            out.append(_osc(wave, ph) * adsr(t, dur, a, d, s, r) * vol)
     elif kind == "noise":
         uniform = _noise_source(value)
         vol, decay, lowpass = patch["vol"], patch["decay"], patch["lowpass"]

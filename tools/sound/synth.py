@@ -50,20 +50,9 @@ def osc(kind, phase):
     raise ValueError(kind)
 
 
-def midi(n):
-    return 440.0 * 2 ** ((n - 69) / 12)
-
-
-def adsr(t, dur, a=0.01, d=0.08, s=0.6, r=0.08):
-    if t < a:
-        return t / a
-    if t < a + d:
-        return 1 - (1 - s) * (t - a) / d
-    if t < dur:
-        return s
-    if t < dur + r:
-        return s * (1 - (t - dur) / r)
-    return 0.0
+# The effects use the scores' pitch and envelope (score.py), so both sound alike.
+midi = score.midi
+adsr = score.adsr
 
 
 class Track:

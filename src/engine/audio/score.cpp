@@ -226,23 +226,11 @@ std::vector<double> ScoreEventSamples(const ScorePatch& p, std::int64_t value, i
   switch (p.type) {
     case ScorePatch::Type::Tone: {
       const double freq = 440.0 * std::pow(2.0, static_cast<double>(value - 69) / 12.0);
-      switch (p.wave) {
-        case ScorePatch::Wave::Sine:
-          Tone<ScorePatch::Wave::Sine>(p, freq, r, out);
-          break;
-        case ScorePatch::Wave::Square:
-          Tone<ScorePatch::Wave::Square>(p, freq, r, out);
-          break;
-        case ScorePatch::Wave::Pulse:
-          Tone<ScorePatch::Wave::Pulse>(p, freq, r, out);
-          break;
-        case ScorePatch::Wave::Tri:
-          Tone<ScorePatch::Wave::Tri>(p, freq, r, out);
-          break;
-        case ScorePatch::Wave::Saw:
-          Tone<ScorePatch::Wave::Saw>(p, freq, r, out);
-          break;
-      }
+      // One loop per wave, so the wave is not chosen again for every sample; in the order of Wave.
+      using W = ScorePatch::Wave;
+      static constexpr void (*kTones[])(const ScorePatch&, double, double, std::vector<double>&) = {
+          Tone<W::Sine>, Tone<W::Square>, Tone<W::Pulse>, Tone<W::Tri>, Tone<W::Saw>};
+      kTones[static_cast<std::size_t>(p.wave)](p, freq, r, out);
       break;
     }
     case ScorePatch::Type::Noise: {
