@@ -112,6 +112,25 @@ TEST_F(ResourcesTest, WarmUpLoadsCompleteOnALaterFrame) {
   EXPECT_TRUE(req->isDone);
 }
 
+// A warm-up of a file still downloading waits for it and loads it once it is in, without a warning.
+TEST_F(ResourcesTest, AWarmUpOfAResourceOnItsWayWaitsForIt) {
+  bool onItsWay = true;
+  Resources::SetArrivingCheck([&](const std::string& path) { return onItsWay && path == "Music/late"; });
+  auto req = Resources::LoadAsync("Music/late");
+  Step(5);
+  EXPECT_FALSE(req->isDone);
+  std::filesystem::create_directories(root_ / "Music");  // the package arrives
+  std::ofstream(root_ / "Music" / "late.score")
+      << R"({"format":"tarrowby-score","version":1,"rate":22050,"samples":22050,"patches":[],"events":[],"post":[]})";
+  onItsWay = false;
+  Step();
+  EXPECT_TRUE(req->isDone);
+  auto clip = Resources::LoadAudioClip("Music/late");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_FLOAT_EQ(clip->length, 1.f);
+  EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), 0);
+}
+
 // On the web a large effect picture may still be downloading when it is first asked for: it loads
 // as absent without a warning, an animation waiting for a frame is not kept, and once the file is
 // in the same loads succeed.

@@ -415,7 +415,10 @@ void Resources::ProcessAsyncLoads() {
       LoadSprite(r->path);
     } else if (!FindFile(r->path, {".ogg", ".wav", ".score"}).empty()) {
       LoadAudioClip(r->path);
-    } else if (!Arriving(r->path)) {
+    } else if (Arriving(r->path)) {
+      C().async.push_back(r);  // still downloading: warmed up once it is in
+      continue;
+    } else {
       ReportMissing("resource", r->path);
     }
     r->isDone = true;

@@ -99,7 +99,8 @@ class Resources {
   static std::shared_ptr<Material> LoadMaterial(const std::string& path);
   static std::shared_ptr<VideoClip> LoadVideoClip(const std::string& path);
 
-  // Warm-up: queue a load to happen on a later frame; isDone tells when it is in the cache.
+  // Warm-up: queue a load to happen on a later frame; isDone tells when it is in the cache. A
+  // resource still on its way (IsArriving) waits in the queue until it is in.
   struct AsyncRequest {
     std::string path;
     bool isDone = false;
