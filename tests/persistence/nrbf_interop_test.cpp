@@ -15,23 +15,18 @@
 #include "persistence/nrbf_writer.h"
 #include "persistence/save_json.h"
 #include "save_test_util.h"
+#include "support/file_bytes.h"
 
 namespace tb {
 namespace {
 
 namespace fs = std::filesystem;
 using test::Json;
+using test::ReadBytes;
+using test::WriteBytes;
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
-std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

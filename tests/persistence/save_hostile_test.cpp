@@ -23,24 +23,17 @@
 #include "persistence/save_command.h"
 #include "persistence/save_manager.h"
 #include "save_test_util.h"
+#include "support/file_bytes.h"
 
 namespace tb {
 namespace {
 
 namespace fs = std::filesystem;
 using test::Json;
+using test::ReadBytes;
 using test::SharedRecordSpec;
 using test::SharedRecordStream;
-
-std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using test::WriteBytes;
 
 std::string LogText() {
   std::string all;

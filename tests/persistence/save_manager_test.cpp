@@ -16,6 +16,7 @@
 #include "persistence/nrbf_reader.h"
 #include "persistence/nrbf_writer.h"
 #include "save_test_util.h"
+#include "support/file_bytes.h"
 
 namespace tb {
 namespace {
@@ -24,17 +25,9 @@ namespace fs = std::filesystem;
 using test::Game;
 using test::Json;
 using test::Level;
+using test::ReadBytes;
 using test::Scene;
-
-std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using test::WriteBytes;
 
 // The damaged files kept aside for "save_file.save" in `dir`, oldest first.
 std::vector<fs::path> KeptAside(const fs::path& dir) {

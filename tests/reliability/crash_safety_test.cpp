@@ -24,17 +24,14 @@
 #include "persistence/nrbf_writer.h"
 #include "persistence/save_json.h"
 #include "persistence/save_manager.h"
+#include "support/file_bytes.h"
 #include "support/fresh_run.h"
 
 namespace tb {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadBytes;
 
 // Generation `g` of a player's progress. Its first level's best score is g + 1, so a file names its
 // generation (GenerationOf), and

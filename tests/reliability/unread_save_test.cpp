@@ -20,18 +20,15 @@
 #include "persistence/save_manager.h"
 #include "play/play_fixture.h"
 #include "reliability/io_faults.h"
+#include "support/file_bytes.h"
 
 namespace tb::test {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadBytes;
 
 constexpr const char* kGameId = "tarrowby-test";
-
-std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The player's progress before this run: 30 levels with 3 stars each and 90 stars to spend. Scene
 // "five" has its levels 2 to 6; level 1, the one won in the tests, is not rated yet.
