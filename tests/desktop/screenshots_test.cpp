@@ -12,7 +12,6 @@
 #include <set>
 
 #include "app/game_app.h"
-#include "app/options.h"
 #include "config/game_configurations.h"
 #include "engine/backends/sdl/sdl_backend.h"
 #include "engine/engine.h"
@@ -30,6 +29,7 @@
 #include "screens/message_box.h"
 #include "screens/select_game_scene_and_level.h"
 #include "support/fresh_run.h"
+#include "support/shipped_game.h"
 
 namespace tb {
 namespace {
@@ -43,13 +43,8 @@ class ScreenshotsTest : public test::FreshRun, public ::testing::WithParamInterf
     auto [w, h] = GetParam();
     folder_ = test::BinaryDir() / "artifacts" / "screens" / (std::to_string(w) + "x" + std::to_string(h));
     std::filesystem::create_directories(folder_);
-    Options o;
-    o.dataDir = dataDir().string();
-    o.assetsDir = (test::SourceDir() / "assets").string();
-    o.seedGiven = true;
-    o.seed = 11;
-    std::string error;
-    ASSERT_TRUE(GameApp::Boot(o, error)) << error;
+    test::BootShippedGame(dataDir());
+    if (HasFatalFailure()) return;
     BackendConfig config;
     config.width = w;
     config.height = h;

@@ -5,10 +5,7 @@
 
 #include <string>
 
-#include "app/game_app.h"
-#include "app/options.h"
 #include "engine/engine.h"
-#include "engine/platform/input.h"
 #include "engine/render/render.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui.h"
@@ -18,6 +15,8 @@
 #include "scoring/score_board.h"
 #include "screens/game_setting_controller.h"
 #include "support/fresh_run.h"
+#include "support/shipped_game.h"
+#include "support/ui_support.h"
 
 namespace tb {
 namespace {
@@ -32,13 +31,8 @@ class ReadableTextTest : public test::FreshRun {
  protected:
   void SetUp() override {
     FreshRun::SetUp();
-    Options o;
-    o.dataDir = dataDir().string();
-    o.assetsDir = (test::SourceDir() / "assets").string();
-    o.seedGiven = true;
-    o.seed = 11;
-    std::string error;
-    ASSERT_TRUE(GameApp::Boot(o, error)) << error;
+    test::BootShippedGame(dataDir());
+    if (HasFatalFailure()) return;
     Screen::SetSize(kPixelsWide, kPixelsHigh);
   }
   void Frames(int n) { Step(n); }
@@ -49,10 +43,7 @@ class ReadableTextTest : public test::FreshRun {
   void Tap(const char* name) {
     SceneObject* o = World::Find(name);
     ASSERT_NE(o, nullptr) << name;
-    Input::FeedTouchDown(5, Ui::RectOf(o).center());
-    Frames(1);
-    Input::FeedTouchUp(5);
-    Frames(1);
+    test::TapAt(Ui::RectOf(o).center());
   }
   // Every text the frame draws, by its pixel font size.
   void ExpectReadable(const std::string& screen) {
@@ -88,9 +79,7 @@ TEST_F(ReadableTextTest, EveryScreenOfAPlayThroughOnAPhone) {
   ExpectReadable("selection");
   SceneObject* level = World::FindWithTag("LevelButton");
   ASSERT_NE(level, nullptr);
-  Input::FeedTouchDown(5, Ui::RectOf(level).center());
-  Frames(1);
-  Input::FeedTouchUp(5);
+  test::TapAt(Ui::RectOf(level).center());
   Until(READY_TO_PLAY);
   Frames(30);
   ExpectReadable("countdown");
