@@ -52,15 +52,6 @@ class LevelEndTest : public PlayTest {
     return game ? game->starEarned : -1;
   }
 
-  // Lets the timer run out in the next frame, with the scores set just before.
-  void EndWith(GameManager* gm, int player, int bot = 0) {
-    ASSERT_EQ(State(), GAME_PLAY);
-    gm->m_scorePanel->m_currentScore = player;
-    gm->m_scorePanel->m_currentBotScore = bot;
-    gm->m_playingTime = gm->PlayLimit();
-    Frames(1);
-  }
-
   // Frames until the flow leaves `state` (at most `limit`); the number run.
   int FramesWhile(GAME_STATE state, int limit) {
     int n = 0;

@@ -30,13 +30,6 @@ constexpr int kLevel60s = 4;  // scene "five", level Id 5: 60 s, target 10
 
 class PauseAndAdsFaultsTest : public PlayTest {
  protected:
-  void EndWith(GameManager* gm, int player, int bot = 0) {
-    ASSERT_EQ(State(), GAME_PLAY);
-    gm->m_scorePanel->m_currentScore = player;
-    gm->m_scorePanel->m_currentBotScore = bot;
-    gm->m_playingTime = gm->PlayLimit();
-    Frames(1);
-  }
   // A narrow loss with no star to spend and an ad available: the ad offer, accepted.
   void AcceptAdOffer(GameManager* gm) {
     EndWith(gm, 8);

@@ -181,6 +181,15 @@ class PlayTest : public FreshRun {
 
   static GAME_STATE State() { return GameStateManager::Instance()->m_gameState(); }
 
+  // Lets the timer run out in the next frame, with the scores set just before.
+  void EndWith(GameManager* gm, int player, int bot = 0) {
+    ASSERT_EQ(State(), GAME_PLAY);
+    gm->m_scorePanel->m_currentScore = player;
+    gm->m_scorePanel->m_currentBotScore = bot;
+    gm->m_playingTime = gm->PlayLimit();
+    Frames(1);
+  }
+
   // The ads service as the logo starts it, with the local provider in `mode`.
   // A later call swaps the provider; the controller was started once and stays so.
   static void UseAds(LocalAdsMode mode) {

@@ -13,6 +13,7 @@
 #include "persistence/nrbf_writer.h"
 #include "persistence/save_manager.h"
 #include "play/play_fixture.h"
+#include "support/file_bytes.h"
 
 namespace tb::test {
 namespace {
@@ -45,18 +46,11 @@ TEST_F(OverflowingSaveTest, ExtremeValuesAreBroughtIntoRangeAndAWinAddsToThem) {
     game->savedScenes.push_back(scene);
     save.savedGames.push_back(game);
     const auto bytes = WriteSaveStream(save);
-    std::ofstream(dataDir() / "save_file.save", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    test::WriteBytes(dataDir() / "save_file.save", bytes);
 
-    auto provider = std::make_unique<LocalAdsProvider>(LocalAdsMode::None);
-    provider->Initialize("", true);
-    Ads::SetService(std::move(provider));
-    AdsManager::Instance()->InitAdSDK(true);
+    UseAds(LocalAdsMode::None);
     GameManager* gm = StartPlaying(kFive, 0);
-    ASSERT_EQ(State(), GAME_PLAY);
-    gm->m_scorePanel->m_currentScore = 18;  // 180 % of 10: three stars
-    gm->m_playingTime = gm->PlayLimit();
-    Frames(1);
+    EndWith(gm, 18);  // 180 % of 10: three stars
     ASSERT_EQ(State(), LEVEL_FINISH);
 
     SaveManager::Instance().LoadFromFile();  // what the file holds now

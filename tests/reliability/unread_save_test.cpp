@@ -85,23 +85,13 @@ class UnreadSaveTest : public PlayTest {
   fs::path File() const { return dataDir() / "save_file.save"; }
   fs::path Pending() const { return dataDir() / "save_file.save.pending"; }
 
-  void WriteNinetyStars() {
-    const auto bytes = WriteSaveStream(NinetyStars());
-    std::ofstream(File(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  void WriteNinetyStars() { test::WriteBytes(File(), WriteSaveStream(NinetyStars())); }
 
   // Starts the flow and level Id 1 of scene "five" (target 10) and wins it with 3 stars.
   void StartAndWinLevelOne() {
-    auto provider = std::make_unique<LocalAdsProvider>(LocalAdsMode::None);
-    provider->Initialize("", true);
-    Ads::SetService(std::move(provider));
-    AdsManager::Instance()->InitAdSDK(true);
+    UseAds(LocalAdsMode::None);
     GameManager* gm = StartPlaying(kFive, 0);
-    ASSERT_EQ(State(), GAME_PLAY);
-    gm->m_scorePanel->m_currentScore = 18;  // 180 %: three stars
-    gm->m_playingTime = gm->PlayLimit();
-    Frames(1);
+    EndWith(gm, 18);  // 180 %: three stars
     ASSERT_EQ(State(), LEVEL_FINISH);
   }
 
