@@ -74,9 +74,7 @@ TEST_F(LevelFeedbackTest, EveryCountdownEndsOnGoAlsoAfterAContinueWithATickPerNu
   GameManager* gm = StartPlaying(kFive, kLevel60s);
   Frames(1);
   EXPECT_EQ(Played(kTick), 4) << "3, 2, 1, Go!";
-  gm->m_scorePanel->m_currentScore = 8;
-  gm->m_playingTime = gm->PlayLimit();
-  Frames(1);
+  EndWith(gm, 8);
   ASSERT_TRUE(gm->m_messageBox->object()->activeInHierarchy());
   gm->m_messageBox->m_yesButton->Press();  // spend the star: 3.0 s of countdown
   ASSERT_EQ(State(), READY_TO_PLAY);
@@ -165,9 +163,7 @@ TEST_F(LevelFeedbackTest, AtMostThreeEnemyVoicesLoopAtOnce) {
 
 TEST_F(LevelFeedbackTest, TheResultPanelCountsTheScoreUpAndAddsItsStarsOneByOne) {
   GameManager* gm = StartPlaying(kFive, kLevel60s);
-  gm->m_scorePanel->m_currentScore = 18;  // 180 %: three stars, no offer
-  gm->m_playingTime = gm->PlayLimit();
-  Frames(1);
+  EndWith(gm, 18);  // 180 %: three stars, no offer
   ResultScreen* r = gm->m_resultScreen.get();
   ASSERT_TRUE(r->object()->activeInHierarchy());
   const std::string icons = "Sprites/Quillmark/UI/MessageBox/";
