@@ -65,7 +65,6 @@ class ScoreRenderer {
   // True once the samples are complete.
   bool Step(std::int64_t& budget);
   bool done() const { return done_; }
-  int rate() const { return score_->rate; }
   // The rendered loop (mono, the score's rate); empty before done.
   std::vector<std::int16_t> TakeSamples();
 

@@ -34,7 +34,7 @@ struct Cache {
   bool frameArriving = false;  // set by LoadSprite: the last missing sprite is on its way
   bool renderScores = false;
   struct ScoreJob {
-    std::filesystem::path file;
+    std::shared_ptr<AudioClip> clip;  // cached with its samples once they are rendered
     ScoreRenderer renderer;
     int frames = 0;
     double seconds = 0;  // spent rendering, for the log
@@ -303,7 +303,7 @@ std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
         return clip;
       }
       auto shared = std::make_shared<const Score>(std::move(*score));
-      C().scoreJobs.emplace_back(path, std::make_unique<Cache::ScoreJob>(Cache::ScoreJob{file, ScoreRenderer(shared)}));
+      C().scoreJobs.emplace_back(path, std::make_unique<Cache::ScoreJob>(Cache::ScoreJob{clip, ScoreRenderer(shared)}));
       return nullptr;
     }
   } else {
@@ -388,19 +388,13 @@ void Resources::ProcessAsyncLoads() {
     job.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ++job.frames;
     if (!done) break;
-    auto clip = std::make_shared<AudioClip>();
-    clip->path = it->first;
-    clip->file = job.file;
-    auto pcm = std::make_shared<const std::vector<std::int16_t>>(job.renderer.TakeSamples());
-    C().rendered[it->first] = pcm;
-    clip->sampleRate = job.renderer.rate();
-    clip->channels = 1;
-    clip->length = static_cast<float>(static_cast<double>(pcm->size()) / clip->sampleRate);
-    clip->pcm = pcm;
-    C().entries["audio:" + it->first] = clip;
+    AudioClip& clip = *job.clip;
+    clip.pcm = std::make_shared<const std::vector<std::int16_t>>(job.renderer.TakeSamples());
+    C().rendered[it->first] = clip.pcm;
+    C().entries["audio:" + it->first] = job.clip;
     std::ostringstream line;
     line << std::fixed << std::setprecision(1) << "audio: '" << it->first << "' rendered from its score ("
-         << clip->length << " s of music) over " << job.frames << " frames, " << std::setprecision(0)
+         << clip.length << " s of music) over " << job.frames << " frames, " << std::setprecision(0)
          << job.seconds * 1000 << " ms";
     Log::Info(line.str());
     jobs.erase(it);
