@@ -48,7 +48,7 @@ int RunCheckConfig(const std::string& file, const std::filesystem::path& assetRo
   std::vector<std::string> problems = std::move(result.errors);
   problems.insert(problems.end(), result.warnings.begin(), result.warnings.end());
   if (result.config) {
-    std::vector<std::string> content = ValidateConfiguration(*result.config, assetRoot);
+    std::vector<std::string> content = ValidateConfiguration(*result.config, assetRoot, FileCheck::kExistAndRead);
     problems.insert(problems.end(), content.begin(), content.end());
     std::vector<std::string> paths = CheckEnemyPaths(*result.config, assetRoot);
     problems.insert(problems.end(), paths.begin(), paths.end());

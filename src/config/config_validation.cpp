@@ -67,7 +67,8 @@ std::string Key(std::string_view base, std::string_view key) {
 
 class Validator {
  public:
-  Validator(const GameConfiguration& config, fs::path assetRoot) : config_(config), root_(std::move(assetRoot)) {}
+  Validator(const GameConfiguration& config, fs::path assetRoot, FileCheck files)
+      : config_(config), root_(std::move(assetRoot)), files_(files) {}
 
   std::vector<std::string> Run() {
     if (config_.GameId.empty()) Problem("GameId", "empty; progress is saved under this key");
@@ -99,7 +100,8 @@ class Validator {
     }
     if (root_.empty()) return;
     if (FindFile(resourcePath, info)) {
-      if (kind == ResourceKind::Audio && IsFile(resourcePath + ".score")) CheckScore(path, resourcePath);
+      if (files_ == FileCheck::kExistAndRead && kind == ResourceKind::Audio && IsFile(resourcePath + ".score"))
+        CheckScore(path, resourcePath);
       return;
     }
     std::string tried;
@@ -479,6 +481,7 @@ class Validator {
 
   const GameConfiguration& config_;
   fs::path root_;
+  FileCheck files_;
   std::vector<std::string> problems_;
   std::map<std::string, bool> fileCache_;
   std::map<std::string, std::string> scoreErrors_;  // by resource path; empty: playable
@@ -488,9 +491,9 @@ class Validator {
 
 }  // namespace
 
-std::vector<std::string> ValidateConfiguration(const GameConfiguration& config,
-                                               const std::filesystem::path& assetRoot) {
-  return Validator(config, assetRoot).Run();
+std::vector<std::string> ValidateConfiguration(const GameConfiguration& config, const std::filesystem::path& assetRoot,
+                                               FileCheck files) {
+  return Validator(config, assetRoot, files).Run();
 }
 
 }  // namespace tb

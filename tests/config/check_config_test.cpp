@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -85,6 +86,19 @@ TEST_F(CheckConfigTest, ContentProblemsAreListed) {
                          ": Game_Scenes[0].GameLevels[1].Id: 5: must be 2, the level's "
                          "position in GameLevels plus 1\n" +
                          ConfigFile() + ": 1 problem\n");
+}
+
+TEST_F(CheckConfigTest, AMusicScoreTheGameWouldRefuseFailsTheCheck) {
+  folder.Write("assets/Json/Game_configuration.json", testing::kValidConfig);
+  std::filesystem::remove(folder.path() / "assets/AudioClips/Quillmark/BackgroundMusics/forest.ogg");
+  folder.Write("assets/AudioClips/Quillmark/BackgroundMusics/forest.score", R"({"format":"tarrowby-score"})");
+  const CommandRun run = CheckCommand({ConfigFile()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("Game_Scenes[0].Background.MusicPath: audio clip "
+                         "\"AudioClips/Quillmark/BackgroundMusics/forest\" is not a score the game can play: not a "
+                         "version 1 score"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST_F(CheckConfigTest, AnEnemyPathOutsideThePlayfieldFailsTheCheck) {

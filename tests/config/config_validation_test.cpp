@@ -204,8 +204,14 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
     for (const std::string& file : testing::kValidConfigAssets) assets.Write(file);
     GameConfiguration config = ValidConfig();
     c.mutate(config, *this);
-    EXPECT_EQ(ValidateConfiguration(config, assets.path()), Strings{c.problem});
+    EXPECT_EQ(ValidateConfiguration(config, assets.path(), FileCheck::kExistAndRead), Strings{c.problem});
   }
+  // At the game's start-up files are only looked for: a broken score is not read there.
+  for (const auto& entry : std::filesystem::directory_iterator(assets.path())) std::filesystem::remove_all(entry);
+  for (const std::string& file : testing::kValidConfigAssets) assets.Write(file);
+  Remove("AudioClips/Quillmark/BackgroundMusics/forest.ogg");
+  assets.Write("AudioClips/Quillmark/BackgroundMusics/forest.score", "{}");
+  EXPECT_EQ(ValidateConfiguration(ValidConfig(), assets.path()), Strings{});
 }
 
 }  // namespace
