@@ -86,17 +86,13 @@ TEST_F(ScoreTest, RenderingInSlicesGivesTheSameSamplesAsAtOnce) {
   for (bool done = false; !done && steps < 10000; ++steps) {
     std::int64_t budget = 3000;
     done = r.Step(budget);
-    EXPECT_TRUE(r.TakeSamples().empty() || done) << "no samples before the end";
+    if (!done) {
+      EXPECT_TRUE(r.TakeSamples().empty()) << "no samples before the end";
+    }
   }
   EXPECT_GT(steps, 10);
   EXPECT_TRUE(r.done());
-  // TakeSamples above moved the result out once done; render again to compare.
-  ScoreRenderer again(std::make_shared<const Score>(score));
-  while (true) {
-    std::int64_t budget = 3000;
-    if (again.Step(budget)) break;
-  }
-  EXPECT_EQ(again.TakeSamples(), whole);
+  EXPECT_EQ(r.TakeSamples(), whole);
 }
 
 TEST_F(ScoreTest, AFileThatCannotBePlayedSafelyIsRefusedWithItsReason) {
