@@ -240,6 +240,13 @@ try {
     `${stats.workMsMax.toFixed(1)} ms worst, ${(stats.intervalMsSum / stats.intervals).toFixed(1)} ms between frames ` +
     `over ${stats.frames} frames`);
   await waitState('LEVEL_FINISH', 60000);
+  // A narrow loss first offers to go on (an ad or a star): the player says no and gets the result.
+  const ending = await until(async () => (await events()).find((e) => e.ev === 'result' || e.ev === 'offer'), 10000,
+    'the result or an offer to go on');
+  if (ending.ev === 'offer') {
+    console.log(`# a narrow loss: the ${ending.kind} offer is declined`);
+    await tap('NoButton');
+  }
   const result = await until(async () => (await events()).find((e) => e.ev === 'result'), 10000, 'the result');
   const won = result.score >= result.target;
   console.log(`# result: ${result.score} of ${result.target}, ${result.stars} stars`);
