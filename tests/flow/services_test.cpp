@@ -81,8 +81,7 @@ TEST_F(ServicesTest, TheLogoCountsThreeSecondsOfLogoStateOnly) {
 TEST_F(ServicesTest, TheIntroMusicRendersDuringTheLogoUnlessTheIntroIsSkipped) {
   for (const bool skip : {false, true}) {
     SCOPED_TRACE(skip ? "intro skipped" : "intro shown");
-    ResetAllGlobalState();
-    Resources::SetRoot(test::SourceDir() / "assets");
+    Restart();
     Resources::SetRenderScores(true);
     if (skip) Prefs::SetInt(GameSetting::KEY_SKIP_TUTORIAL, 1);
     GameStateManager* gsm = GameStateManager::Instance();

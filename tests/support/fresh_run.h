@@ -25,15 +25,21 @@ class FreshRun : public ::testing::Test {
   static constexpr double kDt = 1.0 / 60.0;
 
   void SetUp() override {
-    ResetAllGlobalState();
-    Log::ClearCaptured();
-    Log::SetStderrLevel(LogLevel::Warning);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // One folder per test and process, so runs of the same test from two builds never share one.
     dataDir_ = std::filesystem::temp_directory_path() / "tarrowby-tests" /
                (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid()));
     std::filesystem::remove_all(dataDir_);
     std::filesystem::create_directories(dataDir_);
+    Restart();
+    Log::ClearCaptured();
+    Log::SetStderrLevel(LogLevel::Warning);
+  }
+
+  // Starts the program again inside a test: all static state reset, the same data folder (files
+  // written so far stay, as on a relaunch), the shipped assets, network reachable.
+  void Restart() {
+    ResetAllGlobalState();
     DataFolder::SetPath(dataDir_);
     Resources::SetRoot(SourceDir() / "assets");
     Network::SetOverride(true);
