@@ -65,11 +65,12 @@ TEST_F(ResourcesTest, AMissingResourceIsAbsentAndLoggedOnce) {
 TEST_F(ResourcesTest, ShippedSpritesDecodeAtOneHundredPixelsPerUnit) {
   Resources::SetRoot(test::SourceDir() / "assets");
   auto all = Resources::LoadAllSprites("Sprites/Quillmark/Background");
-  if (all.empty()) GTEST_SKIP() << "no shipped backgrounds yet";
-  const auto& s = all.front();
-  EXPECT_GT(s->width, 0);
-  EXPECT_EQ(s->rgba.size(), static_cast<std::size_t>(s->width) * s->height * 4);
-  EXPECT_FLOAT_EQ(s->size().x, s->width / 100.f);
+  ASSERT_FALSE(all.empty()) << "the shipped backgrounds are missing or none decodes";
+  for (const auto& s : all) {
+    EXPECT_GT(s->width, 0);
+    EXPECT_EQ(s->rgba.size(), static_cast<std::size_t>(s->width) * s->height * 4);
+    EXPECT_FLOAT_EQ(s->size().x, s->width / 100.f);
+  }
 }
 
 TEST_F(ResourcesTest, WithoutPixelDecodingASpriteHasItsSizeAndNoPixels) {

@@ -28,10 +28,14 @@ TEST_F(ServicesTest, TheCatalogueIsBuiltOnceWithEntryZeroSelected) {
   EXPECT_EQ(GameLoader::SelectedGameIndex(), 0);
   EXPECT_EQ(a->GetSelectedGame().m_mainSceneName, "Experiment");
   EXPECT_EQ(a->m_games[2].m_spriteIconPath, "Sprites/Orlencat/Background/dark_sky");
-  GameLoader::SetSelectedGameIndex(0);
-  EXPECT_EQ(GameLoader::SelectedGameIndex(), 0);
+  // A new run starts from a fresh catalogue with the first game, scene and level selected.
+  GameLoader::SetSelectedGameIndex(3);
   a->m_selectedSceneIdx = 2;
-  EXPECT_EQ(GameLoader::Instance()->m_selectedSceneIdx, 2);
+  a->m_selectedLevel = 4;
+  Restart();
+  EXPECT_EQ(GameLoader::SelectedGameIndex(), 0);
+  EXPECT_EQ(GameLoader::Instance()->m_selectedSceneIdx, 0);
+  EXPECT_EQ(GameLoader::Instance()->m_selectedLevel, 0);
 }
 
 TEST_F(ServicesTest, SingletonFindsCreatesAndThenRefusesAfterDestruction) {
