@@ -3,6 +3,7 @@
 #include "config/game_configurations.h"
 #include "engine/audio/sound_manager.h"
 #include "engine/core/reset.h"
+#include "engine/render/render.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -52,6 +53,7 @@ GameStateManager::GameStateManager() : m_currentSelectedGame(&GameLoader::Instan
 
 void GameStateManager::set_m_gameState(GAME_STATE s) {
   gameState_ = s;
+  SetAnimationsHeld(s == GAME_PAUSED);  // a paused picture stands still
   if (g_observer) g_observer(s);
 }
 

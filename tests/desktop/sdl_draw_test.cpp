@@ -18,6 +18,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/backends/sdl/sdl_backend.h"
 #include "engine/core/reset.h"
+#include "engine/engine.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene_object.h"
 
@@ -377,6 +378,38 @@ TEST_F(SdlBackendTest, PresentsTheSceneAndSavesTheLastFrameAsPng) {
 
   backend.Shutdown();
   backend.Shutdown();  // twice is harmless
+}
+
+// A still screen costs no drawing: frames that would draw the same picture are not presented, and
+// any change (a move, a colour, the window size) is drawn at once.
+TEST_F(SdlBackendTest, PresentsOnlyFramesThatChangeThePicture) {
+  SdlBackend backend(1.0 / 60.0);
+  BackendConfig config;
+  config.width = 400;
+  config.height = 200;
+  config.fontFile = FontFile();
+  ASSERT_TRUE(backend.Init(config));
+  SceneObject* o = SceneObject::Create("Sprite");
+  o->AddComponent<SpriteRenderer>()->sprite = TwoColourSprite(20, 10, kRed, kBlue);
+  const auto frames = [&](int n) {
+    const long before = backend.presentedFrames();
+    for (int i = 0; i < n; ++i) {
+      backend.PumpEvents();
+      Engine::Step(1.0 / 60.0);
+      backend.Present();
+    }
+    return backend.presentedFrames() - before;
+  };
+  EXPECT_EQ(frames(30), 1) << "the first frame is drawn, the 29 same ones after it are not";
+  o->set_position({0.5f, 0, 0});
+  EXPECT_EQ(frames(10), 1) << "a move is drawn once";
+  Camera::set_backgroundColor({0, 0, 1, 1});
+  EXPECT_EQ(frames(10), 1) << "so is a new background";
+
+  std::vector<unsigned char> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(backend.ReadLastFrame(px, w, h)) << "a skipped frame still leaves the last one readable";
+  backend.Shutdown();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/wiring.h"
 #include "config/game_configurations.h"
 #include "engine/audio/sound_manager.h"
+#include "engine/render/render.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -90,6 +91,30 @@ TEST_F(GameStateManagerTest, LeavingAPauseByWritingTheSelectionState) {
   EXPECT_EQ(gsm->m_lastState(), GAME_PLAY) << "kept until the next pause";
   Step();
   EXPECT_EQ(loads["SelectScene_multiple"], 1);
+}
+
+// Behind a pause the picture stands still: frame animations hold their frame while paused, and run
+// again after a resume or when the pause is left for the selection screen.
+TEST_F(GameStateManagerTest, APauseHoldsFrameAnimationsUntilItEnds) {
+  auto anim = std::make_shared<SpriteAnimation>();
+  for (int i = 0; i < 4; ++i) anim->frames.push_back(std::make_shared<Sprite>());
+  anim->fps = 10;
+  SceneObject* o = SceneObject::Create("flapping");
+  auto* display = o->AddComponent<SpriteRenderer>();
+  o->AddComponent<SpriteAnimator>()->Play(anim);
+  gsm->set_m_gameState(GAME_PLAY);
+  Step(7);  // 0.117 s: the second frame
+  const Sprite* shown = display->sprite.get();
+  EXPECT_EQ(shown, anim->frames[1].get());
+  gsm->PauseGame();
+  Step(60);
+  EXPECT_EQ(display->sprite.get(), shown) << "held through a second of pause";
+  gsm->ResumeGame();
+  Step(6);
+  EXPECT_NE(display->sprite.get(), shown) << "runs again after the resume";
+  gsm->PauseGame();
+  gsm->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);  // the pause menu's way home
+  EXPECT_FALSE(animationsHeld());
 }
 
 TEST_F(GameStateManagerTest, EachLoadingStateLoadsItsSceneExactlyOnce) {

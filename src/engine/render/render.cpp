@@ -59,8 +59,16 @@ bool SpriteAnimator::finished() const {
   return animation && !animation->loop && time_ * animation->fps >= static_cast<float>(animation->frames.size());
 }
 
+namespace {
+bool g_animationsHeld = false;
+const bool kAnimationsHeldReset = RegisterOnce([] { g_animationsHeld = false; });
+}  // namespace
+
+void SetAnimationsHeld(bool held) { g_animationsHeld = held; }
+bool animationsHeld() { return g_animationsHeld; }
+
 void SpriteAnimator::Update() {
-  if (!animation || animation->frames.empty()) return;
+  if (!animation || animation->frames.empty() || g_animationsHeld) return;
   time_ += Time::deltaTime() * speed;
   auto n = static_cast<long>(animation->frames.size());
   long idx = static_cast<long>(time_ * animation->fps);
@@ -70,7 +78,7 @@ void SpriteAnimator::Update() {
 
 void VideoPlayer::Update() {
   if (!clip || clip->frames.empty()) return;
-  if (playing_) {
+  if (playing_ && !g_animationsHeld) {
     time_ += Time::deltaTime();
     frame_ = static_cast<long>(time_ * clip->fps);
     auto n = static_cast<long>(clip->frames.size());

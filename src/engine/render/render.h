@@ -58,6 +58,11 @@ class SpriteRenderer : public Component, public Registered<SpriteRenderer> {
   Vec2 WorldSize() const;
 };
 
+// While held, frame animations and videos keep the frame they show (the game holds them while it is
+// paused, so the picture behind a pause menu stands still and costs no drawing). Off after a reset.
+void SetAnimationsHeld(bool held);
+bool animationsHeld();
+
 // Plays a frame animation on the SpriteRenderer of the same object.
 class SpriteAnimator : public Component {
  public:

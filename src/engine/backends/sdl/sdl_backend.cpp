@@ -37,6 +37,41 @@ struct SdlBackend::Impl {
   bool idleWithoutEvent = false;  // this frame waited for input and none came
   bool drewIdleFrame = false;     // such a frame was already drawn once
   FrameView lastView;
+  // What is on screen now, to skip a frame that would draw exactly the same picture.
+  std::vector<DrawItem> shownItems;
+  FrameView shownView;
+  bool shownValid = false;
+  long presented = 0;
+
+  bool SameAsShown(const std::vector<DrawItem>& items, const FrameView& view) const {
+    if (!shownValid || items.size() != shownItems.size()) return false;
+    const FrameView& a = shownView;
+    if (a.width != view.width || a.height != view.height || a.orthographicSize != view.orthographicSize ||
+        !(a.cameraPosition == view.cameraPosition) || !(a.background == view.background))
+      return false;
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (!SameDrawing(items[i], shownItems[i])) return false;
+    return true;
+  }
+
+  static bool SameDrawing(const DrawItem& a, const DrawItem& b) {
+    return a.kind == b.kind && a.sprite == b.sprite && a.position == b.position && a.end == b.end && a.size == b.size &&
+           a.rotation == b.rotation && a.flipX == b.flipX && a.flipY == b.flipY && a.color == b.color &&
+           a.width == b.width && a.fill == b.fill && a.fontSize == b.fontSize && a.align == b.align &&
+           a.bold == b.bold && a.outline == b.outline && a.outlineColor == b.outlineColor && a.text == b.text;
+  }
+
+  // A frame that presented nothing still lasts about 1/60 s: vsync does not pace it.
+  void WaitOutUnchangedFrame() {
+#ifndef __EMSCRIPTEN__  // the browser paces its own main loop
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double elapsed = static_cast<double>(now - lastIdleTick) / static_cast<double>(SDL_GetPerformanceFrequency());
+    constexpr double kPeriod = 1.0 / 60.0;
+    if (lastIdleTick != 0 && elapsed < kPeriod) SDL_Delay(static_cast<Uint32>((kPeriod - elapsed) * 1000.0));
+#endif
+    lastIdleTick = SDL_GetPerformanceCounter();
+  }
+  Uint64 lastIdleTick = 0;
 
   void UpdateSizes() {
     SDL_GetWindowSize(window, &sizes.windowW, &sizes.windowH);
@@ -203,10 +238,21 @@ void SdlBackend::Present() {
   if (m.feeder.minimised()) return;                   // nothing to see; PumpEvents does the waiting
   if (m.idleWithoutEvent && m.drewIdleFrame) return;  // the picture on screen is still right
   m.drewIdleFrame = m.idleWithoutEvent;
+  if (m.SameAsShown(items, m.lastView)) {
+    m.WaitOutUnchangedFrame();
+    return;
+  }
   m.drawer->Draw(items, m.lastView);
   SDL_RenderPresent(m.renderer);
+  ++m.presented;
+  m.shownItems = items;  // element-wise copy: reuses last frame's storage and text buffers
+  m.shownView = m.lastView;
+  m.shownValid = true;
   m.CapFrameRate();
+  m.lastIdleTick = m.lastPresentTick;
 }
+
+long SdlBackend::presentedFrames() const { return impl_->presented; }
 
 bool SdlBackend::ReadLastFrame(std::vector<unsigned char>& rgba, int& width, int& height) {
   Impl& m = *impl_;

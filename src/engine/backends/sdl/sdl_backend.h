@@ -32,6 +32,9 @@ class SdlBackend : public IBackend {
   bool ReadLastFrame(std::vector<unsigned char>& rgba, int& width, int& height);
   // True when presenting waits for the display (otherwise frames are capped near 60 Hz).
   bool vsync() const;
+  // Frames drawn and presented so far. A frame whose drawing equals the one on screen is neither
+  // drawn nor presented (a still menu costs no drawing), so this stops while nothing changes.
+  long presentedFrames() const;
   // Opens the sound device once (Init does it, except in the browser, where the page calls it on
   // the player's first touch: the browser lets sound start only then, and opening it at start
   // delayed the first frame). Sources already playing start on it at the next frame.
