@@ -279,6 +279,37 @@ TEST_F(SdlAudioTest, RenderedSamplesPlayConvertedToTheMixersFormat) {
   EXPECT_EQ(CountLogged("cannot be decoded"), 0);
 }
 
+// A minute of rendered music is converted over several frames, never in one: the voice starts
+// once the whole clip is in the mixer's format, a few frames after Play.
+TEST_F(SdlAudioTest, LongRenderedMusicIsConvertedASliceAFrameAndThenPlays) {
+  auto clip = Clip("music");
+  clip->file.clear();
+  clip->pcm = std::make_shared<const std::vector<std::int16_t>>(22050 * 60, std::int16_t{1000});
+  clip->sampleRate = 22050;
+  clip->channels = 1;
+  clip->length = 60.f;
+  AudioSource* s = Source(clip);
+  s->loop = true;
+  s->Play();
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+  const auto frames = static_cast<std::size_t>(60) * static_cast<std::size_t>(rate);
+  const auto syncs =
+      static_cast<int>((frames + SdlAudioDevice::kConvertFramesPerSync - 1) / SdlAudioDevice::kConvertFramesPerSync);
+  ASSERT_GT(syncs, 2);
+  for (int i = 1; i < syncs; ++i) {
+    Sync();
+    EXPECT_LT(s->channel, 0) << "still converting after " << i << " frames";
+  }
+  Sync();
+  ASSERT_GE(s->channel, 0) << "plays once converted";
+  Mix_Chunk* chunk = Mix_GetChunk(s->channel);
+  ASSERT_NE(chunk, nullptr);
+  EXPECT_EQ(chunk->alen, frames * static_cast<std::size_t>(channels) * 2);
+  EXPECT_TRUE(s->isPlaying());
+}
+
 TEST_F(SdlAudioTest, NoDeviceLeavesTheNullDeviceWithOneWarning) {
   Audio::SetDevice(nullptr);
   SDL_Quit();

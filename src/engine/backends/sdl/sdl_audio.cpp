@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/audio/resample.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 
@@ -15,6 +16,9 @@ namespace tb {
 struct SdlAudioDevice::ChunkHolder {
   Mix_Chunk* chunk = nullptr;  // null once the device that decoded it has closed
   std::vector<Uint8> samples;  // a rendered clip's samples in the mixer's format (the chunk points here)
+  // While a rendered clip is being converted to the mixer's format, a slice per frame.
+  std::shared_ptr<const std::vector<std::int16_t>> pcm;
+  std::unique_ptr<MonoResampler> converting;
 };
 
 namespace {
@@ -50,6 +54,8 @@ SdlAudioDevice::~SdlAudioDevice() {
     if (auto h = w.lock()) {
       Mix_FreeChunk(h->chunk);
       h->chunk = nullptr;
+      h->converting.reset();  // a later device converts the clip again for its own format
+      h->pcm.reset();
     }
   }
   Mix_CloseAudio();
@@ -66,11 +72,28 @@ Mix_Chunk* SdlAudioDevice::Chunk(const AudioClip& clip) {
     if (std::get_deleter<ChunkHolderDeleter>(clip.backendData)) {
       auto* h = static_cast<ChunkHolder*>(clip.backendData.get());
       if (h->chunk) return h->chunk;
+      if (h->converting) return nullptr;  // not ready yet
     }
   }
   if (failedClips_.count(clip.path)) return nullptr;
   std::shared_ptr<ChunkHolder> holder(new ChunkHolder{}, ChunkHolderDeleter{});
   Mix_Chunk* chunk = nullptr;
+  int deviceRate = 0;
+  Uint16 deviceFormat = 0;
+  int deviceChannels = 0;
+  if (clip.pcm && !clip.pcm->empty() && clip.sampleRate > 0 &&
+      Mix_QuerySpec(&deviceRate, &deviceFormat, &deviceChannels) != 0 && deviceFormat == AUDIO_S16SYS &&
+      deviceChannels >= 1 && deviceChannels <= 8) {
+    // Converted over the next frames (ConvertSlices); the clip starts playing once it is ready.
+    holder->pcm = clip.pcm;
+    holder->converting = std::make_unique<MonoResampler>(*clip.pcm, clip.sampleRate, deviceRate, deviceChannels);
+    holder->samples.assign(holder->converting->frames() * static_cast<std::size_t>(deviceChannels) * 2, 0);
+    chunks_.push_back(holder);
+    converting_.push_back(holder);
+    const_cast<AudioClip&>(clip).backendData = holder;
+    ConvertSlices();  // a short clip is ready at once
+    return holder->chunk;
+  }
   if (clip.pcm) {
     chunk = FromSamples(*clip.pcm, clip.sampleRate, holder->samples);
   } else {
@@ -126,7 +149,35 @@ void SdlAudioDevice::Release(int channel) {
   owner_[channel] = nullptr;
 }
 
+bool SdlAudioDevice::Converting(const AudioClip& clip) {
+  if (!clip.backendData || !std::get_deleter<ChunkHolderDeleter>(clip.backendData)) return false;
+  return static_cast<ChunkHolder*>(clip.backendData.get())->converting != nullptr;
+}
+
+void SdlAudioDevice::ConvertSlices() {
+  std::size_t& budget = convertBudget_;
+  while (budget > 0 && !converting_.empty()) {
+    std::shared_ptr<ChunkHolder> h = converting_.front().lock();
+    if (!h || !h->converting) {
+      converting_.erase(converting_.begin());
+      continue;
+    }
+    MonoResampler& r = *h->converting;
+    const std::size_t before = r.done();
+    r.Convert(budget, reinterpret_cast<std::int16_t*>(h->samples.data()));
+    budget -= std::min(budget, r.done() - before);
+    if (!r.finished()) break;
+    h->converting.reset();
+    h->pcm.reset();
+    // The chunk does not own the samples (QuickLoad): the holder frees them after the chunk.
+    h->chunk = Mix_QuickLoad_RAW(h->samples.data(), static_cast<Uint32>(h->samples.size()));
+    converting_.erase(converting_.begin());
+  }
+}
+
 void SdlAudioDevice::Sync(float dt) {
+  convertBudget_ = kConvertFramesPerSync;
+  ConvertSlices();
   const std::vector<AudioSource*> live = World::FindObjectsOfType<AudioSource>();
   bool seen[kSourceChannels]{};
   for (AudioSource* s : live) {
@@ -142,10 +193,11 @@ void SdlAudioDevice::Sync(float dt) {
     auto it = started_.try_emplace(s, s->playSerial - 1).first;  // unseen: differs from the serial
     if (it->second != s->playSerial) {
       // A new Play: restart the voice from the beginning.
-      it->second = s->playSerial;
       if (s->channel >= 0) Release(s->channel);
       s->channel = -1;
       Mix_Chunk* chunk = s->clip ? Chunk(*s->clip) : nullptr;
+      if (!chunk && s->clip && Converting(*s->clip)) continue;  // starts on a later frame, once converted
+      it->second = s->playSerial;
       const int ch = chunk ? FreeSourceChannel() : -1;
       if (chunk && ch < 0 && !warnedNoChannel_) {
         warnedNoChannel_ = true;

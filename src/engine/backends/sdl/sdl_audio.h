@@ -23,6 +23,9 @@ class SdlAudioDevice : public IAudioDevice {
   // finished is never taken by someone else before we see it); the rest play one-shots.
   static constexpr int kSourceChannels = 24;
   static constexpr int kOneShotChannels = 16;
+  // Output frames of rendered music converted to the mixer's format per Sync: a minute-long loop
+  // is ready in about twenty frames, and no frame converts more than three seconds of it.
+  static constexpr std::size_t kConvertFramesPerSync = 1u << 17;
 
   // Opens the default audio device (SDL_AUDIODRIVER is respected). Null when none opens.
   static std::unique_ptr<SdlAudioDevice> Open();
@@ -42,6 +45,9 @@ class SdlAudioDevice : public IAudioDevice {
   Mix_Chunk* Chunk(const AudioClip& clip);
   // A chunk of rendered mono 16-bit samples converted to the mixer's format into `out`.
   static Mix_Chunk* FromSamples(const std::vector<std::int16_t>& pcm, int rate, std::vector<unsigned char>& out);
+  // Converts the next slice of rendered clips waiting for the mixer's format.
+  void ConvertSlices();
+  static bool Converting(const AudioClip& clip);
   int FreeSourceChannel() const;
   void Release(int channel);
 
@@ -51,6 +57,8 @@ class SdlAudioDevice : public IAudioDevice {
   std::unordered_map<const AudioSource*, std::uint32_t> started_;
   // Every decoded chunk, freed when the device closes (clips can outlive the mixer).
   std::vector<std::weak_ptr<ChunkHolder>> chunks_;
+  std::vector<std::weak_ptr<ChunkHolder>> converting_;  // in the order they were asked for
+  std::size_t convertBudget_ = kConvertFramesPerSync;  // frames left to convert in this Sync
   std::set<std::string> failedClips_;
   bool warnedNoChannel_ = false;
 };
