@@ -591,6 +591,7 @@ TEST_F(LevelEndTest, AnAdEndingAfterThePlaySceneIsGoneReachesNoLevelController) 
     }
     ASSERT_EQ(World::FindObjectOfType<GameManager>(), nullptr) << "the play scene is gone";
     if (!c.leaveDuringTheAd) {
+      AdsManager::SetTestKeys(true);
       Input::FeedKeyDown(Key::A);  // an ad without a callback of its own: the stored one is the level's
       Frames(2);
       ASSERT_TRUE(Provider().IsShowing());

@@ -38,7 +38,7 @@ TEST_F(StarManagerTest, LevelAloneRatesByPercentOfTargetAndOffersWithinAQuarterO
       {0, 10, 60, 0.0f, 10, false, -1, false},
       {-3, 10, 60, 0.0f, 13, false, -1, false},
       // Offers that would give nothing are not made: a score already on the next threshold cut to
-      // whole points (17.5 is 17, 24.5 is 24, 21 exactly), or extra time that truncates to 0 s.
+      // whole points (17.5 is 17, 24.5 is 24), or extra time that truncates to 0 s.
       {17, 10, 60, 2.8f, 0, false, 0, false},
       {24, 14, 60, 2.857143f, 0, false, 0, false},
       {20, 14, 60, 1.857143f, 1, true, 2, false},   // next 21: 1 * 60 / 21 truncates to 2
