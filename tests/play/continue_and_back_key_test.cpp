@@ -14,6 +14,7 @@
 #include "persistence/save_manager.h"
 #include "play/play_fixture.h"
 #include "scoring/result_screen.h"
+#include "screens/game_setting_controller.h"
 #include "screens/in_game_menu.h"
 #include "screens/message_box.h"
 
@@ -174,15 +175,18 @@ TEST_F(ContinueAndBackKeyTest, ATestKeysAdWithNoAdReadyDoesNotTakeTheBackKeyForT
 
 TEST_F(ContinueAndBackKeyTest, BackInAContinuesCountdownPausesAndTheCountdownGoesOnAfter) {
   enum class Paid { Star, Ad };
-  enum class Resume { ContinueButton, CloseButton, BackAgain };
+  enum class Resume { ContinueButton, CloseButton, BackAgain, SettingsClosed };
   struct Case {
     const char* name;
     Paid paid;
     Resume resume;
   };
   const Case cases[] = {
-      {"a star, continue", Paid::Star, Resume::ContinueButton}, {"a star, close", Paid::Star, Resume::CloseButton},
-      {"a star, back again", Paid::Star, Resume::BackAgain},    {"an ad, continue", Paid::Ad, Resume::ContinueButton},
+      {"a star, continue", Paid::Star, Resume::ContinueButton},
+      {"a star, close", Paid::Star, Resume::CloseButton},
+      {"a star, back again", Paid::Star, Resume::BackAgain},
+      {"a star, the settings opened and closed", Paid::Star, Resume::SettingsClosed},
+      {"an ad, continue", Paid::Ad, Resume::ContinueButton},
       {"an ad, close", Paid::Ad, Resume::CloseButton},
   };
   for (const Case& c : cases) {
@@ -218,6 +222,12 @@ TEST_F(ContinueAndBackKeyTest, BackInAContinuesCountdownPausesAndTheCountdownGoe
         break;
       case Resume::BackAgain:
         Back();
+        break;
+      case Resume::SettingsClosed:
+        Tap(gm->m_ingameMenu->m_btnSetting->object());
+        ASSERT_TRUE(Shown(gm->m_ingameMenu->m_settingController.get()));
+        EXPECT_EQ(State(), GAME_PAUSED);
+        Tap(gm->m_ingameMenu->m_settingController->m_btnClose->object());
         break;
     }
     EXPECT_FALSE(Shown(gm->m_ingameMenu.get()));
