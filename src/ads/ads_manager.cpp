@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/log.h"
+#include "engine/core/reset.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/platform/input.h"
@@ -21,7 +22,16 @@ const char* ResultName(VIEW_ADS_RESULT r) {
   }
   return "?";
 }
+
+bool s_testKeys = false;
+const bool kRegistered = RegisterOnce([] { s_testKeys = false; });
 }  // namespace
+
+void AdsManager::SetTestKeys(bool on) {
+  (void)kRegistered;
+  s_testKeys = on;
+}
+bool AdsManager::TestKeys() { return s_testKeys; }
 
 AdsManager::AdsManager() {
   if (const char* env = std::getenv(kGameIdEnv); env && *env) {
@@ -57,11 +67,42 @@ void AdsManager::ShowAd(ViewAdsCallback callback) {
   StartRoutine(WaitForAd(m_placementId.value_or("rewardedVideo")));
 }
 
-bool AdsManager::IsBusy() const { return m_requesting || Ads::Service().IsShowing(); }
+bool AdsManager::IsBusy() const { return m_requesting || IsShowingAd(); }
+bool AdsManager::IsShowingAd() const { return Ads::Service().IsShowing(); }
+bool AdsManager::IsWaiting() const { return m_requesting && !IsShowingAd(); }
+
+void AdsManager::CancelWaiting() {
+  if (!IsWaiting()) return;
+  // The waiting routines are the only ones this component runs: a shown ad has left its routine.
+  StopAllRoutines();
+  ReportFailed(m_placementId.value_or("rewardedVideo"), true);
+}
+
+void AdsManager::ReportFailed(const std::string& placement_id, bool cancelled) {
+  if (Trace::enabled()) {
+    if (cancelled)
+      Trace::Emit("ad", {{"placement", placement_id}, {"result", "failed"}, {"cancelled", true}});
+    else
+      Trace::Emit("ad", {{"placement", placement_id}, {"result", "failed"}});
+  }
+  m_requesting = false;
+  if (m_viewAdsCallback) m_viewAdsCallback(FAILED);
+}
 
 Routine AdsManager::WaitForAd(std::string placement_id) {
   IAdsService& service = Ads::Service();
-  while (!service.IsReady(placement_id)) co_await NextFrame();
+  // A placement that was ready when the ad was offered may stop being so; the player is not kept
+  // waiting on it for longer than on content that never comes.
+  float waitedForReady = 0.f;
+  while (!service.IsReady(placement_id)) {
+    if (waitedForReady >= static_cast<float>(REQUEST_TIME_OUT)) {
+      Log::Info("ads: '" + placement_id + "' was not ready within " + std::to_string(REQUEST_TIME_OUT) + " s");
+      ReportFailed(placement_id, false);
+      co_return;
+    }
+    co_await NextFrame();
+    waitedForReady += Time::deltaTime();
+  }
   if (service.HasContent(placement_id)) {
     service.Show(placement_id, [this, shown = placement_id](ShowResult r) {
       if (Trace::enabled())
@@ -76,9 +117,7 @@ Routine AdsManager::WaitForAd(std::string placement_id) {
     co_await NextFrame();
   }
   Log::Info("ads: no showable content for '" + placement_id + "' within " + std::to_string(REQUEST_TIME_OUT) + " s");
-  if (Trace::enabled()) Trace::Emit("ad", {{"placement", placement_id}, {"result", "failed"}});
-  m_requesting = false;
-  if (m_viewAdsCallback) m_viewAdsCallback(FAILED);
+  ReportFailed(placement_id, false);
 }
 
 void AdsManager::HandleShowResult(ShowResult result) {
@@ -88,6 +127,7 @@ void AdsManager::HandleShowResult(ShowResult result) {
 }
 
 void AdsManager::Update() {
+  if (!s_testKeys) return;
   if (Input::GetKeyDown(Key::E)) {
     m_placementId = "video";
     ShowAd();

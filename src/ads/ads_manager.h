@@ -29,7 +29,7 @@ class AdsManager : public Singleton<AdsManager> {
 
   std::array<std::string, 3> m_placementIds{"rewardedVideo", "video", "ads_banner"};
   std::string m_gameId;      // from the setting; never a constant in the code
-  int REQUEST_TIME_OUT = 7;  // seconds
+  int REQUEST_TIME_OUT = 7;  // seconds, for a placement to become ready and then for its content
   float requestingTime = 0.f;
   std::optional<std::string> m_placementId;  // absent until CanShowAds finds a ready placement
   ViewAdsCallback m_viewAdsCallback;
@@ -41,11 +41,24 @@ class AdsManager : public Singleton<AdsManager> {
   bool IsAdReadyToShow(const std::string& placement_id) const;
   void ShowAd(ViewAdsCallback callback = nullptr);
   // True from ShowAd until its outcome is reported: the ad is being requested or is on screen.
-  // While so, the back key belongs to the ad.
   bool IsBusy() const;
+  // An ad is on screen: the back key belongs to it.
+  bool IsShowingAd() const;
+  // A request only waits (for readiness or for content), with nothing on screen yet.
+  bool IsWaiting() const;
+  // Gives up the waiting requests: each reports FAILED, as if no ad had been available. Nothing
+  // when none waits; an ad already on screen plays on.
+  void CancelWaiting();
   void HandleShowResult(ShowResult result);
   Routine WaitForAd(std::string placement_id);
   void Update() override;
+
+  // The keys E, A and S show an ad at any moment (a developer's tool, off unless switched on).
+  static void SetTestKeys(bool on);
+  static bool TestKeys();
+
+ private:
+  void ReportFailed(const std::string& placement_id, bool cancelled);
 };
 
 }  // namespace tb

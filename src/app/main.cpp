@@ -81,6 +81,11 @@ int main(int argc, char** argv) {
   if (options->dataDir.empty()) options->dataDir = tb::web::kDataFolder;
   if (options->traceFile.empty()) options->traceFile = tb::web::kTraceDevice;
   if (options->assetsDir.empty()) options->assetsDir = tb::web::kAssetFolder;
+  // The page a player opens never has the developer keys, whatever its address asks for.
+  if (options->devKeys) {
+    std::cerr << "[warning] --dev-keys is not available in the web page\n";
+    options->devKeys = false;
+  }
   tb::web::InstallPageHooks();
 #endif
   if (!tb::GameApp::Boot(*options, error)) {

@@ -36,6 +36,7 @@ const char* UsageText() {
          "  --offline             act as if there were no network\n"
          "  --ads MODE            local ads: ready, none, no-content, fail, skip, finish\n"
          "  --cheat               every level lasts 10 s\n"
+         "  --dev-keys            developer keys: E, A and S show an ad at any moment\n"
          "  --fullscreen          desktop: full-screen window\n"
          "  --window WxH          window size (default 1280x720)\n";
 }
@@ -59,6 +60,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.offline = true;
     } else if (a == "--cheat") {
       o.cheat = true;
+    } else if (a == "--dev-keys") {
+      o.devKeys = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
     } else if (a == "--help" || a == "-h") {

@@ -22,6 +22,7 @@ struct Options {
   bool offline = false;
   std::string adsMode = "ready";
   bool cheat = false;
+  bool devKeys = false;  // the keys E, A and S show an ad at any moment (developers only)
   bool fullscreen = false;
   int windowWidth = 1280;
   int windowHeight = 720;

@@ -33,6 +33,7 @@ class SoundLayerSink : public ISoundSettingsSink {
 
 void WireServices(const Options& options) {
   GameManager::SetCheatDefault(options.cheat);
+  AdsManager::SetTestKeys(options.devKeys);
   Startup::SetLogoStartHook([] {
     if (AdsManager* ads = AdsManager::Instance()) ads->InitAdSDK(false);
   });

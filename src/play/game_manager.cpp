@@ -369,6 +369,9 @@ void GameManager::Update() {
 
   GameStateManager& flow = Flow();
   const float dt = Time::deltaTime();
+  // Play starts where the countdown ends. A panel that closes by writing the play state (the pause
+  // menu's close, the settings panel) over a countdown still running gives the countdown back.
+  if (flow.m_gameState() == GAME_PLAY && m_readyRemainingTime > 0.f) flow.set_m_gameState(READY_TO_PLAY);
   if (flow.m_gameState() == READY_TO_PLAY) {
     m_readyRemainingTime -= dt;
     ShowCountdown();
@@ -467,9 +470,16 @@ void GameManager::SetMenuIconEnable() {
 
 void GameManager::HandleBackKey() {
   if (!Platform::IsAndroidLike() || !Input::GetKeyDown(Key::Back)) return;
-  // While an ad is being fetched or shown the key is the ad's: leaving now would throw the
-  // continue away and leave the ad's outcome with nobody to hear it.
-  if (AdsManager* ads = AdsManager::Instance(); ads && ads->IsBusy()) return;
+  if (AdsManager* ads = AdsManager::Instance()) {
+    // While an ad is on screen the key is the ad's: leaving now would throw the continue away and
+    // leave the ad's outcome with nobody to hear it.
+    if (ads->IsShowingAd()) return;
+    // A request that only waits gives up: the level end goes on as if no ad had been available.
+    if (ads->IsWaiting()) {
+      ads->CancelWaiting();
+      return;
+    }
+  }
   if (ActiveObject(m_ingameMenu.get())) {
     m_ingameMenu->HandleBackKey();
     return;
@@ -486,7 +496,9 @@ void GameManager::HandleBackKey() {
     ResultScreenBackKey();
     return;
   }
-  if (State() == GAME_PLAY) {
+  // The countdown of a continue belongs to the play it resumes: leaving from there would throw
+  // away the stars or the ad paid for it. Only the countdown at the level's start leads out.
+  if (State() == GAME_PLAY || (State() == READY_TO_PLAY && InContinueCountdown())) {
     ShowIngameMenu();
     return;
   }

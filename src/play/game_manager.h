@@ -136,6 +136,8 @@ class GameManager : public Component {
  private:
   static GameManager* Register(GameManager* gm);
   bool ResultScreenActive() const;
+  // The ready countdown is the one after an accepted continue, not the level's first.
+  bool InContinueCountdown() const { return !m_allowExtraTime; }
   void HideResultScreen();
   void ResultScreenBackKey();
   void SpawnGuns();

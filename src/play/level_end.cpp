@@ -1,6 +1,6 @@
 // The end of a level: rating, the continue offers (stars or an ad, at most once per play), the
 // failure count that shows an ad every second failure, the result screen, and saving progress.
-#include <cmath>
+#include <algorithm>
 #include <utility>
 
 #include "config/game_configurations.h"
@@ -103,8 +103,9 @@ void GameManager::OnLevelFinish() {
   }
   std::string msg;
   if (m_isLevelCompleted) {
-    // Halves go to the even neighbour (2.5 shows as 2), the default rounding mode.
-    const auto earned = static_cast<long>(std::nearbyint(info.starEarned));
+    // The whole stars, as the result screen then shows them and the save keeps them: 1.8 stars
+    // are 1 star with the next one in reach.
+    const auto earned = static_cast<long>(info.starEarned);
     msg = CountedText("TEXT_VIEW_ADS_TO_REACH_STAR", "TEXT_VIEW_ADS_TO_REACH_ONE_STAR", earned);
     msg = Replace(msg, "%score", info.pointNeed);
     msg = Replace(msg, "%star", earned);

@@ -54,10 +54,12 @@ void StarManager::updateStarInfo(int currentScore, int targetScore, int levelLim
       next = targetScore;
     }
     starInfo.pointNeed = next - currentScore;
-    // f >= 0.75 implies a finite ratio, so next is not 0 here.
+    // f >= 0.75 implies a finite ratio, so next is not 0 here. A score already on a threshold cut
+    // to whole points, or extra time that rounds down to nothing, would offer a continue that
+    // gives nothing: no offer then.
     if (f >= 0.75f && next != 0) {
-      starInfo.allowViewAds = true;
       starInfo.timeToEarn = MulDiv32(next - currentScore, levelLimitTime, next);
+      starInfo.allowViewAds = starInfo.pointNeed >= 1 && starInfo.timeToEarn >= 1;
     } else {
       starInfo.allowViewAds = false;
     }

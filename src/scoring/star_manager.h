@@ -17,7 +17,7 @@ struct StarInfo {
   float starEarned = 0.f;     // 0.0 to 3.0, fractional between thresholds
   int timeToEarn = 0;         // seconds of extra time offered to reach the next star
   int starToSpend = 0;        // stars a continue costs: 1 alone, 0 against the bot
-  bool allowViewAds = false;  // close enough to the next star for a continue offer
+  bool allowViewAds = false;  // close enough to the next star for a continue offer that gives something
   int pointNeed = 0;          // points missing to the next threshold
   void ResetInfo() { *this = StarInfo{}; }
 };

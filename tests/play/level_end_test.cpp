@@ -93,9 +93,9 @@ TEST_F(LevelEndTest, OffersByCase) {
       {"lost close, no star, ad without content", kLevel60s, 8, 0, 0, LocalAdsMode::NoContent,
        "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", 0},
       {"lost, not close", kLevel60s, 7, 0, 5, LocalAdsMode::Finish, nullptr, nullptr, 1},
-      // 1.8 stars: the "%star" is rounded (2), not cut (1); 60 s x 1 / 15 points = 4 s.
+      // 1.8 stars: the "%star" is the whole stars the result shows (1); 60 s x 1 / 15 points = 4 s.
       {"won, a star within reach, an ad", kLevel60s, 14, 0, 5, LocalAdsMode::Finish,
-       "You earned 2 stars.\r\nWatch an ad to play 4 more seconds and score 1 more for the next star?", "Watch ad", 0},
+       "You earned 1 star.\r\nWatch an ad to play 4 more seconds and score 1 more for the next star?", "Watch ad", 0},
       {"won, a star within reach, no ad", kLevel60s, 14, 0, 5, LocalAdsMode::None, nullptr, nullptr, 0},
       {"won, next star out of reach", kLevel60s, 13, 0, 5, LocalAdsMode::Finish, nullptr, nullptr, 0},
       {"bot level won", kBotLevel, 12, 11, 5, LocalAdsMode::Finish, nullptr, nullptr, 0},
@@ -591,6 +591,7 @@ TEST_F(LevelEndTest, AnAdEndingAfterThePlaySceneIsGoneReachesNoLevelController) 
     }
     ASSERT_EQ(World::FindObjectOfType<GameManager>(), nullptr) << "the play scene is gone";
     if (!c.leaveDuringTheAd) {
+      AdsManager::SetTestKeys(true);
       Input::FeedKeyDown(Key::A);  // an ad without a callback of its own: the stored one is the level's
       Frames(2);
       ASSERT_TRUE(Provider().IsShowing());

@@ -29,12 +29,21 @@ TEST_F(StarManagerTest, LevelAloneRatesByPercentOfTargetAndOffersWithinAQuarterO
       {8, 10, 60, 0.0f, 2, true, 12, true},     // (10 - 8) * 60 / 10
       {14, 10, 60, 1.8f, 1, true, 4, false},    // next 15; a star is already earned
       {16, 10, 60, 2.4f, 1, false, -1, false},  // next 17 (17.5 truncated), f = 0.4
-      {18, 10, 60, 3.0f, 0, false, -1, false},  {10, 10, 60, 1.0f, 5, false, -1, false},  // exactly the target: f = 0
-      {15, 10, 60, 2.0f, 2, false, -1, false},                                            // exactly 150 %
-      {3, 4, 60, 0.0f, 1, true, 15, true},                                                // exactly three quarters
-      {29, 20, 45, 1.9f, 1, true, 1, false},  // next 30: 1 * 45 / 30 truncates to 1
-      {8, 10, 45, 0.0f, 2, true, 9, true},      {0, 10, 60, 0.0f, 10, false, -1, false},
+      {18, 10, 60, 3.0f, 0, false, -1, false},
+      {10, 10, 60, 1.0f, 5, false, -1, false},  // exactly the target: f = 0
+      {15, 10, 60, 2.0f, 2, false, -1, false},  // exactly 150 %
+      {3, 4, 60, 0.0f, 1, true, 15, true},      // exactly three quarters
+      {29, 20, 45, 1.9f, 1, true, 1, false},    // next 30: 1 * 45 / 30 truncates to 1
+      {8, 10, 45, 0.0f, 2, true, 9, true},
+      {0, 10, 60, 0.0f, 10, false, -1, false},
       {-3, 10, 60, 0.0f, 13, false, -1, false},
+      // Offers that would give nothing are not made: a score already on the next threshold cut to
+      // whole points (17.5 is 17, 24.5 is 24), or extra time that truncates to 0 s.
+      {17, 10, 60, 2.8f, 0, false, 0, false},
+      {24, 14, 60, 2.857143f, 0, false, 0, false},
+      {20, 14, 60, 1.857143f, 1, true, 2, false},   // next 21: 1 * 60 / 21 truncates to 2
+      {20, 14, 10, 1.857143f, 1, false, 0, false},  // 1 * 10 / 21 truncates to 0
+      {9, 10, 5, 0.0f, 1, false, 0, false},         // lost by one, but 1 * 5 / 10 is 0 s
   };
   for (const AloneCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.score) + " of " + std::to_string(c.target));
