@@ -70,6 +70,11 @@ void GameStateManager::ResumeGame() {
   set_m_gameState(lastState_);
 }
 
+void GameStateManager::ResumeToPlay() {
+  if (gameState_ == GAME_PAUSED) ResumeAllAudio();
+  set_m_gameState(GAME_PLAY);
+}
+
 void GameStateManager::ResumeAllAudio() {
   SoundManager::ResumeAll();
   if (!SoundManager::MusicEnable()) SoundManager::PauseAllMusic();  // the music switch wins

@@ -31,6 +31,9 @@ class GameStateManager : public Component {
   void PauseGame();
   // Only when paused: resumes all audio and restores the remembered state.
   void ResumeGame();
+  // The pause menu's and the settings panel's close: the state becomes GAME_PLAY whatever the pause
+  // remembered, and when the game was paused the audio comes back as ResumeGame brings it back.
+  void ResumeToPlay();
   // Un-pauses every paused looping sound and music; music the music switch turned off stays paused.
   static void ResumeAllAudio();
   // Releases assets no longer referenced, then starts loading `sceneName` (replaces the scene later).

@@ -1,5 +1,6 @@
 #include "play/game_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -588,38 +589,52 @@ void GameManager::SpawnEnemies(int sceneIdx) {
   const std::vector<Enemy>& E = scene.Enemies;
   const int n = static_cast<int>(E.size());
 
-  // A new pass once the killed list is as long as the enemy list.
-  if (static_cast<int>(listOfEnemiesKilled.size()) == n) {
+  // A new pass once every enemy of the list has been killed: the killed list has reached the
+  // enemy count (or passed it, as a list kept from before could have), or holds every Id.
+  if (static_cast<int>(listOfEnemiesKilled.size()) >= n || EveryIdKilled(E)) {
     listOfEnemiesKilled.clear();
     LastEnemySpawnIndex = -1;
   }
   const int killed = static_cast<int>(listOfEnemiesKilled.size());
   const int present = CountEnemies();
-  if (present + killed == n) return;                  // every enemy present or killed
+  if (present + killed >= n) return;                  // every enemy present or killed
   if (present == scene.NumberEnemiesDisplay) return;  // playfield full
   const int count = std::min(scene.NumberEnemiesDisplay - present, n - killed);
   if (count < 1) return;
 
+  // An enemy on screen is not brought out a second time: one Id, one enemy at a time.
+  m_aliveIds.clear();
+  for (const SceneObject* o : World::objects())
+    if (!o->destroyed() && o->CompareTag(kEnemyTagName) && o->activeInHierarchy())
+      if (const auto* ge = o->GetComponent<GameEnemy>()) m_aliveIds.emplace_back(ge->enemyId);
+  const auto listed = [](const auto& ids, const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+
   int i = LastEnemySpawnIndex + 1;
   if (i >= n) i = 0;
-  // One full pass at most: with repeated Ids, fewer than `count` enemies may be out of the killed
-  // list, and the walk must not go round for ever looking for them.
+  // One full pass at most: with repeated Ids or enemies on screen, fewer than `count` enemies may
+  // be free to come, and the walk must not go round for ever looking for them.
   int spawned = 0;
   for (int visited = 0; visited < n && spawned < count; ++visited) {
     const Enemy& e = E[static_cast<std::size_t>(i)];
-    bool isKilled = false;
-    for (const std::string& id : listOfEnemiesKilled)
-      if (id == e.Id) {
-        isKilled = true;
-        break;
-      }
-    if (!isKilled) {
+    if (!listed(listOfEnemiesKilled, e.Id) && !listed(m_aliveIds, e.Id)) {
       SpawnEnemy(e);
+      m_aliveIds.emplace_back(e.Id);
       LastEnemySpawnIndex = i;
       ++spawned;
     }
     i = i + 1 < n ? i + 1 : 0;
   }
+  m_aliveIds.clear();  // views into this frame's enemies
+}
+
+bool GameManager::EveryIdKilled(const std::vector<Enemy>& enemies) {
+  if (enemies.empty()) return false;
+  for (const Enemy& e : enemies)
+    if (std::find(listOfEnemiesKilled.begin(), listOfEnemiesKilled.end(), e.Id) == listOfEnemiesKilled.end())
+      return false;
+  return true;
 }
 
 void GameManager::SpawnEnemy(const Enemy& _enemy) {

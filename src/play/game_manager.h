@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ads/ads_manager.h"
@@ -54,7 +55,7 @@ class GameManager : public Component {
 
   // ---- Run-wide: kept across scene loads.
   static int curScene;                                  // index in Game_Scenes of the scene being (or last) played
-  static std::vector<std::string> listOfEnemiesKilled;  // Ids killed in the current pass, kill order, repeats allowed
+  static std::vector<std::string> listOfEnemiesKilled;  // Ids killed in the current pass, kill order
   static std::vector<bool> isPositionDisplayArr;        // one occupied flag per EnemySpawnPositions entry of curScene
 
   int LastEnemySpawnIndex = -1;  // index in the scene's Enemies of the last enemy spawned, -1 before the first
@@ -169,6 +170,10 @@ class GameManager : public Component {
   bool m_musicArriving = false;           // the level music is still being downloaded (web)
   std::vector<int> m_candidates;          // scratch of CalculateEnemyPosition: slot indices open to the enemy
   std::vector<char> m_tried;              // scratch: candidates already tried
+  // Scratch of SpawnEnemies: the Ids of the enemies on screen, for this call only.
+  std::vector<std::string_view> m_aliveIds;
+  // Every Id of the scene's enemy list is in the killed list (a pass is over, also with repeated Ids).
+  static bool EveryIdKilled(const std::vector<Enemy>& enemies);
 };
 
 }  // namespace tb

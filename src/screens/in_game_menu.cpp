@@ -17,7 +17,8 @@ void InGameMenu::Awake() {
   if (m_btnClose)
     m_btnClose->AddListener([this] {
       CloseMenu();
-      GameStateManager::Instance()->set_m_gameState(GAME_PLAY);
+      // Back to play with the music and sounds the pause stopped, as "Continue" brings them back.
+      GameStateManager::Instance()->ResumeToPlay();
     });
   if (m_btnContinue)
     m_btnContinue->AddListener([this] {

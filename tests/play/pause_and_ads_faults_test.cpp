@@ -1,7 +1,7 @@
 // Regressions met when playing whole levels: a pause the player chose survives focus and network
-// coming back; the back key during an ad belongs to the ad; a continue granted while paused keeps
-// the music; the result screen of a bot level tells what the level end decided; a level whose
-// set-up failed says so and lets the player back out.
+// coming back, and every way out of it brings the music back; the back key during an ad belongs to the ad; a continue
+// granted while paused keeps the music; the result screen of a bot level tells what the level end decided; a level
+// whose set-up failed says so and lets the player back out.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -110,6 +110,57 @@ TEST_F(PauseAndAdsFaultsTest, FocusLossDuringPlayStillPausesAndResumes) {
   EXPECT_TRUE(Music(gm)->isPlaying());
 }
 
+// ------------------------------------------------------------------ every way back to play
+
+TEST_F(PauseAndAdsFaultsTest, EveryWayOutOfThePauseBringsTheLevelMusicBack) {
+  enum class Way { Continue, Close, SettingsClose, SettingsBackKey };
+  struct Case {
+    const char* name;
+    Way way;
+  };
+  const Case cases[] = {
+      {"continue", Way::Continue},
+      {"the menu's close", Way::Close},
+      {"the settings panel's close", Way::SettingsClose},
+      {"the back key in the settings panel", Way::SettingsBackKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameManager* gm = StartPlaying(kFive, kLevel60s);
+    Frames(10);
+    ASSERT_TRUE(Music(gm)->isPlaying());
+    InGameMenu* menu = gm->m_ingameMenu.get();
+    GameSettingController* settings = menu->m_settingController.get();
+    Tap(gm->m_menuButton->object());
+    ASSERT_EQ(State(), GAME_PAUSED);
+    ASSERT_TRUE(Music(gm)->isPaused());
+    switch (c.way) {
+      case Way::Continue:
+        Tap(menu->m_btnContinue->object());
+        break;
+      case Way::Close:
+        Tap(menu->m_btnClose->object());
+        break;
+      case Way::SettingsClose:
+        Tap(menu->m_btnSetting->object());
+        Tap(settings->m_btnClose->object());
+        break;
+      case Way::SettingsBackKey:
+        Tap(menu->m_btnSetting->object());
+        Input::FeedKeyDown(Key::Back);
+        Frames(1);
+        break;
+    }
+    EXPECT_EQ(State(), GAME_PLAY);
+    EXPECT_FALSE(Shown(menu));
+    EXPECT_FALSE(Shown(settings));
+    EXPECT_TRUE(Music(gm)->isPlaying());
+    const float at = Music(gm)->time();
+    Frames(32);
+    EXPECT_GT(Music(gm)->time(), at) << "the music plays on with the level";
+  }
+}
+
 // ------------------------------------------------------------------ the back key during an ad
 
 TEST_F(PauseAndAdsFaultsTest, BackKeyWhileAnAdIsFetchedOrShownStaysInTheLevel) {
@@ -174,11 +225,13 @@ TEST_F(PauseAndAdsFaultsTest, MusicSwitchedOffStaysOffThroughResumes) {
   Tap(settings->m_btnClose->object());
   ASSERT_EQ(State(), GAME_PLAY);
   EXPECT_FALSE(Music(gm)->isPlaying());
-  // The pause menu's continue resumes everything that was paused, but not switched-off music.
-  Tap(gm->m_menuButton->object());
-  Tap(gm->m_ingameMenu->m_btnContinue->object());
-  ASSERT_EQ(State(), GAME_PLAY);
-  EXPECT_FALSE(Music(gm)->isPlaying());
+  // The pause menu's continue and close resume everything that was paused, but not switched-off music.
+  for (const Ref<Button>& way : {gm->m_ingameMenu->m_btnContinue, gm->m_ingameMenu->m_btnClose}) {
+    Tap(gm->m_menuButton->object());
+    Tap(way->object());
+    ASSERT_EQ(State(), GAME_PLAY);
+    EXPECT_FALSE(Music(gm)->isPlaying());
+  }
   // Nor does focus coming back.
   Platform::FeedFocus(false);
   Frames(2);

@@ -2,6 +2,8 @@
 // and its passes, and the position slots enemies claim and give back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,16 +61,66 @@ TEST_F(SpawningTest, AnEnemyThatLeftIsReplacedByTheNextInTheList) {
   EXPECT_EQ(Occupied(), 3);
 }
 
-TEST_F(SpawningTest, APresentEnemyIsSpawnedAgainWhenTheWalkWrapsRound) {
+TEST_F(SpawningTest, AnEnemyStillOnScreenIsNotSpawnedAgainWhenTheWalkWrapsRound) {
   GameManager* gm = StartPlaying(kThree, 0);
   ASSERT_EQ(EnemyIds(), (Ids{"t0", "t1", "t2"}));
   Leave(EnemyWithId("t2"));
   Frames(2);
-  EXPECT_EQ(EnemyIds(), (Ids{"t0", "t1", "t0"}));
-  EXPECT_EQ(gm->LastEnemySpawnIndex, 0);
-  // The second t0 stands on a slot of its own.
-  const auto e = Enemies();
-  EXPECT_NE(e[0]->m_claimedSlot, e[2]->m_claimedSlot);
+  // t0 and t1 are still up: the walk passes over them to the one that left.
+  EXPECT_EQ(EnemyIds(), (Ids{"t0", "t1", "t2"}));
+  EXPECT_EQ(gm->LastEnemySpawnIndex, 2);
+  EXPECT_EQ(Occupied(), 3);
+}
+
+// Kills (often two in one frame) and departures through the enemy's own code, in a seeded random
+// order: the playfield always comes back, and no Id is ever on screen twice.
+TEST_F(SpawningTest, PairedKillsNeverLeaveThePlayfieldEmptyNorPutAnIdOnScreenTwice) {
+  struct Case {
+    FixtureScene scene;
+    int level;  // a 60 s level
+  };
+  for (const Case c : {Case{kThree, 0}, Case{kFive, 4}, Case{kRoomy, 0}}) {
+    SCOPED_TRACE(c.scene);
+    StartPlaying(c.scene, c.level);
+    int emptyFor = 0;
+    int longestEmpty = 0;   // frames in a row with no enemy up
+    int firstDouble = -1;   // first frame with one Id up twice
+    std::mt19937 pick(11);  // which enemies die or leave, the same in every build
+    for (int frame = 0; frame < 640; ++frame) {
+      std::vector<GameEnemy*> up = Enemies();
+      const unsigned roll = pick() % 8;
+      if (roll == 0 && !up.empty()) {
+        up[pick() % up.size()]->lifeTime = 1e6f;  // its display time is over: it leaves in its own step
+      } else if (roll == 1 && up.size() >= 2) {   // two hits in one frame
+        const std::size_t first = pick() % up.size();
+        const std::size_t second = (first + 1 + pick() % (up.size() - 1)) % up.size();
+        up[first]->DestroyEnemy(true);
+        up[second]->DestroyEnemy(false);
+      } else if (roll == 2 && !up.empty()) {
+        up[pick() % up.size()]->DestroyEnemy(true);
+      }
+      Frames(1);
+      ASSERT_EQ(State(), GAME_PLAY);
+      const Ids ids = EnemyIds();
+      if (firstDouble < 0 && std::set<std::string>(ids.begin(), ids.end()).size() != ids.size()) firstDouble = frame;
+      emptyFor = ids.empty() ? emptyFor + 1 : 0;
+      longestEmpty = std::max(longestEmpty, emptyFor);
+    }
+    EXPECT_EQ(firstDouble, -1) << "an Id on screen twice";
+    EXPECT_LE(longestEmpty, 2) << "the playfield stayed empty";
+  }
+}
+
+// A killed list longer than the enemy list (as two kills of one Id in a frame used to leave it)
+// still ends the pass.
+TEST_F(SpawningTest, AKilledListThatPassedTheEnemyCountStartsANewPass) {
+  GameManager* gm = StartPlaying(kThree, 0);
+  for (GameEnemy* e : Enemies()) e->DestroyEnemy(true);
+  GameManager::listOfEnemiesKilled = {"t1", "t2", "t0", "t0"};
+  Frames(2);
+  EXPECT_EQ(EnemyIds(), (Ids{"t0", "t1", "t2"}));
+  EXPECT_TRUE(GameManager::listOfEnemiesKilled.empty());
+  EXPECT_EQ(gm->LastEnemySpawnIndex, 2);
 }
 
 TEST_F(SpawningTest, KillingEveryIdStartsANewPassAtTheFirstEnemy) {
@@ -154,13 +206,19 @@ TEST_F(SpawningTest, UpdatePositionStatusInvertsTheSlotAtAPosition) {
   EXPECT_EQ(Occupied(), 0);
 }
 
-TEST_F(SpawningTest, RepeatedIdsEndTheWalkAfterOnePass) {
+TEST_F(SpawningTest, RepeatedIdsEndTheWalkAfterOnePassAndEndThePassOnceEachIdIsKilled) {
   GameManager* gm = StartLevel(kRepeats, 0);
-  // "a" and "b" killed: the list is shorter than the enemy list, yet no enemy is left to spawn.
-  GameManager::listOfEnemiesKilled = {"a", "b"};
+  // "a" killed: both "a" entries are out of this pass, and the walk for three ends with "b".
+  GameManager::listOfEnemiesKilled = {"a"};
   gm->SpawnEnemies(kRepeats);
-  EXPECT_TRUE(Enemies().empty());
-  EXPECT_EQ(GameManager::listOfEnemiesKilled, (Ids{"a", "b"}));
+  EXPECT_EQ(EnemyIds(), (Ids{"b"}));
+  EXPECT_EQ(GameManager::listOfEnemiesKilled, (Ids{"a"}));
+  // Every Id killed, though the list is shorter than the enemy list: a new pass, with one "a".
+  Kill(EnemyWithId("b"));
+  Frames(1);
+  gm->SpawnEnemies(kRepeats);
+  EXPECT_TRUE(GameManager::listOfEnemiesKilled.empty());
+  EXPECT_EQ(EnemyIds(), (Ids{"a", "b"}));
 }
 
 TEST_F(SpawningTest, EnemiesGetTheLevelSpeedRateAndStandStillWithoutAMoveTypeRecord) {

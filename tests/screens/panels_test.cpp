@@ -95,7 +95,7 @@ TEST_F(PanelsTest, TheBackKeyPressesNoOrTheSingleButton) {
   EXPECT_FALSE(box->isShown());
 }
 
-TEST_F(PanelsTest, ContinueResumesWhileCloseReturnsToPlayWithAudioStillPaused) {
+TEST_F(PanelsTest, ContinueResumesAndCloseReturnsToPlayBothWithTheAudioThePauseStopped) {
   StartAudio();
   gsm->set_m_gameState(GAME_PLAY);
   menu->Show();
@@ -110,12 +110,16 @@ TEST_F(PanelsTest, ContinueResumesWhileCloseReturnsToPlayWithAudioStillPaused) {
   EXPECT_TRUE(sound->isPlaying());
   EXPECT_FALSE(menu->object()->activeSelf());
 
+  // Close returns to play whatever the pause remembered, with the audio as continue brings it.
+  gsm->set_m_gameState(READY_TO_PLAY);
   menu->Show();
   Step();
+  ASSERT_TRUE(music->isPaused());
   test::Tap(menu->m_btnClose.get());
   EXPECT_EQ(gsm->m_gameState(), GAME_PLAY);
-  EXPECT_TRUE(music->isPaused());
-  EXPECT_TRUE(sound->isPaused());
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_TRUE(sound->isPlaying());
+  EXPECT_FALSE(menu->object()->activeSelf());
 }
 
 TEST_F(PanelsTest, MenuButtonsWriteTheirStates) {
