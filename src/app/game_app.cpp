@@ -32,13 +32,15 @@ std::filesystem::path ExeDir() {
   return ec ? std::filesystem::path(".") : p.parent_path();
 }
 
+// Only a regular file: the text library opens it to read, and a FIFO there would make it wait.
 std::string FindFont() {
+  std::error_code ec;
   for (const char* f : {"DejaVuSans.ttf", "fonts/DejaVuSans.ttf"}) {
     auto p = ExeDir() / f;
-    if (std::filesystem::exists(p)) return p.string();
+    if (std::filesystem::is_regular_file(p, ec)) return p.string();
   }
   const char* system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  return std::filesystem::exists(system) ? system : "";
+  return std::filesystem::is_regular_file(system, ec) ? system : "";
 }
 }  // namespace
 
@@ -85,7 +87,7 @@ bool GameApp::Boot(const Options& o, std::string& error) {
       error = o.scriptFile + ": " + parsed.error;
       return false;
     }
-    g_script = std::make_unique<ScriptPlayer>(std::move(parsed.commands));
+    g_script = std::make_unique<ScriptPlayer>(std::move(parsed.commands), o.scriptFile);
   }
 
   WireServices(o);

@@ -8,4 +8,8 @@ namespace tb {
 
 bool ParseFiniteDouble(const std::string& text, double& out);
 
+// A number of seconds for a message, with no more digits than it has (up to milliseconds):
+// "30", "2.5", "0.125".
+std::string SecondsText(double seconds);
+
 }  // namespace tb

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/number_text.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
 #include "engine/platform/platform.h"
@@ -82,7 +83,7 @@ bool ScriptPlayer::Execute(const ScriptCommand& c) {
 }
 
 void ScriptPlayer::LineError(const ScriptCommand& c, const std::string& message) {
-  error_ = "script line " + std::to_string(c.line) + ": " + message;
+  error_ = (source_.empty() ? "" : source_ + ": ") + "script line " + std::to_string(c.line) + ": " + message;
 }
 
 bool ScriptPlayer::ExecuteWait(const ScriptCommand& c) {
@@ -101,7 +102,7 @@ bool ScriptPlayer::ExecuteWait(const ScriptCommand& c) {
   if (c.op == Op::WaitFrames) return frame - startFrame_ >= c.count;
   if (GameStateManager::Instance()->m_gameState() == c.state) return true;
   if (now - startTime_ > c.seconds) {
-    LineError(c, "timed out after " + std::to_string(c.seconds) + " s waiting for state " +
+    LineError(c, "timed out after " + SecondsText(c.seconds) + " s waiting for state " +
                      std::string(GameStateName(c.state)) + " (state is " +
                      std::string(GameStateName(GameStateManager::Instance()->m_gameState())) + ")");
   }

@@ -53,7 +53,9 @@ ScriptParseResult ParseScript(const std::string& text);
 // Plays a parsed script, one frame at a time, before each engine step.
 class ScriptPlayer {
  public:
-  explicit ScriptPlayer(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {}
+  // `source` names the script in messages (its file), "" for none.
+  explicit ScriptPlayer(std::vector<ScriptCommand> commands, std::string source = {})
+      : commands_(std::move(commands)), source_(std::move(source)) {}
   // Feeds this frame's input; returns false when the script failed (message in error()).
   bool BeforeFrame();
   bool finished() const { return pc_ >= commands_.size() && phase_ == 0; }
@@ -71,6 +73,7 @@ class ScriptPlayer {
   bool FindObjectCenter(const std::string& name, long index, Vec2& out);
 
   std::vector<ScriptCommand> commands_;
+  std::string source_;
   std::size_t pc_ = 0;
   int phase_ = 0;  // progress inside the current command
   double startTime_ = 0;

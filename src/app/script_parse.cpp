@@ -17,11 +17,24 @@ constexpr double kDefaultStateTimeout = 60.0;
 
 bool Num(const std::string& s, double& out) { return ParseFiniteDouble(s, out); }
 
+// Counts (frames, indexes) and finger ids are whole numbers of at most this size.
+constexpr double kMaxWhole = 1e9;
+
 bool Int(const std::string& s, long& out) {
   double d = 0;
-  if (!Num(s, d) || d != std::floor(d) || std::fabs(d) > 1e9) return false;
+  if (!Num(s, d) || d != std::floor(d) || std::fabs(d) > kMaxWhole) return false;
   out = static_cast<long>(d);
   return true;
+}
+
+// A whole number too large to count with, which deserves its own message rather than the usage.
+bool OutOfRange(const std::string& s) {
+  double d = 0;
+  return Num(s, d) && d == std::floor(d) && std::fabs(d) > kMaxWhole;
+}
+
+std::string RangeError(const std::string& what, const std::string& value) {
+  return what + " " + value + " is out of range (at most 1000000000)";
 }
 
 // Reads the words of one command line (`w[0]` the command) into a command; each Read returns the
@@ -67,6 +80,7 @@ class LineReader {
       c.op = ScriptCommand::Op::Wait;
       c.seconds = v[0];
     } else if (op == "wait-frames") {
+      if (n == 1 && OutOfRange(w[1])) return RangeError("wait-frames N", w[1]);
       if (n != 1 || !Int(w[1], c.count) || c.count < 0) return "wait-frames expects N >= 0";
       c.op = ScriptCommand::Op::WaitFrames;
     } else {
@@ -109,8 +123,10 @@ class LineReader {
       if (n < 1 || n > 2) return "tap-object expects NAME [INDEX]";
       c.op = ScriptCommand::Op::TapObject;
       c.name = w[1];
+      if (n == 2 && OutOfRange(w[2])) return RangeError("tap-object INDEX", w[2]);
       if (n == 2 && (!Int(w[2], c.count) || c.count < 0)) return "tap-object INDEX must be >= 0";
     } else {
+      if (n == 5 && OutOfRange(w[2])) return RangeError("drag-object INDEX", w[2]);
       if (n != 5 || !Int(w[2], c.count) || c.count < 0 || !coords(3, 2, v) || !nums(5, 1, v + 2) || v[2] < 0)
         return "drag-object expects NAME INDEX DX DY SECONDS";
       c.op = ScriptCommand::Op::DragObject;

@@ -30,6 +30,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/file_read.h"
 #include "engine/platform/platform.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/world.h"
@@ -379,7 +380,10 @@ bool PlayAll(const Settings& s, const std::vector<LevelChoice>& choices, const s
   std::vector<bool> seen(jobs.size(), false);
   std::size_t firstFailed = jobs.size();
   for (const auto& file : files) {
-    std::ifstream in(file);
+    constexpr std::size_t kMaxResultBytes = 256u << 20;
+    std::string text, why;
+    ReadWholeFile(file, kMaxResultBytes, text, why);  // a file not read leaves its runs unseen: an error below
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
       std::size_t index = 0;

@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
+#include <string>
+
+#include "engine/platform/file_read.h"
 
 namespace tb {
 namespace {
@@ -31,9 +33,9 @@ std::string Num(float v) {
 
 // Width and height in pixels from a PNG's header; {0, 0} when the file is absent or not a PNG.
 std::array<int, 2> PngSize(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  unsigned char b[24] = {};
-  if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return {0, 0};
+  std::string head, why;
+  if (ReadFileStart(file, 24, head, why) != FileRead::kOk || head.size() < 24) return {0, 0};
+  const auto* b = reinterpret_cast<const unsigned char*>(head.data());
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (!std::equal(kSignature, kSignature + 8, b) || !std::equal(b + 12, b + 16, "IHDR")) return {0, 0};
   auto be32 = [&](int at) {

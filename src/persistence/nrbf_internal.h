@@ -65,6 +65,20 @@ enum class Kind : std::uint8_t {
   kString,
 };
 
+// A tree as a walk of it meets it (a dump, a tidy copy, a save): a record reached from several slots
+// counts, with everything below it, at each.
+struct ExpandedSize {
+  std::uint64_t entries = 0;  // list entries
+  std::uint64_t idBytes = 0;  // bytes of the ids of the games and scenes among them
+  ExpandedSize& operator+=(const ExpandedSize& o) {
+    // Saturating: a tree far past every limit is only known to be past it.
+    const auto add = [](std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; };
+    entries = add(entries, o.entries);
+    idBytes = add(idBytes, o.idBytes);
+    return *this;
+  }
+};
+
 // Name for messages: "SavedGame", "List<SavedScene>", "SavedLevel[]", "string".
 const char* KindName(Kind kind);
 // Name of a record type for messages ("ClassWithMembersAndTypes"), or "unknown record 0x2A".

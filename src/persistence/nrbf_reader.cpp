@@ -572,12 +572,12 @@ class StreamReader {
   }
 
   // The entries of the list that member `slot` of `from` refers to, each resolved by `element`.
-  // `expanded` becomes the number of entries of this list and of every list below it, a record
-  // reached from several slots counted each time, as a tree walk (a dump, a save) would meet them.
+  // `expanded` becomes the size of this list's entries and of everything below them, a record
+  // reached from several slots counted each time, as a tree walk (a dump, a save) meets them.
   template <typename T, typename Fn>
   std::vector<std::shared_ptr<T>> ListOf(const Object& from, int slot, Kind listKind, const char* member, Fn element,
-                                         std::uint64_t& expanded) {
-    expanded = 0;
+                                         nrbf::ExpandedSize& expanded) {
+    expanded = {};
     std::vector<std::shared_ptr<T>> out;
     const Ref& listRef = from.refs[slot];
     if (!listRef.present) return out;  // a null list reads as an empty one
@@ -603,9 +603,13 @@ class StreamReader {
       if (index >= size) break;
       if (index != static_cast<std::int32_t>(out.size()))
         FailIn(array, "slot " + std::to_string(out.size()) + " is null within the list's size " + std::to_string(size));
-      auto [made, below] = element(ref, array, index);
-      expanded += 1 + below;
-      if (expanded > kNrbfMaxEntries) tooMany();
+      auto [made, size] = element(ref, array, index);
+      expanded += size;
+      if (expanded.entries > kNrbfMaxEntries) tooMany();
+      // One id shared by many records is copied for each by every walk of the tree, a save included.
+      if (expanded.idBytes > kNrbfMaxStreamBytes)
+        FailIn(list, "the ids of the tree take more than " + std::to_string(kNrbfMaxStreamBytes) +
+                         " bytes (a record reached from several slots counts at each)");
       out.push_back(std::move(made));
     }
     if (out.size() != static_cast<std::size_t>(size))
@@ -614,17 +618,17 @@ class StreamReader {
   }
 
   // Each record becomes one shared C++ object, so an object reached twice stays one object. Returns it
-  // with the number of list entries below it, which `build` gives.
+  // with its expanded size and that of everything below it, which `build` gives.
   template <typename T, typename Build>
-  std::pair<std::shared_ptr<T>, std::uint64_t> Memo(const Ref& ref, Kind kind, const Object& array, std::int32_t slot,
-                                                    Build build) {
+  std::pair<std::shared_ptr<T>, nrbf::ExpandedSize> Memo(const Ref& ref, Kind kind, const Object& array,
+                                                         std::int32_t slot, Build build) {
     const std::size_t index = TargetIndex(ref, kind, array, nullptr, slot);
-    if (m_built[index]) return {std::static_pointer_cast<T>(m_built[index]), m_below[index]};
+    if (m_built[index]) return {std::static_pointer_cast<T>(m_built[index]), m_expanded[index]};
     auto made = std::make_shared<T>();
-    const std::uint64_t below = build(m_objects[index], *made);
+    const nrbf::ExpandedSize size = build(m_objects[index], *made);
     m_built[index] = made;
-    m_below[index] = below;
-    return {made, below};
+    m_expanded[index] = size;
+    return {made, size};
   }
 
   GameSave Resolve() {
@@ -632,39 +636,42 @@ class StreamReader {
     if (root == m_index.end())
       throw Failure{1, "SerializedStreamHeader at 0x0", "root id " + std::to_string(m_rootId) + " names no record"};
     m_built.resize(m_objects.size());
-    m_below.resize(m_objects.size());
+    m_expanded.resize(m_objects.size());
     const Object& top = m_objects[root->second];
     if (top.kind != Kind::kGameSave)
       FailIn(top, std::string("the root object is a ") + nrbf::KindName(top.kind) + ", expected a GameSave");
 
+    // Records below a shared record are resolved once and weighed at every slot.
     const auto level = [&](const Ref& ref, const Object& array, std::int32_t index) {
       return Memo<SavedLevel>(ref, Kind::kSavedLevel, array, index, [](const Object& obj, SavedLevel& lv) {
         lv.id = obj.ints[0];
         lv.highestScore = obj.ints[1];
         lv.highestStartNumber = obj.ints[2];
-        return std::uint64_t{0};
+        return nrbf::ExpandedSize{1, 0};
       });
     };
     const auto scene = [&](const Ref& ref, const Object& array, std::int32_t index) {
       return Memo<SavedScene>(ref, Kind::kSavedScene, array, index, [&](const Object& obj, SavedScene& sc) {
         sc.id = StringOf(obj, 0, "id");
-        std::uint64_t below = 0;
+        nrbf::ExpandedSize size{1, sc.id.size()}, below;
         sc.savedLevels = ListOf<SavedLevel>(obj, 1, Kind::kListOfLevels, "savedLevels", level, below);
-        return below;
+        size += below;
+        return size;
       });
     };
     const auto game = [&](const Ref& ref, const Object& array, std::int32_t index) {
       return Memo<SavedGame>(ref, Kind::kSavedGame, array, index, [&](const Object& obj, SavedGame& g) {
         g.id = StringOf(obj, 0, "id");
         g.starEarned = obj.ints[0];
-        std::uint64_t below = 0;
+        nrbf::ExpandedSize size{1, g.id.size()}, below;
         g.savedScenes = ListOf<SavedScene>(obj, 1, Kind::kListOfScenes, "savedScenes", scene, below);
-        return below;
+        size += below;
+        return size;
       });
     };
     GameSave save;
-    std::uint64_t entries = 0;
-    save.savedGames = ListOf<SavedGame>(top, 0, Kind::kListOfGames, "savedGames", game, entries);
+    nrbf::ExpandedSize games;
+    save.savedGames = ListOf<SavedGame>(top, 0, Kind::kListOfGames, "savedGames", game, games);
     return save;
   }
 
@@ -681,7 +688,7 @@ class StreamReader {
   std::unordered_map<std::int32_t, std::size_t> m_index;           // object id -> m_objects
   std::vector<std::pair<std::int32_t, std::size_t>> m_references;  // (id, offset) of every MemberReference
   std::vector<std::shared_ptr<void>> m_built;                      // the tree object made from each of m_objects, once
-  std::vector<std::uint64_t> m_below;                              // list entries below each of m_built
+  std::vector<nrbf::ExpandedSize> m_expanded;                      // expanded size of each of m_built
 };
 
 }  // namespace

@@ -61,6 +61,62 @@ bool SaveTarget(fs::path& target, std::string& error) {
 
 fs::path PendingPath(const fs::path& target) { return target.string() + ".pending"; }
 
+// A pending file's progress is merged into the save file in two steps that no single file operation
+// can join: the save file is replaced, then the pending file removed. So before the first step the
+// pending file is renamed to say which save file it is being merged into, "<pending>.for-<print>"
+// with the print of the save file's content as it is then ("none" when there is none). At the next
+// start the file is merged again only while the save file is still that one; once the save file
+// has been replaced, it already holds the progress and the renamed file is only removed. Several
+// such files for one save file are told apart by "-2", "-3", ... after the print.
+constexpr const char* kMergingMark = ".for-";
+
+fs::path MergingPath(const fs::path& target, const std::string& print, int n) {
+  return PendingPath(target).string() + kMergingMark + print + (n > 1 ? "-" + std::to_string(n) : "");
+}
+
+// The print of the save file's content: FNV-1a of its bytes, 16 hex digits; "none" when there is no
+// file. False when the file cannot be read.
+bool PrintOf(const fs::path& file, std::string& print, std::string& error) {
+  std::string bytes;
+  const FileRead outcome = ReadWholeFile(file, kNrbfMaxStreamBytes, bytes, error);
+  if (outcome == FileRead::kMissing) {
+    print = "none";
+    return true;
+  }
+  if (outcome != FileRead::kOk) return false;
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  print = buf;
+  return true;
+}
+
+// The renamed pending files beside `target`, with the print each names.
+std::vector<std::pair<fs::path, std::string>> MergingFiles(const fs::path& target) {
+  std::vector<std::pair<fs::path, std::string>> found;
+  const std::string prefix = PendingPath(target).filename().string() + kMergingMark;
+  std::error_code ec;
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const std::string rest = name.substr(prefix.size());
+    found.emplace_back(it->path(), rest.substr(0, rest.find('-')));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Removes a pending file whose progress the save file holds; a failure is logged, and is harmless:
+// a renamed file is not merged into a save file other than the one it names.
+void RemoveMerged(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::remove(file, ec) && ec)
+    Log::Warning("could not remove " + file.string() + " (" + ec.message() +
+                 "); its progress is in the save file and it is not merged again");
+}
+
 std::string TimeStamp() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -70,23 +126,38 @@ std::string TimeStamp() {
   return buf;
 }
 
-// Keeps the newest kKeptBadFiles files set aside for `file`; their names sort by the time in them.
-void PruneBadFiles(const fs::path& file) {
+// Keeps the newest kKeptBadFiles files set aside for `file`, `kept` (the one just set aside) always
+// among them. Age is the time each was last written on disk, never the time in its name: a clock set
+// back names a new file as if it were old.
+void PruneBadFiles(const fs::path& file, const fs::path& kept) {
   const std::string prefix = file.filename().string() + ".bad";
-  std::vector<fs::path> found;
+  struct Aside {
+    fs::file_time_type written;
+    fs::path path;
+  };
+  std::vector<Aside> others;
   std::error_code ec;
   const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-    if (it->path().filename().string().starts_with(prefix)) found.push_back(it->path());
-  if (found.size() <= kKeptBadFiles) return;
-  std::sort(found.begin(), found.end());
-  for (std::size_t i = 0; i + kKeptBadFiles < found.size(); ++i) fs::remove(found[i], ec);
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (!it->path().filename().string().starts_with(prefix) || it->path().filename() == kept.filename()) continue;
+    std::error_code timeError;
+    const fs::file_time_type written = fs::last_write_time(it->path(), timeError);
+    others.push_back({timeError ? fs::file_time_type::min() : written, it->path()});
+  }
+  if (others.size() < kKeptBadFiles) return;
+  std::sort(others.begin(), others.end(), [](const Aside& a, const Aside& b) {
+    return a.written != b.written ? a.written < b.written : a.path < b.path;
+  });
+  for (std::size_t i = 0; i + kKeptBadFiles <= others.size(); ++i) {
+    if (!fs::remove(others[i].path, ec) && ec)
+      Log::Warning("could not remove the old damaged file " + others[i].path.string() + ": " + ec.message());
+  }
 }
 
 // Moves a damaged file aside as "<name>.bad-<UTC time>"; says where it went, for the log.
 std::string KeepAside(const fs::path& file) {
   const std::string base = file.string() + ".bad-" + TimeStamp();
-  // Several in one second are numbered on from those already there, so names keep sorting by age.
+  // Several in one second are numbered on from those already there, so each keeps a name of its own.
   const std::string baseName = fs::path(base).filename().string();
   int n = 1;
   std::error_code ec;
@@ -98,7 +169,7 @@ std::string KeepAside(const fs::path& file) {
   while (fs::exists(fs::symlink_status(aside, ec)) && n < 1000) aside = (++n, name());
   fs::rename(file, aside, ec);
   if (ec) return "could not move it aside (" + ec.message() + ")";
-  PruneBadFiles(file);
+  PruneBadFiles(file, aside);
   return "moved to " + aside.string();
 }
 
@@ -129,25 +200,35 @@ SaveManager::FileOutcome SaveManager::ReadTree(const fs::path& file, const char*
     case FileRead::kOk: {
       GameSave read;
       NrbfReadError error;
-      if (ReadSaveStream({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, read, error)) {
-        SaveRepairNotes notes;
-        tree = TidySaveTree(read, notes);
-        if (notes.count > 0) Log::Warning(std::string(what) + " " + file.string() + ": " + notes.Summary());
-        return FileOutcome::kRead;
+      if (!ReadSaveStream({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, read, error)) {
+        reason = error.ToString();
+        break;
       }
-      reason = error.ToString();
-      break;
+      SaveRepairNotes notes;
+      GameSave tidy = TidySaveTree(read, notes);
+      // A tree the game could not write back would cost every later save (the writer writes a record
+      // the file shares at each place it is used).
+      std::vector<std::uint8_t> again;
+      std::string why;
+      if (!WriteReadableSaveStream(tidy, again, why)) {
+        reason = "written back, it would not make a file the game can read (" + why + ")";
+        break;
+      }
+      if (notes.count > 0) Log::Warning(std::string(what) + " " + file.string() + ": " + notes.Summary());
+      tree = std::move(tidy);
+      return FileOutcome::kRead;
     }
   }
   // Keep the damaged file for a support look instead of overwriting it at the next save.
-  Log::Error(std::string(what) + " " + file.string() + " is unreadable: " + reason + "; " + KeepAside(file) +
+  Log::Error(std::string(what) + " " + file.string() + " is damaged: " + reason + "; " + KeepAside(file) +
              "; starting with no progress from it");
   return FileOutcome::kDamaged;
 }
 
 void SaveManager::LoadFromFile() {
   try {
-    m_fileUnread = m_pendingUnread = m_pendingInTree = false;
+    m_fileUnread = m_pendingUnread = false;
+    m_pendingInTree.clear();
     fs::path target;
     std::string error;
     if (!SaveTarget(target, error)) {
@@ -174,14 +255,15 @@ void SaveManager::LoadFromFile() {
       Log::Error("progress file " + pendingFile.string() + " cannot be read (" + reason +
                  "); it is left as it is and read again before the next save");
     }
-    if (mainOutcome == FileOutcome::kMissing && pendingOutcome != FileOutcome::kRead) return;  // first run
     auto tree = std::make_unique<GameSave>(std::move(main));
     if (pendingOutcome == FileOutcome::kRead) {
       MergeProgressMadeWithoutFile(*tree, pending);
-      m_pendingInTree = true;
+      m_pendingInTree.push_back(pendingFile);
       if (!m_fileUnread)
         Log::Info("merged the progress saved in " + pendingFile.string() + " while the save file could not be read");
     }
+    if (!m_fileUnread) MergeInterruptedMerges(target, *tree);
+    if (mainOutcome == FileOutcome::kMissing && m_pendingInTree.empty()) return;  // first run
     m_gameSave = std::move(tree);
   } catch (const std::exception& e) {
     // Whatever went wrong, the file is not known to be damaged: never write over it.
@@ -208,6 +290,7 @@ void SaveManager::RetryUnreadFiles() {
         *m_gameSave = std::move(main);
         Log::Info("save file " + target.string() + " can be read again; this session's progress is merged with it");
       }
+      MergeInterruptedMerges(target, *m_gameSave);
     }
   }
   if (m_pendingUnread) {
@@ -217,10 +300,62 @@ void SaveManager::RetryUnreadFiles() {
       m_pendingUnread = false;
       if (outcome == FileOutcome::kRead) {
         MergeProgressMadeWithoutFile(*m_gameSave, pending);
-        m_pendingInTree = true;
+        m_pendingInTree.push_back(PendingPath(target));
       }
     }
   }
+}
+
+void SaveManager::MergeInterruptedMerges(const fs::path& target, GameSave& tree) {
+  const auto found = MergingFiles(target);
+  if (found.empty()) return;
+  std::string print, reason;
+  if (!PrintOf(target, print, reason)) return;  // read again with the save file
+  for (const auto& [file, named] : found) {
+    if (std::find(m_pendingInTree.begin(), m_pendingInTree.end(), file) != m_pendingInTree.end()) continue;
+    if (named != print) {
+      // The save file was replaced after the rename: it holds this progress already.
+      RemoveMerged(file);
+      continue;
+    }
+    GameSave pending;
+    const FileOutcome outcome = ReadTree(file, "progress file", kReadAttempts, pending, reason);
+    if (outcome == FileOutcome::kUnreadable)
+      Log::Error("progress file " + file.string() + " cannot be read (" + reason + "); it is left as it is");
+    if (outcome != FileOutcome::kRead) continue;
+    MergeProgressMadeWithoutFile(tree, pending);
+    m_pendingInTree.push_back(file);
+    Log::Info("merged the progress of " + file.string() + ", whose merge into the save file was cut short");
+  }
+}
+
+bool SaveManager::MarkPendingMerges(const fs::path& target) {
+  if (m_pendingInTree.empty()) return true;
+  std::string print, reason;
+  if (!PrintOf(target, print, reason)) {
+    Log::Error("save file " + target.string() + " not written: it cannot be read to merge " +
+               m_pendingInTree.front().string() + " into it (" + reason + "); the progress stays in memory");
+    return false;
+  }
+  int n = 1;
+  for (fs::path& file : m_pendingInTree) {
+    std::error_code ec;
+    fs::path marked = MergingPath(target, print, n);
+    while (marked != file && fs::exists(fs::symlink_status(marked, ec)) && n < 1000)
+      marked = MergingPath(target, print, ++n);
+    ++n;
+    if (file == marked) continue;
+    fs::rename(file, marked, ec);
+    if (ec) {
+      Log::Error("save file " + target.string() + " not written: " + file.string() + " cannot be renamed to " +
+                 marked.string() + " (" + ec.message() +
+                 "), and without that its progress would be merged again at the next start; the progress "
+                 "stays in memory");
+      return false;
+    }
+    file = marked;
+  }
+  return true;
 }
 
 bool SaveManager::SaveToFile() {
@@ -239,12 +374,10 @@ bool SaveManager::SaveToFile() {
       return false;
     }
     if (!m_fileUnread) {
+      if (!MarkPendingMerges(target)) return false;
       if (!WriteFileAtomically(target, bytes.data(), bytes.size())) return false;
-      if (m_pendingInTree) {
-        std::error_code ec;
-        fs::remove(PendingPath(target), ec);
-        m_pendingInTree = false;
-      }
+      for (const fs::path& merged : m_pendingInTree) RemoveMerged(merged);
+      m_pendingInTree.clear();
       return true;
     }
     const fs::path pending = PendingPath(target);
@@ -254,7 +387,8 @@ bool SaveManager::SaveToFile() {
       return false;
     }
     if (!WriteFileAtomically(pending, bytes.data(), bytes.size())) return false;
-    m_pendingInTree = true;
+    if (std::find(m_pendingInTree.begin(), m_pendingInTree.end(), pending) == m_pendingInTree.end())
+      m_pendingInTree.push_back(pending);
     Log::Warning("save file " + target.string() +
                  " still cannot be read, so it is not written over; the progress is "
                  "saved beside it in " +

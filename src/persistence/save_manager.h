@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "persistence/save_records.h"
 
@@ -77,6 +78,12 @@ class SaveManager {
                        std::string& reason);
   // Reads again the files that could not be read so far and merges what they hold into the tree.
   void RetryUnreadFiles();
+  // Merges into `tree` (the save file's, just read) the pending files whose merge into that very
+  // file was cut short (by a kill, or a removal that failed), and removes those whose merge is done.
+  void MergeInterruptedMerges(const std::filesystem::path& target, GameSave& tree);
+  // Renames the pending files in the tree to name the save file they are being merged into, just
+  // before it is replaced. False (logged) when that cannot be done: the save file is then not written.
+  bool MarkPendingMerges(const std::filesystem::path& target);
   std::shared_ptr<SavedScene> SceneOf(const std::string& gameId, const std::string& sceneId) const;
 
   static std::unique_ptr<SaveManager> _instance;
@@ -86,8 +93,8 @@ class SaveManager {
   bool m_fileUnread = false;
   // The pending file exists but could not be read: it is not written over either.
   bool m_pendingUnread = false;
-  // The pending file's progress is in the tree: the file goes once the save file holds the tree.
-  bool m_pendingInTree = false;
+  // Pending files whose progress is in the tree: they go once the save file holds the tree.
+  std::vector<std::filesystem::path> m_pendingInTree;
 };
 
 }  // namespace tb

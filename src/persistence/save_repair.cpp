@@ -172,7 +172,8 @@ GameSave TidySaveTree(const GameSave& save, SaveRepairNotes& notes) {
     if (g->starEarned < 0 || g->starEarned > most) {
       const std::int32_t fixed = Clamp(g->starEarned, 0, most);
       notes.Add("game " + Name(g->id) + " had a balance of " + std::to_string(g->starEarned) + " stars for " +
-                std::to_string(LevelCount(*g)) + " levels, now " + std::to_string(fixed));
+                std::to_string(LevelCount(*g)) + (LevelCount(*g) == 1 ? " level, now " : " levels, now ") +
+                std::to_string(fixed));
       g->starEarned = fixed;
     }
   }

@@ -275,8 +275,8 @@ void GameManager::SaveGame() {
     save.AddGame(game);
     if (mGameStarAmount) mGameStarAmount->text = std::to_string(game->starEarned);
   }
-  save.SaveToFile();
-  if (Trace::enabled()) Trace::Emit("save");
+  // The trace records a file written, not a save tried: a failed one is in the log.
+  if (save.SaveToFile() && Trace::enabled()) Trace::Emit("save");
   UpdateStarAmount();
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +216,82 @@ TEST_F(HostileSaveTest, GamesWhoseIdsAllPointToOneStringLoadAsOneGame) {
   EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), 0) << LogText();
 }
 
+// One game of `scenes` scenes, each with an id of its own, all sharing one level list of one level:
+// a file of 30 bytes a scene that the writer, which writes the shared list at each scene, makes five
+// records and some 120 bytes a scene.
+std::vector<std::uint8_t> ScenesSharingOneLevelList(std::int32_t scenes) {
+  test::StreamBuilder b;
+  b.Header().Library(2);
+  const auto list = [&](std::int32_t id, const char* element, std::int32_t itemsId, std::int32_t size) {
+    b.Byte(0x04).Int(id).Str(test::ListName(element)).Int(3).Str("_items").Str("_size").Str("_version");
+    b.Bytes({0x04, 0x00, 0x00}).Str(std::string(element) + "[]").Int(2).Bytes({0x08, 0x08});
+    b.Ref(itemsId).Int(size).Int(size);
+  };
+  const auto arrayHead = [&](std::int32_t id, const char* element, std::int32_t length) {
+    b.Byte(0x07).Int(id).Byte(0).Int(1).Int(length).Byte(0x04).Str(element).Int(2);
+  };
+  constexpr std::int32_t kFirstScene = 100, kFirstString = 1'000'000;
+  b.Byte(0x05).Int(1).Str("GameSave").Int(1).Str("savedGames").Byte(0x03).Str(test::ListName("SavedGame")).Int(2);
+  b.Ref(3);
+  list(3, "SavedGame", 4, 1);
+  arrayHead(4, "SavedGame", 1);
+  b.Ref(5);
+  b.Byte(0x05).Int(5).Str("SavedGame").Int(3).Str("id").Str("starEarned").Str("savedScenes");
+  b.Bytes({0x01, 0x00, 0x03, 0x08}).Str(test::ListName("SavedScene")).Int(2);
+  b.String(6, "G").Int(0).Ref(7);
+  list(7, "SavedScene", 8, scenes);
+  arrayHead(8, "SavedScene", scenes);
+  for (std::int32_t i = 0; i < scenes; ++i) b.Ref(kFirstScene + i);
+  b.Byte(0x05).Int(kFirstScene).Str("SavedScene").Int(2).Str("id").Str("savedLevels");
+  b.Bytes({0x01, 0x03}).Str(test::ListName("SavedLevel")).Int(2);
+  b.String(kFirstString, "s0").Ref(9);
+  for (std::int32_t i = 1; i < scenes; ++i)
+    b.ClassWithId(kFirstScene + i, kFirstScene).String(kFirstString + i, "s" + std::to_string(i)).Ref(9);
+  list(9, "SavedLevel", 10, 1);
+  arrayHead(10, "SavedLevel", 1);
+  b.Ref(11);
+  b.Byte(0x05).Int(11).Str("SavedLevel").Int(3).Str("id").Str("highestScore").Str("highestStartNumber");
+  b.Bytes({0x00, 0x00, 0x00, 0x08, 0x08, 0x08}).Int(2).Int(1).Int(5).Int(1);
+  b.End();
+  return b.bytes;
+}
+
+// Every tree the game loads must be one it can write back: a file it loads but can never save again
+// would cost every later save, silently at each level's end.
+TEST_F(HostileSaveTest, AFileIsLoadedOnlyIfItsTreeCanBeWrittenBack) {
+  struct Case {
+    const char* name;
+    std::int32_t scenes;
+    bool accepted;
+  };
+  const Case cases[] = {
+      // 240,001 entries and 240,011 records in the file; 600,000 records when written back.
+      {"120,000 scenes sharing one level list", 120'000, false},
+      {"40,000 scenes sharing one level list", 40'000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bytes = ScenesSharingOneLevelList(c.scenes);
+    Restart();
+    for (const auto& old : KeptAside()) fs::remove(old);
+    WriteBytes(File(), bytes);
+    Save().LoadFromFile();
+    EXPECT_EQ(KeptAside().size(), c.accepted ? 0u : 1u);
+    if (!c.accepted) {
+      EXPECT_NE(LogText().find("is damaged: written back, it would not make a file the game can read"),
+                std::string::npos)
+          << LogText().substr(0, 600);
+    }
+    Save().AddLevel("G", "s0", std::make_shared<SavedLevel>(SavedLevel{2, 7, 2}));
+    ASSERT_TRUE(Save().SaveToFile()) << LogText();
+    Restart();
+    Save().LoadFromFile();
+    ASSERT_NE(Save().GetGame("G"), nullptr) << LogText();
+    EXPECT_EQ(Save().GetGame("G")->savedScenes.size(), c.accepted ? static_cast<std::size_t>(c.scenes) : 1u);
+    EXPECT_EQ(Save().GetLevel("G", "s0", 2)->highestScore, 7);
+  }
+}
+
 // ---- values ----
 
 TEST_F(HostileSaveTest, ValuesBeyondWhatLevelsGiveAreBroughtIntoRangeAtLoad) {
@@ -222,13 +299,22 @@ TEST_F(HostileSaveTest, ValuesBeyondWhatLevelsGiveAreBroughtIntoRangeAtLoad) {
     const char* name;
     SharedRecordSpec spec;  // one game, one scene, one level
     std::int32_t balance, stars;
+    const char* note;  // what the log says of it
   };
   const Case cases[] = {
-      {"balance INT_MAX", {.starEarned = INT_MAX, .highestStartNumber = 3}, 3, 3},
-      {"balance INT_MIN", {.starEarned = INT_MIN, .highestStartNumber = 1}, 0, 1},
-      {"stars INT_MIN", {.starEarned = 0, .highestStartNumber = INT_MIN}, 0, 0},
-      {"stars INT_MAX", {.starEarned = 2, .highestStartNumber = INT_MAX}, 2, 3},
-      {"stars 4, balance 5", {.starEarned = 5, .highestStartNumber = 4}, 3, 3},
+      {"balance INT_MAX",
+       {.starEarned = INT_MAX, .highestStartNumber = 3},
+       3,
+       3,
+       "had a balance of 2147483647 stars for 1 level, now 3"},
+      {"balance INT_MIN",
+       {.starEarned = INT_MIN, .highestStartNumber = 1},
+       0,
+       1,
+       "had a balance of -2147483648 stars for 1 level, now 0"},
+      {"stars INT_MIN", {.starEarned = 0, .highestStartNumber = INT_MIN}, 0, 0, "had -2147483648 stars, now 0"},
+      {"stars INT_MAX", {.starEarned = 2, .highestStartNumber = INT_MAX}, 2, 3, "had 2147483647 stars, now 3"},
+      {"stars 4, balance 5", {.starEarned = 5, .highestStartNumber = 4}, 3, 3, "balance of 5 stars for 1 level, now 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,6 +325,7 @@ TEST_F(HostileSaveTest, ValuesBeyondWhatLevelsGiveAreBroughtIntoRangeAtLoad) {
     EXPECT_EQ(Save().GetGame("G")->starEarned, c.balance);
     EXPECT_EQ(Save().GetLevel("G", "S", 1)->highestStartNumber, c.stars);
     EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), 1) << LogText();
+    EXPECT_NE(LogText().find(c.note), std::string::npos) << LogText();
     EXPECT_TRUE(KeptAside().empty());
   }
 }
@@ -289,6 +376,45 @@ TEST_F(HostileSaveTest, DamagedFilesAreKeptAsideByTimeAndOnlyTheLastFew) {
     EXPECT_TRUE(name.starts_with("save_file.save.bad-20")) << name;  // named with its UTC time
     // The newest five, oldest first.
     EXPECT_EQ(ReadBytes(kept[k]).size(), 10u + (kFiles - 5) + k) << name;
+  }
+}
+
+// Which damaged files go is decided by their age on disk, never by the time in their names, and the
+// file just set aside is never among them: a clock set back would otherwise name it as the oldest.
+TEST_F(HostileSaveTest, TheFileJustSetAsideIsKeptWhateverItsNameOrAgeSays) {
+  struct Case {
+    const char* name;
+    const char* oldNames;  // the five already kept: "<oldNames><n>"
+    bool damagedLongAgo;   // the damaged save file was last written before all of them
+  };
+  const Case cases[] = {
+      {"the clock was set back", "save_file.save.bad-20990101-00000", false},
+      {"the damaged file is older than those kept", "save_file.save.bad-20000101-00000", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    for (const auto& old : KeptAside()) fs::remove(old);
+    const auto now = fs::file_time_type::clock::now();
+    for (int n = 0; n < 5; ++n) {
+      const fs::path old = m_dir / (c.oldNames + std::to_string(n));
+      WriteBytes(old, std::vector<std::uint8_t>(4, static_cast<std::uint8_t>('0' + n)));
+      fs::last_write_time(old, now - std::chrono::hours(10 - n));  // 0 is the oldest on disk
+    }
+    const std::vector<std::uint8_t> damaged(12, 'x');
+    WriteBytes(File(), damaged);
+    if (c.damagedLongAgo) fs::last_write_time(File(), now - std::chrono::hours(1000));
+    Save().LoadFromFile();
+
+    const std::string log = LogText();
+    const auto at = log.find("moved to ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const fs::path aside = log.substr(at + 9, log.find(';', at) - at - 9);
+    ASSERT_TRUE(fs::exists(aside)) << "the log names " << aside << " but it was removed";
+    EXPECT_EQ(ReadBytes(aside), damaged);
+    EXPECT_EQ(KeptAside().size(), 5u);
+    EXPECT_FALSE(fs::exists(m_dir / (c.oldNames + std::string("0")))) << "the oldest on disk goes";
+    EXPECT_TRUE(fs::exists(m_dir / (c.oldNames + std::string("1"))));
   }
 }
 

@@ -278,7 +278,7 @@ TEST_F(SaveManagerTest, AnUnreadableFileIsKeptAsideAndTheGameStartsEmpty) {
     EXPECT_EQ(ReadBytes(KeptAside(m_dir)[0]), bad.bytes) << bad.name;
     ASSERT_EQ(Log::CountAtLeast(LogLevel::Error), 1) << bad.name;
     const std::string& line = Log::Captured().back().text;
-    EXPECT_NE(line.find("offset "), std::string::npos) << bad.name << ": " << line;
+    EXPECT_NE(line.find(" is damaged: offset "), std::string::npos) << bad.name << ": " << line;
     EXPECT_NE(line.find(KeptAside(m_dir)[0].string()), std::string::npos) << bad.name << ": " << line;
 
     // Play goes on and the next save is a good file again.

@@ -1,7 +1,7 @@
-// The interposed system calls behind io_faults.h. The executable's own definitions of open, read
-// and fopen come before the C library's (and the sanitizers') in symbol lookup, so every caller in
-// this process, the C++ library's file streams included, goes through them; each forwards to the
-// next definition unless the armed fault applies.
+// The interposed system calls behind io_faults.h. The executable's own definitions of open, read,
+// fopen, fsync, rename, unlink and remove come before the C library's (and the sanitizers') in symbol lookup, so every
+// caller in this process, the C++ library's file streams included, goes through them; each forwards to the next
+// definition unless the armed fault applies.
 #include "reliability/io_faults.h"
 
 #include <dlfcn.h>
@@ -24,8 +24,15 @@ struct Armed {
 };
 Armed g_armed;
 
+// The armed path as given or resolved; one that ends in '*' stands for every path it begins.
+bool Matches(const char* path, const char* armed) {
+  const std::size_t n = std::strlen(armed);
+  if (n > 0 && armed[n - 1] == '*') return std::strncmp(path, armed, n - 1) == 0;
+  return std::strcmp(path, armed) == 0;
+}
+
 bool SamePath(const char* path) {
-  return path && g_armed.on && (std::strcmp(path, g_armed.path) == 0 || std::strcmp(path, g_armed.resolved) == 0);
+  return path && g_armed.on && (Matches(path, g_armed.path) || Matches(path, g_armed.resolved));
 }
 
 // Takes one failure from the budget; false when it is used up.
@@ -40,6 +47,24 @@ bool OpenFails(const char* path) {
   if (!SamePath(path) || g_armed.fault.openErrno == 0 || !Spend()) return false;
   errno = g_armed.fault.openErrno;
   return true;
+}
+
+// The fault's errno for a call on `path` when it applies (and takes one failure), else 0.
+int FailsWith(const char* path, int err) {
+  if (err == 0 || !SamePath(path) || !Spend()) return 0;
+  return err;
+}
+
+// The same for a call on descriptor `fd`, named by the path it is open on.
+int FdFailsWith(int fd, int err) {
+  if (!g_armed.on || err == 0) return 0;
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[4096];
+  const ssize_t n = ::readlink(link, target, sizeof target - 1);
+  if (n <= 0) return 0;
+  target[n] = '\0';
+  return FailsWith(target, err);
 }
 
 bool ReadFails(int fd) {
@@ -97,6 +122,46 @@ ssize_t read(int fd, void* buf, size_t count) {
   return next(fd, buf, count);
 }
 
+int fsync(int fd) {
+  using FsyncFn = int (*)(int);
+  static FsyncFn next = Next<FsyncFn>("fsync");
+  if (const int e = FdFailsWith(fd, g_armed.fault.fsyncErrno)) {
+    errno = e;
+    return -1;
+  }
+  return next(fd);
+}
+
+int rename(const char* from, const char* to) {
+  using RenameFn = int (*)(const char*, const char*);
+  static RenameFn next = Next<RenameFn>("rename");
+  if (const int e = FailsWith(from, g_armed.fault.renameErrno)) {
+    errno = e;
+    return -1;
+  }
+  return next(from, to);
+}
+
+int unlink(const char* path) {
+  using UnlinkFn = int (*)(const char*);
+  static UnlinkFn next = Next<UnlinkFn>("unlink");
+  if (const int e = FailsWith(path, g_armed.fault.removeErrno)) {
+    errno = e;
+    return -1;
+  }
+  return next(path);
+}
+
+int remove(const char* path) {
+  using RemoveFn = int (*)(const char*);
+  static RemoveFn next = Next<RemoveFn>("remove");
+  if (const int e = FailsWith(path, g_armed.fault.removeErrno)) {
+    errno = e;
+    return -1;
+  }
+  return next(path);
+}
+
 FILE* fopen(const char* path, const char* mode) {
   using FopenFn = FILE* (*)(const char*, const char*);
   static FopenFn next = Next<FopenFn>("fopen");
@@ -119,7 +184,10 @@ void InjectIoFault(const std::filesystem::path& file, IoFault fault) {
   g_armed = Armed{};
   std::snprintf(g_armed.path, sizeof g_armed.path, "%s", file.c_str());
   std::error_code ec;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(file, ec);
+  const bool prefix = !file.empty() && file.string().back() == '*';
+  const std::filesystem::path resolved =
+      prefix ? std::filesystem::weakly_canonical(file.parent_path(), ec) / file.filename()
+             : std::filesystem::weakly_canonical(file, ec);
   std::snprintf(g_armed.resolved, sizeof g_armed.resolved, "%s", (ec ? file : resolved).c_str());
   g_armed.fault = fault;
   g_armed.on = true;

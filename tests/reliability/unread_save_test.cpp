@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ads/ads_manager.h"
 #include "engine/platform/ads.h"
@@ -174,6 +176,88 @@ TEST_F(UnreadSaveTest, AFileThatStaysUnreadableIsNotWrittenOverAndIsMergedAtTheN
   const Progress saved = InFile(File());
   EXPECT_EQ(saved.stars, kAfterTheWin.stars);
   EXPECT_EQ(saved.levels, kAfterTheWin.levels);
+}
+
+// Progress made in a run that could not read the save file, as that run left it in the pending file:
+// level 1 of scene "five" won with 3 stars, and one of those stars spent since (a balance of 2).
+GameSave MadeWithoutTheFile() {
+  GameSave save;
+  auto game = std::make_shared<SavedGame>();
+  game->id = kGameId;
+  game->starEarned = 2;
+  auto scene = std::make_shared<SavedScene>();
+  scene->id = "five";
+  scene->savedLevels.push_back(std::make_shared<SavedLevel>(SavedLevel{1, 18, 3}));
+  game->savedScenes.push_back(scene);
+  save.savedGames.push_back(game);
+  return save;
+}
+
+// The files beside the save file that begin with the pending file's name.
+std::vector<fs::path> PendingFiles(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("save_file.save.pending")) out.push_back(e.path());
+  return out;
+}
+
+// The pending file is merged into the save file in two steps, the save file replaced and the pending
+// file removed; whatever stops the second (a removal that fails, or a kill between the two, which
+// leaves the same files), the next start must not merge it again: the "stars credited twice"
+// correction would take the spent star off once more at every start. And whatever stops the first,
+// the next start must still merge it, once.
+TEST_F(UnreadSaveTest, APendingFileIsMergedOnceWhicheverStepOfTheMergeIsCutShort) {
+  struct Case {
+    const char* name;
+    std::string file;  // the file the fault is armed for
+    IoFault fault;
+    bool saved;  // SaveToFile reports the save file written
+  };
+  const Case cases[] = {
+      {"the pending file cannot be removed", "save_file.save.pending*", {.removeErrno = EIO}, true},
+      {"the save file cannot be flushed", "save_file.save.tmp", {.fsyncErrno = EIO}, false},
+      {"the pending file cannot be renamed", "save_file.save.pending", {.renameErrno = EACCES}, false},
+  };
+  // 90 stars in the file, plus the 2 of the pending file; its 3 stars for level 1 are new.
+  constexpr int kMerged = 92;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    WriteNinetyStars();
+    test::WriteBytes(Pending(), WriteSaveStream(MadeWithoutTheFile()));
+    for (int start = 1; start <= 3; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      ResetAllGlobalState();
+      DataFolder::SetPath(dataDir());
+      Log::ClearCaptured();
+      {
+        ScopedIoFault fault(dataDir() / c.file, c.fault);
+        SaveManager::Instance().LoadFromFile();
+        const Progress p = Of(SaveManager::Instance().GetGameSave());
+        EXPECT_EQ(p.stars, kMerged);
+        EXPECT_EQ(p.levelOneStars, 3);
+        EXPECT_EQ(SaveManager::Instance().SaveToFile(), c.saved);
+        EXPECT_GT(IoFaultsHit(), 0);
+      }
+      EXPECT_EQ(InFile(File()).stars, c.saved ? kMerged : 90);
+      bool told = false;
+      for (const auto& line : Log::Captured())
+        told = told || (line.level >= LogLevel::Warning && line.text.find(dataDir().string()) != std::string::npos);
+      EXPECT_TRUE(told) << "the failure is not logged";
+    }
+    // With the fault gone the merge completes and leaves nothing to merge again.
+    ResetAllGlobalState();
+    DataFolder::SetPath(dataDir());
+    SaveManager::Instance().LoadFromFile();
+    EXPECT_EQ(Of(SaveManager::Instance().GetGameSave()).stars, kMerged);
+    ASSERT_TRUE(SaveManager::Instance().SaveToFile());
+    EXPECT_TRUE(PendingFiles(dataDir()).empty());
+    ResetAllGlobalState();
+    DataFolder::SetPath(dataDir());
+    SaveManager::Instance().LoadFromFile();
+    EXPECT_EQ(Of(SaveManager::Instance().GetGameSave()).stars, kMerged);
+    TearDown();
+  }
 }
 
 // The language file is read right after the save file at start-up; a read error there is logged

@@ -63,7 +63,10 @@ TEST_F(StartupTest, ScriptsFailWithExitCodeThreeOnATimeoutAndTwoWhenMalformed) {
   std::ofstream(script) << "# waits for a state the first seconds never reach\nwait 0.5\nwait-state GAME_PLAY 1\n";
   auto r = test::RunTarrowby({"--headless", "--script", script.string(), "--data-dir", (dataDir() / "d").string()});
   EXPECT_EQ(r.exitCode, 3) << r.output;
-  EXPECT_NE(r.output.find("script line 3: timed out"), std::string::npos) << r.output;
+  // The file and line, and the time limit as it was written.
+  EXPECT_NE(r.output.find(script.string() + ": script line 3: timed out after 1 s waiting for state GAME_PLAY"),
+            std::string::npos)
+      << r.output;
 
   std::ofstream(script) << "tap 10\n";
   r = test::RunTarrowby({"--headless", "--script", script.string()});

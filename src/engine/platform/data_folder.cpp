@@ -1,6 +1,7 @@
 #include "engine/platform/data_folder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,9 +40,16 @@ void DataFolder::SetWriteHook(void (*hook)()) { g_writeHook = hook; }
 
 bool WriteFileAtomically(const std::filesystem::path& target, const void* bytes, std::size_t size) {
   const std::string tmp = target.string() + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // O_NONBLOCK: a FIFO left at the temporary path fails the open instead of waiting for a reader.
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) {
     Log::Error("cannot write " + tmp + ": " + std::strerror(errno));
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Log::Error("cannot write " + tmp + ": something other than a regular file stands there");
+    ::close(fd);
     return false;
   }
   const char* p = static_cast<const char*>(bytes);
@@ -58,8 +66,12 @@ bool WriteFileAtomically(const std::filesystem::path& target, const void* bytes,
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    Log::Error("cannot flush " + tmp + ": " + std::strerror(errno));
+  // The descriptor is closed whatever fsync says; the first failure is the one reported.
+  const int synced = ::fsync(fd);
+  const int syncErrno = errno;
+  const int closed = ::close(fd);
+  if (synced != 0 || closed != 0) {
+    Log::Error("cannot flush " + tmp + ": " + std::strerror(synced != 0 ? syncErrno : errno));
     ::unlink(tmp.c_str());
     return false;
   }

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/audio/resample.h"
 #include "engine/core/log.h"
+#include "engine/platform/file_read.h"
 #include "engine/scene/world.h"
 
 namespace tb {
@@ -97,8 +99,13 @@ Mix_Chunk* SdlAudioDevice::Chunk(const AudioClip& clip) {
   if (clip.pcm) {
     chunk = FromSamples(*clip.pcm, clip.sampleRate, holder->samples);
   } else {
-    // We close the file ourselves: SDL2_mixer 2.6 leaks it when the format is not recognised.
-    SDL_RWops* rw = clip.file.empty() ? nullptr : SDL_RWFromFile(clip.file.string().c_str(), "rb");
+    // Read through the game's own reader (nothing at the path can make it wait), then decoded from
+    // memory; we close the stream ourselves: SDL2_mixer 2.6 leaks it when the format is not recognised.
+    constexpr std::size_t kMaxClipBytes = 256u << 20;
+    std::string bytes, why;
+    const bool read = !clip.file.empty() && ReadWholeFile(clip.file, kMaxClipBytes, bytes, why) == FileRead::kOk;
+    if (!read && !clip.file.empty()) SDL_SetError("%s", why.c_str());
+    SDL_RWops* rw = read ? SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())) : nullptr;
     chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;  // decodes the whole clip
     if (rw) SDL_RWclose(rw);
   }
