@@ -1,5 +1,5 @@
-// The same shipped level played at 30, 60, 90 and 120 frames a second: the enemies move, shrink and
-// roll alike at the same play times, whatever the display rate of the phone.
+// The same shipped level played at 30, 60, 90 and 120 frames a second: the enemies move, shrink, roll
+// and fade alike at the same play times, whatever the display rate of the phone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/platform.h"
+#include "engine/render/render.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/world.h"
 #include "flow/game_loader.h"
@@ -36,6 +37,7 @@ struct Pose {
   Vec3 position;
   float scale = 0;     // x scale, unsigned (a mirrored enemy flips the sign)
   float rotation = 0;  // degrees
+  float alpha = 1;     // of the enemy's own material
 };
 
 // One enemy's life, sampled kSampleRate times a second from the frame it appeared in, in the order
@@ -83,8 +85,11 @@ class FrameRateTest : public FreshRun {
         if (fresh) tracks.push_back({e->enemyId, playFrames, {}, false});
         Track& t = tracks[it->second];
         const long age = playFrames - t.spawnFrame;
-        if (age % framesPerSample == 0)
-          t.samples.push_back({o->position(), std::fabs(o->localScale().x), o->rotation()});
+        if (age % framesPerSample == 0) {
+          const auto* r = o->GetComponent<SpriteRenderer>();
+          const float alpha = r && r->material ? r->material->color.a : 1.f;
+          t.samples.push_back({o->position(), std::fabs(o->localScale().x), o->rotation(), alpha});
+        }
         t.rolled = t.rolled || o->rotation() != 0.f;
       }
     }
@@ -93,20 +98,22 @@ class FrameRateTest : public FreshRun {
   }
 };
 
-TEST_F(FrameRateTest, EnemiesMoveShrinkAndRollAlikeAt30_60_90And120FramesASecond) {
+TEST_F(FrameRateTest, EnemiesMoveShrinkRollAndFadeAlikeAt30_60_90And120FramesASecond) {
   constexpr double kPlaySeconds = 14;
   constexpr float kPositionTolerance =
       0.02f;  // world units: a wave's phase is on the clock, which starts a frame apart
   constexpr float kScaleTolerance = 0.002f;
   constexpr float kRotationTolerance = 0.5f;  // degrees
+  constexpr float kAlphaTolerance = 0.051f;   // a fade step (0.05) may fall a frame apart
   const std::vector<Track> reference = Play(60, kPlaySeconds);
   ASSERT_GE(reference.size(), 8u);
-  bool sawScale = false, sawRoll = false;
+  bool sawScale = false, sawRoll = false, sawFade = false;
   for (const Track& t : reference) {
     sawScale = sawScale || t.id == "m_02_balloon_red";
+    sawFade = sawFade || t.id == "m_04_cloud_puff";
     sawRoll = sawRoll || t.rolled;
   }
-  ASSERT_TRUE(sawScale && sawRoll) << "the seed must bring a scale enemy and a rolling one";
+  ASSERT_TRUE(sawScale && sawRoll && sawFade) << "the seed must bring a scale enemy, a fading one and a rolling one";
 
   for (int rate : {30, 90, 120}) {
     SCOPED_TRACE(std::to_string(rate) + " Hz against 60 Hz");
@@ -137,6 +144,7 @@ TEST_F(FrameRateTest, EnemiesMoveShrinkAndRollAlikeAt30_60_90And120FramesASecond
                                   std::to_string(kSampleRate) + " s";
         ASSERT_NEAR(g.scale, w.scale, kScaleTolerance) << where;
         ASSERT_NEAR(math::WrapAngle(g.rotation - w.rotation), 0.f, kRotationTolerance) << where;
+        ASSERT_NEAR(g.alpha, w.alpha, kAlphaTolerance) << where;
         if (firstWave) {
           ASSERT_LT(Vec3::Distance(g.position, w.position), kPositionTolerance) << where;
         }
