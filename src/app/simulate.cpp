@@ -48,7 +48,7 @@
 namespace tb {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;  // seconds per simulated frame
+constexpr double kFrame = 1.0 / 60.0;  // default seconds per simulated frame
 constexpr double kAfterFinish = 3.0;   // seconds of LEVEL_FINISH for gifts in flight to land
 
 struct LevelChoice {
@@ -66,6 +66,7 @@ struct Settings {
   bool runsGiven = false;
   double accuracy = 0.5;
   double shotInterval = 1.2;
+  double frameTime = kFrame;  // seconds per frame: a phone's display rate (1/120, 1/30) plays as it would
   unsigned long long seed = 1;
   std::string assets;
   std::string csv;
@@ -103,9 +104,10 @@ bool ParseInt(const std::string& text, long long low, long long high, long long&
 
 const char* kUsage =
     "usage: tarrowby simulate --level SCENE:LEVEL [--level ...] [--runs N] [--accuracy P]\n"
-    "                         [--shot-interval SECONDS] [--seed N] [--assets DIR] [--csv FILE] [--jobs N]\n"
+    "                         [--shot-interval SECONDS] [--frame-time SECONDS] [--seed N] [--assets DIR]\n"
+    "                         [--csv FILE] [--jobs N]\n"
     "       tarrowby simulate --curve [--accuracies P,P,...] [--runs N] [--shot-interval SECONDS]\n"
-    "                         [--seed N] [--assets DIR] [--csv FILE] [--jobs N]\n";
+    "                         [--frame-time SECONDS] [--seed N] [--assets DIR] [--csv FILE] [--jobs N]\n";
 
 bool ParseSettings(const std::vector<std::string>& args, Settings& s, std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -149,6 +151,10 @@ bool ParseSettings(const std::vector<std::string>& args, Settings& s, std::strin
       if (!ParseFiniteDouble(v, d) || d < 0 || d > 60)
         return error = "--shot-interval expects seconds in [0, 60], got '" + v + "'", false;
       s.shotInterval = d;
+    } else if (a == "--frame-time") {
+      if (!ParseFiniteDouble(v, d) || d < 0.001 || d > 0.25)
+        return error = "--frame-time expects seconds in [0.001, 0.25], got '" + v + "'", false;
+      s.frameTime = d;
     } else if (a == "--seed") {
       if (!ParseInt(v, 0, 1LL << 52, n)) return error = "--seed expects a whole number, got '" + v + "'", false;
       s.seed = static_cast<unsigned long long>(n);
@@ -261,7 +267,7 @@ bool PlayOnce(const Settings& s, const LevelChoice& choice, const std::filesyste
   GameStateManager::Instance()->set_m_gameState(WAITING_FOR_LOAD_GAME);
   World::RegisterScene("Experiment", BuildPlayScene);
   World::LoadSceneAsync("Experiment");
-  Engine::Step(kFrame);
+  Engine::Step(s.frameTime);
 
   std::mt19937_64 random(seed * 7919 + 17);
   const std::vector<SimulatedPlayer*> players =
@@ -278,8 +284,8 @@ bool PlayOnce(const Settings& s, const LevelChoice& choice, const std::filesyste
   double finished = -1;
   double t = 0;
   bool offered = false;
-  for (; t < longest; t += kFrame) {
-    Engine::Step(kFrame);
+  for (; t < longest; t += s.frameTime) {
+    Engine::Step(s.frameTime);
     if (finished < 0 && GameStateManager::Instance()->m_gameState() == LEVEL_FINISH) {
       finished = t;
       // The end of the level has just decided: an offer shows the message box in this frame.

@@ -2,12 +2,14 @@
 // prints how the scores and stars of those runs spread, so content authors can tune a level's
 // LevelLimittedTime and LeveTargetScore.
 //   simulate --level SCENE:LEVEL [--level ...] [--runs N] [--accuracy P] [--shot-interval S]
-//            [--seed N] [--assets DIR] [--csv FILE] [--jobs N]
-//   simulate --curve [--accuracies P,P,...] [--runs N] [--shot-interval S] [--seed N] [--assets DIR]
-//            [--csv FILE] [--jobs N]
+//            [--frame-time S] [--seed N] [--assets DIR] [--csv FILE] [--jobs N]
+//   simulate --curve [--accuracies P,P,...] [--runs N] [--shot-interval S] [--frame-time S] [--seed N]
+//            [--assets DIR] [--csv FILE] [--jobs N]
 // SCENE is a scene's Id or its 1-based number, LEVEL the level's Id. The player shoots whenever
 // its gun is free and at least S seconds (default 1.2: a grab, a pull and a release) have passed; a shot is
 // aimed to meet the nearest enemy with probability P (default 0.5), else off by 10 to 35 degrees.
+// Frames last --frame-time seconds (default 1/60), so a level can be played as a 30 or 120 Hz phone
+// plays it.
 // --curve plays every level of the game at each accuracy (default 0.3, 0.5, 0.8; 50 runs unless
 // --runs says otherwise) and prints the
 // difficulty curve: win, three-star, median score against the target, and the share of narrow losses

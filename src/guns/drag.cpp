@@ -1,6 +1,7 @@
 #include "guns/drag.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/time.h"
 #include "engine/scene/world.h"
@@ -76,7 +77,10 @@ void Drag::SetDirection() {
     if (c.Length() > kKnobMaxDistance) c = c.Normalized() * kKnobMaxDistance;
     if (trans) trans->set_position({startPosition.x + c.x, startPosition.y + c.y, startPosition.z});
     const float angle = math::SignedAngle({0.f, 1.f}, {offset.x, offset.y});
-    const float t = std::min(Time::deltaTime() * kJoystickTurnRate, 1.f);
+    // The share of the remaining angle turned in one 60 Hz frame, compounded over this frame's length
+    // (in double, so a 60 Hz frame turns by exactly that share).
+    const double perFrame = std::min(static_cast<float>(1.0 / Time::kReferenceFrameRate) * kJoystickTurnRate, 1.f);
+    const auto t = static_cast<float>(1.0 - std::pow(1.0 - perFrame, static_cast<double>(Time::frameScale())));
     if (gun) gun->set_rotation(math::SlerpRotation(gun->rotation(), angle, t));
   } else if (controllType == GunManager::HOLDER) {
     if (!trans) return;

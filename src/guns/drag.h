@@ -16,7 +16,9 @@ class Drag : public Component {
  public:
   static constexpr float kResetDelay = 0.5f;       // seconds from release until the gun can be grabbed
   static constexpr float kKnobMaxDistance = 0.5f;  // world units from the touch-down point
-  static constexpr float kJoystickTurnRate = 5.f;  // fraction of the remaining angle per second
+  // The joystick gun turns this times the frame time (at 60 Hz) of its remaining angle per frame;
+  // other display rates compound the 60 Hz step, so the gun turns alike at any rate.
+  static constexpr float kJoystickTurnRate = 5.f;
 
   Vec3 offset{};           // holder: rest minus touch-down point; joystick: drag vector
   Vec3 scanPos{};          // rest position: own world position at Start

@@ -7,6 +7,7 @@
 
 #include "config/game_configurations.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/platform/input.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
@@ -108,7 +109,7 @@ void SelectGameSceneAndLevel::Awake() {
 
 void SelectGameSceneAndLevel::Update() {
   if (m_loadingObject && m_loadingObject->activeInHierarchy() && m_fullTimeImage)
-    m_fullTimeImage->object()->Rotate(-10.f);  // a fixed step per frame
+    m_fullTimeImage->object()->Rotate(-10.f * Time::frameScale());  // 10 degrees per 60 Hz frame
   if (m_pictureWaiting) UpdateSceneInfo();
 
   if (GameManager::HasInternetConnection()) {

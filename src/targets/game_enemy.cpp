@@ -98,6 +98,7 @@ void GameEnemy::SetupJourney() {
     isTurning = false;
   } else if (moveShapeType == "fade") {
     startColor = MaterialColor();
+    fadeClock = 0;
     isTurning = false;
   } else if (moveShapeType == "scale") {
     startScaleX = scale.x;
@@ -152,7 +153,7 @@ void GameEnemy::Update() {
     } else if (moveShapeType == "zz") {
       MoveEnemyZigZag();
     } else if (moveShapeType == "fade") {
-      StartRoutine(MoveEnmyFadeInOut());
+      MoveEnmyFadeInOut();
     } else if (moveShapeType == "scale") {
       MoveEnemyByScale();
     }
@@ -179,7 +180,8 @@ void GameEnemy::MoveEnemyInStraightLine(float _timeFrame) {
     default:
       break;
   }
-  if (roll != 0) object()->Rotate(roll);  // per frame, not scaled by the frame time
+  // Degrees per 60 Hz frame: 300 a second at any display rate.
+  if (roll != 0) object()->Rotate(roll * Time::frameScale());
 
   const float elapsed = Time::time() - timeStartJour;
   const float f = journeyLength > 0 ? elapsed * speed / journeyLength : 0.f;
@@ -293,21 +295,30 @@ void GameEnemy::MoveEnemyZigZag() {
   object()->set_position({start.x + x, start.y + y, object()->position().z});
 }
 
-Routine GameEnemy::MoveEnmyFadeInOut() {
+void GameEnemy::MoveEnmyFadeInOut() {
+  // Alpha steps by `magnitude` every `magnitude` seconds of play (one alpha a second), down to
+  // nothing and back up to the start alpha; counted in play time, so every display rate fades alike.
+  if (magnitude <= 0) return;
+  fadeClock += Time::deltaTime();
   Rgba c = MaterialColor();
-  c.a += isTurning ? magnitude : -magnitude;
-  co_await Wait(magnitude);
-  if ((isTurning && c.a >= startColor.a) || (!isTurning && c.a <= 0)) isTurning = !isTurning;
-  SetMaterialColor(c);
+  bool stepped = false;
+  while (fadeClock >= magnitude) {
+    fadeClock -= magnitude;
+    c.a += isTurning ? magnitude : -magnitude;
+    if ((isTurning && c.a >= startColor.a) || (!isTurning && c.a <= 0)) isTurning = !isTurning;
+    stepped = true;
+  }
+  if (stepped) SetMaterialColor(c);
 }
 
 void GameEnemy::MoveEnemyByScale() {
+  const float step = magnitude * Time::frameScale();  // the content's step is per 60 Hz frame
   if (isTurning) {
-    scale.x += magnitude;
-    scale.y += magnitude;
+    scale.x += step;
+    scale.y += step;
   } else {
-    scale.x -= magnitude;
-    scale.y -= magnitude;
+    scale.x -= step;
+    scale.y -= step;
   }
   object()->set_localScale(scale);
   if ((isTurning && scale.x >= startScaleX) || (!isTurning && scale.x <= 0)) isTurning = !isTurning;

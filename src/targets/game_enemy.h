@@ -56,11 +56,12 @@ class GameEnemy : public Component {
   float timeStartJour = 0;  // clock time (s) when the current journey began
   float frequency = 0;      // "sin": radians per second of clock time
   float magnitude = 0;      // "sin": amplitude (world units); "fade": alpha step and step time (s);
-                            // "scale": scale step per frame
+                            // "scale": scale step per 60 Hz frame (scaled to the frame time)
   float lastPingPongX = 0;  // "zz": previous horizontal value
   float lastPingPongY = 0;  // "zz": previous vertical value
   bool isTurning = false;   // "zz", "fade", "scale": which half of the back-and-forth
   Rgba startColor{};        // "fade": material colour at the journey's start; alpha = fade-in limit
+  float fadeClock = 0;      // "fade": seconds of play since the last alpha step
   float startScaleX = 1;    // "scale": x scale at the journey's start; the grow limit
   std::string enemyId;
   std::string moveShapeType;  // "line", "sin", "zz", "fade", "scale" (exact) or anything else
@@ -89,7 +90,7 @@ class GameEnemy : public Component {
   void MoveEnemyInSinWave(float _frequency, float _magnitude);
   void MoveEnemyZigZag();
   void MoveEnemyByScale();
-  Routine MoveEnmyFadeInOut();
+  void MoveEnmyFadeInOut();
 
   void SetColliderSizeBySpriteRect();
   std::string GetSpritePath(const std::string& _animPath) const;

@@ -1,6 +1,7 @@
 // Aiming and firing by touch: grab, drag and release through the engine's input feed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -156,6 +157,25 @@ TEST_F(GunAiming, AJoystickKnobStopsHalfAUnitOutAndTheGunEasesTowardsTheDrag) {
   WaitForReset();
   EXPECT_EQ(gm->gun->rotation(), 0.f);
 }
+
+// The joystick gun eases towards the drag as it does at 60 Hz, at any display rate: the share of
+// the angle left after half a second is that of thirty 60 Hz frames, 11/12 each.
+class JoystickTurnRate : public test::GunFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(JoystickTurnRate, TheGunTurnsAsFarInHalfASecondAtAnyDisplayRate) {
+  const int rate = GetParam();
+  GunManager* gm = BuildGun(kCannon);
+  SceneObject* knob = gm->Controller->GetChild(0);
+  const Vec3 centre = knob->position();
+  Down(0, centre);
+  Move(0, centre + Vec3{2, 0, 0});  // held full right: the gun turns towards -90 degrees
+  const float left = -90.f - gm->gun->rotation();
+  ASSERT_LT(left, -60.f);
+  Step(rate / 2, 1.0 / rate);
+  EXPECT_NEAR(-90.f - gm->gun->rotation(), left * std::pow(11.f / 12.f, 30.f), 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, JoystickTurnRate, ::testing::Values(30, 60, 90, 120));
 
 TEST_F(GunAiming, ATouchThatBeginsOutsideTheBoundNeverGrabs) {
   GunManager* gm = BuildGun(kSling);

@@ -300,10 +300,10 @@ TEST_F(SelectTest, ALevelPressStoresTheSelectionAndFreezesTheScreen) {
   EXPECT_EQ(GameLoader::Instance()->m_selectedLevel, 2);
   EXPECT_TRUE(screen->m_loadingObject->activeSelf());
   for (Button* b : World::FindObjectsOfType<Button>()) EXPECT_FALSE(b->interactable) << b->object()->name();
-  // The ring turns a fixed step per frame, whatever the frame time.
+  // The ring turns 600 degrees a second (10 per 60 Hz frame), whatever the frame time.
   const float turned = screen->m_fullTimeImage->object()->localRotation();
   Step(1, 0.2);
-  EXPECT_FLOAT_EQ(screen->m_fullTimeImage->object()->localRotation(), turned - 10.f);
+  EXPECT_FLOAT_EQ(screen->m_fullTimeImage->object()->localRotation(), turned - 120.f);
 }
 
 TEST_F(SelectTest, OfflineALevelPressChangesNothingAndTheDialogWaitsForTheNetwork) {

@@ -66,11 +66,17 @@ TEST_F(EnemyMovementTest, LineGoesFiveUnitsStopsAtTheEndMirrorsAndComesBack) {
   }
 }
 
-TEST_F(EnemyMovementTest, RollingTurnsFiveDegreesPerFrameAndReversesTheTurnAtEachEnd) {
+TEST_F(EnemyMovementTest, RollingTurnsThreeHundredDegreesASecondAndReversesTheTurnAtEachEnd) {
+  // 5 degrees per 60 Hz frame: 4.6875 in each frame of 1/64 s.
+  constexpr float kPerFrame = 5.f * 60.f / 64.f;
   struct RollCase {
     E::ENEMY_MOVE_TYPE type;
     float perFrame;
-  } const cases[] = {{E::ROLL_UP, -5}, {E::ROLL_DOWN, 5}, {E::ROLL_LEFT, 5}, {E::ROLL_RIGHT, -5}, {E::UP, 0}};
+  } const cases[] = {{E::ROLL_UP, -kPerFrame},
+                     {E::ROLL_DOWN, kPerFrame},
+                     {E::ROLL_LEFT, kPerFrame},
+                     {E::ROLL_RIGHT, -kPerFrame},
+                     {E::UP, 0}};
   std::vector<GameEnemy*> enemies;
   for (int i = 0; i < 5; ++i) enemies.push_back(MakeEnemy("line", {-6.f + 3.f * i, 0, 0}, cases[i].type));
   Frames(10);
@@ -80,10 +86,10 @@ TEST_F(EnemyMovementTest, RollingTurnsFiveDegreesPerFrameAndReversesTheTurnAtEac
   GameEnemy* left = enemies[2];
   Frames(32);
   EXPECT_EQ(left->moveType, E::ROLL_RIGHT);
-  EXPECT_FLOAT_EQ(left->object()->localRotation(), 42 * 5.f);
+  EXPECT_FLOAT_EQ(left->object()->localRotation(), 42 * kPerFrame);
   EXPECT_EQ(left->object()->localScale(), Vec3(-1, 1, 1));
   Frames(10);
-  EXPECT_FLOAT_EQ(left->object()->localRotation(), 42 * 5.f - 10 * 5.f);
+  EXPECT_FLOAT_EQ(left->object()->localRotation(), 42 * kPerFrame - 10 * kPerFrame);
   // The path stays on world axes whatever the rotation.
   EXPECT_FLOAT_EQ(left->object()->position().y, 0.f);
 }
@@ -217,7 +223,8 @@ TEST_F(EnemyMovementTest, FadeStepsAlphaDownToZeroAndBackToTheStartAlphaOnItsOwn
   EXPECT_EQ(fading->startColor.a, 1.f);
 }
 
-TEST_F(EnemyMovementTest, ScaleShrinksToNothingInAboutTwentyFramesThenGrowsBackToItsStartWidth) {
+TEST_F(EnemyMovementTest, ScaleShrinksToNothingInAThirdOfASecondThenGrowsBackToItsStartWidth) {
+  // A step of 0.05 per 60 Hz frame: 0.046875 in each frame of 1/64 s, 1/3 s from full to nothing.
   GameEnemy* e = MakeEnemy("scale", {0, 0, 0}, {}, 0.f, 0.f, 0.05f);
   EXPECT_EQ(e->moveType, E::SCALE);
   int shrunkAt = -1, grownAt = -1;
@@ -237,8 +244,8 @@ TEST_F(EnemyMovementTest, ScaleShrinksToNothingInAboutTwentyFramesThenGrowsBackT
       EXPECT_LT(s.x, 1.05f);
     }
   }
-  EXPECT_NEAR(shrunkAt, 20, 1);
-  EXPECT_NEAR(grownAt - shrunkAt, 20, 1);
+  EXPECT_NEAR(shrunkAt, 64 / 3, 1);
+  EXPECT_NEAR(grownAt - shrunkAt, 64 / 3, 1);
 }
 
 // ------------------------------------------------------------------ starting move types

@@ -72,6 +72,15 @@ struct State {
   std::vector<SweepHit> sweepHits;
   std::vector<b2Fixture*> sweepCandidates;
   float accumulator = 0;
+  float drawShare = 1;  // of a step, built up since the last one: where between its two poses to draw
+  // PrepareDrawnPoses: the bodies drawn away from their real pose this frame.
+  struct Drawn {
+    TrackedId object;  // generation-checked: a later object at the same address is not this one
+    Vec3 real;
+    float realRot;
+    DrawnPose drawn;
+  };
+  std::vector<Drawn> drawn;
   b2Vec2 gravity{0.f, -9.81f};
   b2World& World() {
     if (!world) {
@@ -288,6 +297,7 @@ void Physics::StepOnce(float dt) {
   SweepTriggers();
   // 5. Deliver trigger contacts to every component of both objects.
   DeliverTriggerContacts();
+  st.drawShare = 1;  // a step on its own (tests) is drawn where it ended; Simulate sets the share
 }
 
 void Physics::SyncBody(Collider2D& collider, b2World& world) {
@@ -297,6 +307,7 @@ void Physics::SyncBody(Collider2D& collider, b2World& world) {
     if (c->body_) world.DestroyBody(c->body_);
     c->body_ = nullptr;
     c->sweeping_ = false;
+    c->stepped_ = false;
     return;
   }
   auto* rb = c->GetComponent<Rigidbody2D>();
@@ -334,6 +345,9 @@ void Physics::SyncBody(Collider2D& collider, b2World& world) {
     b->SetAwake(true);
   }
   if (rb) ApplyPendingMotion(*rb, b);
+  // The step begins here: from the pose the game left the object at (teleported or not).
+  c->stepFromPos_ = pos;
+  c->stepFromRot_ = rot;
   c->sweeping_ = rb && rb->enabled() && rb->sweepTriggers && !c->isTrigger && b->GetType() == b2_dynamicBody;
   if (c->sweeping_) S().sweepStarts.push_back({c, b->GetPosition()});
 }
@@ -388,11 +402,13 @@ void Physics::WriteBackPoses() {
     o->set_rotation(nr);
     c->syncedPos_ = o->position();
     c->syncedRot_ = o->rotation();
+    c->stepped_ = true;
   }
   for (Collider2D* c : st.colliders) {
     if (!c->body_ || c->body_->GetType() == b2_dynamicBody) continue;
     c->syncedPos_ = c->object()->position();
     c->syncedRot_ = c->object()->rotation();
+    c->stepped_ = false;
   }
 }
 
@@ -475,6 +491,42 @@ void Physics::Simulate(float frameTime) {
     ++steps;
   }
   if (steps == kMaxStepsPerFrame) st.accumulator = std::min(st.accumulator, kFixedStep);
+  st.drawShare = std::clamp(st.accumulator / kFixedStep, 0.f, 1.f);
+}
+
+void Physics::PrepareDrawnPoses() {
+  State& st = S();
+  st.drawn.clear();
+  const float share = st.drawShare;
+  for (const Collider2D* c : st.colliders) {
+    if (!c->stepped_ || !c->body_) continue;
+    const SceneObject* o = c->object();
+    const Vec3 real = o->position();
+    const float realRot = o->rotation();
+    // Moved by the game since the step (a teleport): drawn where it is now, never sliding there.
+    if (!(real == c->syncedPos_) || realRot != c->syncedRot_) continue;
+    const Vec3 from = c->stepFromPos_;
+    DrawnPose d{Vec3::Lerp(from, real, share), c->stepFromRot_ + math::WrapAngle(realRot - c->stepFromRot_) * share};
+    d.position.z = real.z;
+    if (d.position == real && d.rotation == realRot) continue;
+    st.drawn.push_back({o->trackedId(), real, realRot, d});
+  }
+}
+
+DrawnPose Physics::DrawnPoseOf(const SceneObject& object) {
+  const Vec3 pos = object.position();
+  const float rot = object.rotation();
+  const auto& drawn = S().drawn;
+  if (drawn.empty()) return {pos, rot};
+  // The nearest body at or above the object carries it: its parts keep their place on the body.
+  for (const SceneObject* o = &object; o; o = o->parent())
+    for (const State::Drawn& d : drawn)
+      if (d.object == o->trackedId()) {
+        const float turn = d.drawn.rotation - d.realRot;
+        const Vec2 rel = math::Rotate(Vec2{pos.x - d.real.x, pos.y - d.real.y}, turn);
+        return {{d.drawn.position.x + rel.x, d.drawn.position.y + rel.y, pos.z}, rot + turn};
+      }
+  return {pos, rot};
 }
 
 int Physics::bodyCount() { return S().world ? S().world->GetBodyCount() : 0; }
@@ -488,6 +540,8 @@ void Physics::Reset() {
   st.sweepTouching.clear();
   st.sweepTouchingNext.clear();
   st.accumulator = 0;
+  st.drawShare = 1;
+  st.drawn.clear();
   st.gravity = {0.f, -9.81f};
 }
 

@@ -2,6 +2,8 @@
 // Objects the game moves are synced to their bodies before each step; dynamic bodies write their
 // pose back after it. Trigger contacts are collected during the step and delivered afterwards to
 // every component of both objects (OnTriggerEnter2D), never from inside the step.
+// What is drawn of a body physics moves lies between its last two steps (DrawnPose), so motion looks
+// even at any display rate; game code always reads the real pose of the last step.
 #pragma once
 
 #include <vector>
@@ -40,6 +42,17 @@ class Collider2D : public Component {
   Vec2 syncedSize_{};
   bool syncedTrigger_ = false;
   bool sweeping_ = false;  // a solid box on a body with Rigidbody2D::sweepTriggers, as of the last step
+  // The object's pose when the last step began (after the game's moves were synced), for drawing
+  // between it and the pose the step wrote back; valid while `stepped_`.
+  Vec3 stepFromPos_{};
+  float stepFromRot_ = 0;
+  bool stepped_ = false;  // a dynamic body moved by the last step
+};
+
+// Where an object is drawn this frame: world position and z-rotation in degrees.
+struct DrawnPose {
+  Vec3 position;
+  float rotation = 0;
 };
 
 class BoxCollider2D : public Collider2D {
@@ -94,6 +107,16 @@ class Physics {
   static void StepOnce(float dt = kFixedStep);
   static int bodyCount();
   static void Reset();
+
+  // Notes the drawn poses of the bodies physics moves, as of now; call before DrawnPoseOf in a frame.
+  static void PrepareDrawnPoses();
+  // The pose to draw `object` at: an object with (or under) a dynamic body the last step moved is
+  // drawn between the pose that step began from and the one it ended at, by the share of a step the
+  // frame time has built up since (a step run on its own, StepOnce, is drawn where it ended); so a body
+  // moving at a steady speed moves the same distance in every frame, whatever the display rate. A
+  // body the game has moved since the step (a teleport) and a body not stepped yet are drawn where
+  // they are.
+  static DrawnPose DrawnPoseOf(const SceneObject& object);
 
  private:
   // Before a step: the collider's body follows its object (made, resized, moved, given the

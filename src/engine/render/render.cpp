@@ -5,6 +5,7 @@
 
 #include "engine/core/reset.h"
 #include "engine/core/time.h"
+#include "engine/physics/physics.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui.h"
@@ -131,6 +132,7 @@ const std::vector<DrawItem>& DrawList::Build() {
   for (DrawItem& d : g_items)
     if (d.text.capacity() > std::string().capacity()) g_spareTexts.push_back(std::move(d.text));
   g_items.clear();
+  Physics::PrepareDrawnPoses();
   // The displays of active objects; collected per kind, put in object and attach order by the sort.
   auto shown = [](Component* c) { return c->enabled() && c->object() && c->object()->activeInHierarchy(); };
   for (auto* entry : SpriteRenderer::Instances()) {
@@ -140,12 +142,13 @@ const std::vector<DrawItem>& DrawList::Build() {
     DrawItem d;
     d.kind = DrawItem::Kind::Sprite;
     d.sprite = sr->sprite.get();
-    d.position = o->position();
+    const DrawnPose pose = Physics::DrawnPoseOf(*o);
+    d.position = pose.position;
     Vec3 s = o->lossyScale();
     d.size = {sr->sprite->size().x * std::fabs(s.x), sr->sprite->size().y * std::fabs(s.y)};
     d.flipX = sr->flipX != (s.x < 0);
     d.flipY = sr->flipY != (s.y < 0);
-    d.rotation = o->rotation();
+    d.rotation = pose.rotation;
     Rgba col = sr->color;
     if (sr->material)
       col = {col.r * sr->material->color.r, col.g * sr->material->color.g, col.b * sr->material->color.b,
@@ -162,8 +165,10 @@ const std::vector<DrawItem>& DrawList::Build() {
     if (!shown(lr)) continue;
     DrawItem d;
     d.kind = DrawItem::Kind::Line;
-    d.position = lr->points[0];
-    d.end = lr->points[1];
+    const SceneObject* from = lr->follows[0].get();
+    const SceneObject* to = lr->follows[1].get();
+    d.position = from ? Physics::DrawnPoseOf(*from).position : lr->points[0];
+    d.end = to ? Physics::DrawnPoseOf(*to).position : lr->points[1];
     d.width = lr->width;
     d.color = lr->material ? lr->material->color : lr->color;
     d.order = lr->sortingOrder;

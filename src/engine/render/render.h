@@ -10,6 +10,7 @@
 #include "engine/core/math.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/component.h"
+#include "engine/scene/handle.h"
 #include "engine/scene/registered.h"
 
 namespace tb {
@@ -77,11 +78,13 @@ class SpriteAnimator : public Component {
   float time_ = 0.f;
 };
 
-// A two-point line between world positions.
+// A two-point line between world positions. A point may follow an object instead (`follows`): it is
+// then drawn where that object is drawn, so a line tied to a moving body moves with it.
 class LineRenderer : public Component, public Registered<LineRenderer> {
  public:
   Vec3 points[2]{};
-  float width = 0.05f;  // world units
+  Ref<SceneObject> follows[2];  // absent: the point stays at points[i]
+  float width = 0.05f;          // world units
   Rgba color{1, 1, 1, 1};
   std::shared_ptr<Material> material;
   int sortingOrder = 0;
@@ -141,7 +144,8 @@ struct DrawItem {
 class DrawList {
  public:
   // Collects what the active scene shows this frame: world items sorted by order, z and creation,
-  // then UI items in hierarchy order (later on top).
+  // then UI items in hierarchy order (later on top). Bodies physics moves, and what they carry, are
+  // placed at their drawn pose (Physics::DrawnPoseOf).
   static const std::vector<DrawItem>& Build();
   static const std::vector<DrawItem>& items();
   // Engine (UI): sets the item's text, reusing the storage of last frame's texts, so building a
