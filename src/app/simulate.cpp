@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "ads/ads_manager.h"
 #include "app/game_app.h"
 #include "app/number_text.h"
 #include "app/options.h"
@@ -233,6 +234,8 @@ bool FreshGame(const Settings& s, const std::filesystem::path& data, unsigned lo
   Network::SetOverride(true);
   Ads::SetService(std::make_unique<LocalAdsProvider>(LocalAdsMode::Ready));
   WireServices(Options{});
+  // The game starts its ad service with the logo, which a run skips: ads can be offered as in play.
+  if (AdsManager* ads = AdsManager::Instance()) ads->InitAdSDK(false);
   GameConfigurations& configurations = GameConfigurations::Instance();
   if (LoadedConfiguration()) {
     configurations.game_config = std::make_unique<const GameConfiguration>(*LoadedConfiguration());

@@ -112,7 +112,10 @@ double SimulatedPlayer::Spread(double mean, double cv) { return mean * std::exp(
 
 GunManager* SimulatedPlayer::Gun(std::size_t i) const {
   SceneObject* body = i < guns_.size() ? guns_[i].get() : nullptr;
-  return body ? body->GetComponent<GunManager>() : nullptr;
+  if (!body) return nullptr;
+  if (managers_.size() != guns_.size()) managers_.assign(guns_.size(), nullptr);
+  if (!managers_[i]) managers_[i] = body->GetComponent<GunManager>();  // a gun keeps its parts all level
+  return managers_[i];
 }
 
 bool SimulatedPlayer::Ready(std::size_t i) const {

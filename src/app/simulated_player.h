@@ -67,8 +67,9 @@ class SimulatedPlayer : public Component {
   // The aim, in degrees counter-clockwise from up, at the target's led position.
   float AimAt(Vec2 target, Vec2 velocity) const;
 
-  std::vector<Ref<SceneObject>> guns_;  // the gun bodies this hand plays
-  bool sharing_ = false;                // two hands on two guns
+  std::vector<Ref<SceneObject>> guns_;         // the gun bodies this hand plays
+  mutable std::vector<GunManager*> managers_;  // their GunManagers, looked up once
+  bool sharing_ = false;                       // two hands on two guns
   Phase phase_ = Phase::Waiting;
   double now_ = 0;          // seconds of play seen by this player
   double waitStart_ = 0;    // since when there has been something to shoot

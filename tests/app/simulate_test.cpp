@@ -143,6 +143,27 @@ TEST_F(SimulateTest, CurvePrintsEveryLevelAtEachAccuracyAsATableAndCsv) {
   EXPECT_EQ(Simulate({"--curve", "--level", "meadow:1"}).exitCode, 2);
 }
 
+TEST_F(SimulateTest, TheCurveCountsTheOfferToReachTheNextStarAfterAWin) {
+  // 20 s for 8 points: a win of 11 points (137.5 %) is three quarters of the way to two stars.
+  const fs::path assets = test::AssetsWithEditedConfig(dataDir() / "assets-near", [](nlohmann::json& config) {
+    for (auto& scene : config["Game_Scenes"])
+      for (auto& level : scene["GameLevels"]) {
+        level["LevelLimittedTime"] = 20;
+        level["LeveTargetScore"] = 8;
+      }
+  });
+  const fs::path csv = dataDir() / "near.csv";
+  const auto r = test::RunTarrowby(
+      {"simulate", "--assets", assets.string(), "--curve", "--runs", "2", "--seed", "3", "--csv", csv.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::ifstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  double nearMisses = 0;
+  while (std::getline(in, line)) nearMisses += std::stod(line.substr(line.rfind(',') + 1));
+  EXPECT_GT(nearMisses, 0) << "no won level offered time for the next star";
+}
+
 TEST_F(SimulateTest, BadUsageGetsAMessageAndExitCodeTwo) {
   for (const auto& args : std::vector<std::vector<std::string>>{{},
                                                                 {"--level", "meadow"},

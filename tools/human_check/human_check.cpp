@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ads_manager.h"
 #include "app/options.h"
 #include "app/wiring.h"
 #include "config/game_configurations.h"
@@ -254,6 +255,8 @@ void Boot(const std::string& assets, const std::filesystem::path& data, unsigned
   Network::SetOverride(true);
   Ads::SetService(std::make_unique<LocalAdsProvider>(LocalAdsMode::Ready));
   WireServices(Options{});
+  // The game starts its ad service with the logo, which a run skips: ads can be offered as in play.
+  if (AdsManager* ads = AdsManager::Instance()) ads->InitAdSDK(false);
   GameConfigurations::Instance().Init("Json/Game_configuration");
 }
 
