@@ -19,7 +19,7 @@ constexpr float kHolderPull = 1.0f;      // a sling's holder is pulled this far 
 constexpr float kBowPull = 0.3f;         // a bow's string, as far as it goes
 constexpr float kKnobPush = 0.8f;        // how far a thumb pushes the joystick knob (it follows to 0.5)
 constexpr double kFlick = 0.3;           // share of the drag time the thumb takes to push the knob
-constexpr double kFirstLook = 0.35;      // joystick: share of the drag time before the barrel is judged
+constexpr double kFirstLook = 0.25;      // joystick: seconds of holding before the barrel is judged
 constexpr double kWideDrag = 0.3;        // holder: longer drags per world unit of sideways pull
 constexpr double kEyeFollow = 0.15;      // seconds the eye takes to judge a target's speed
 constexpr double kReactionSpread = 0.2;  // shot-to-shot variation of the reaction, relative
@@ -72,7 +72,7 @@ PlayerSkill PlayerSkill::ForAccuracy(double accuracy) {
   s.drag = 0.70 - 0.30 * u;
   s.aimError = 9.0 - 6.5 * u;
   s.lead = 0.35 + 0.4 * u;
-  s.settle = 4.0 - 2.0 * u;
+  s.settle = 4.0 - 2.5 * u;
   return s;
 }
 
@@ -234,7 +234,7 @@ void SimulatedPlayer::Follow() {
     SceneObject* barrel = g->aimer.get();
     const float now = barrel ? math::SignedAngle({0.f, 1.f}, barrel->up()) : aim;
     const bool onTarget = std::abs(Gap(now, aim)) <= skill.settle;
-    if ((progress >= kFirstLook && onTarget) || now_ - dragStart_ > dragTime_ + kMaxHold) Release();
+    if ((now_ - dragStart_ >= kFirstLook && onTarget) || now_ - dragStart_ > dragTime_ + kMaxHold) Release();
     return;
   }
   const float pull = g->gunType == GunManager::BOW ? kBowPull : kHolderPull;

@@ -35,15 +35,18 @@ def model(build, level, hands, accuracy, runs, seed, assets):
     wins = sum(1 for r in rows if (int(r["score"]) > int(r["compare"]) if bot else int(r["score"]) >= int(r["compare"])))
     three = sum(1 for r in rows if int(r["stars"]) == 3 or (bot and int(r["score"]) > int(r["compare"])))
     shots = sum(int(r["shots"]) for r in rows) / len(rows)
-    return 100.0 * wins / len(rows), 100.0 * three / len(rows), scores[len(scores) // 2], shots
+    n = len(scores)
+    spread = f"{scores[n // 2]} ({scores[n // 10]}-{scores[n - 1 - n // 10]})"
+    return 100.0 * wins / len(rows), 100.0 * three / len(rows), spread, shots
 
 
 def human(build, level, hands, skill, runs, seed, assets):
     out = subprocess.run([os.path.join(build, "tarrowby_human_check"), "--level", level, "--skill", skill, "--runs",
                           str(runs), "--seed", str(seed), "--hands", str(hands), "--assets", assets],
                          check=True, capture_output=True, text=True).stdout
-    m = re.search(r"win ([0-9.]+) %, three stars ([0-9.]+) %.*median score (-?[0-9]+), shots per run ([0-9.]+)", out)
-    return float(m[1]), float(m[2]), int(m[3]), float(m[4])
+    m = re.search(r"win ([0-9.]+) %, three stars ([0-9.]+) %.*median score (-?[0-9]+) \(10 % below (-?[0-9]+), "
+                  r"10 % above (-?[0-9]+)\), shots per run ([0-9.]+)", out)
+    return float(m[1]), float(m[2]), f"{m[3]} ({m[4]}-{m[5]})", float(m[6])
 
 
 _GUNS = {}
@@ -86,8 +89,9 @@ def main():
     with ThreadPoolExecutor(max_workers=6) as pool:
         m = list(pool.map(lambda j: model(build, j[1], j[2], j[4], runs, seed, assets), jobs))
         h = list(pool.map(lambda j: human(build, j[1], j[2], j[3], runs, seed, assets), jobs))
-    print(f"{runs} plays each; win % / three-star % / median score / shots per play, model vs human-paced player\n")
-    print("| level | guns | skill | model win | human win | model 3* | human 3* | model median | human median "
+    print(f"{runs} plays each; win % / three-star % / median score (10 % score less, 10 % more) / shots per play,\n"
+          "model vs human-paced player\n")
+    print("| level | guns | skill | model win | human win | model 3* | human 3* | model score | human score "
           "| model shots | human shots |")
     print("|---|---|---|---|---|---|---|---|---|---|---|")
     for j, a, b in zip(jobs, m, h):
