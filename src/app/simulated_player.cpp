@@ -150,10 +150,10 @@ void SimulatedPlayer::Update() {
   }
   if (reaction_ < 0) reaction_ = Spread(skill.reaction, kReactionSpread) * (sharing_ ? kTwoHandSlowdown : 1.0);
   const double move = guns_.size() > 1 && best != lastGun_ ? kHandMove : 0.0;
-  if (now_ - waitStart_ >= reaction_ + move) Start(best, target);
+  if (now_ - waitStart_ >= reaction_ + move) Grab(best, target);
 }
 
-void SimulatedPlayer::Start(std::size_t gun, SceneObject* target) {
+void SimulatedPlayer::Grab(std::size_t gun, SceneObject* target) {
   tb::Drag* d = Gun(gun)->drag();
   const Vec3 at = d->object()->position();  // the thumb lands on the holder or the knob
   touch_ = Flat(at);

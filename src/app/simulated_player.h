@@ -58,8 +58,8 @@ class SimulatedPlayer : public Component {
   double Normal();                        // standard normal
   double Spread(double mean, double cv);  // mean times a log-normal factor of about cv
   GunManager* Gun(std::size_t i) const;
-  bool Ready(std::size_t i) const;  // the gun may be grabbed (its reset is over)
-  void Start(std::size_t gun, SceneObject* target);
+  bool Ready(std::size_t i) const;                  // the gun may be grabbed (its reset is over)
+  void Grab(std::size_t gun, SceneObject* target);  // the thumb lands on the gun's holder or knob
   void Follow();  // one frame of a drag: track the target, move the thumb, let go when aimed
   void Release();
   // Where the bullet starts if the aim is `degrees`, for the gun being dragged.
