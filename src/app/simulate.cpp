@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "ads/ads_manager.h"
 #include "app/game_app.h"
 #include "app/number_text.h"
 #include "app/options.h"
@@ -65,7 +66,8 @@ struct Settings {
   int runs = 100;  // 50 for --curve unless given
   bool runsGiven = false;
   double accuracy = 0.5;
-  double shotInterval = 1.2;
+  double shotInterval = 0;     // extra pause between shots; 0 plays at the player's own pace
+  int hands = 2;               // a two-gun level with both thumbs, or with one moving between the guns
   double frameTime = kFrame;  // seconds per frame: a phone's display rate (1/120, 1/30) plays as it would
   unsigned long long seed = 1;
   std::string assets;
@@ -89,6 +91,7 @@ struct RunResult {
 struct Job {
   int choice = 0;  // index in the resolved levels
   double accuracy = 0.5;
+  int hands = 2;
   int run = 0;  // 0-based within its level and accuracy
   unsigned long long seed = 0;
 };
@@ -103,7 +106,7 @@ bool ParseInt(const std::string& text, long long low, long long high, long long&
 }
 
 const char* kUsage =
-    "usage: tarrowby simulate --level SCENE:LEVEL [--level ...] [--runs N] [--accuracy P]\n"
+    "usage: tarrowby simulate --level SCENE:LEVEL [--level ...] [--runs N] [--accuracy P] [--hands 1|2]\n"
     "                         [--shot-interval SECONDS] [--frame-time SECONDS] [--seed N] [--assets DIR]\n"
     "                         [--csv FILE] [--jobs N]\n"
     "       tarrowby simulate --curve [--accuracies P,P,...] [--runs N] [--shot-interval SECONDS]\n"
@@ -147,6 +150,9 @@ bool ParseSettings(const std::vector<std::string>& args, Settings& s, std::strin
       if (!ParseFiniteDouble(v, d) || d < 0 || d > 1)
         return error = "--accuracy expects a share in [0, 1], got '" + v + "'", false;
       s.accuracy = d;
+    } else if (a == "--hands") {
+      if (!ParseInt(v, 1, 2, n)) return error = "--hands expects 1 or 2, got '" + v + "'", false;
+      s.hands = static_cast<int>(n);
     } else if (a == "--shot-interval") {
       if (!ParseFiniteDouble(v, d) || d < 0 || d > 60)
         return error = "--shot-interval expects seconds in [0, 60], got '" + v + "'", false;
@@ -235,6 +241,8 @@ bool FreshGame(const Settings& s, const std::filesystem::path& data, unsigned lo
   Network::SetOverride(true);
   Ads::SetService(std::make_unique<LocalAdsProvider>(LocalAdsMode::Ready));
   WireServices(Options{});
+  // The game starts its ad service with the logo, which a run skips: ads can be offered as in play.
+  if (AdsManager* ads = AdsManager::Instance()) ads->InitAdSDK(false);
   GameConfigurations& configurations = GameConfigurations::Instance();
   if (LoadedConfiguration()) {
     configurations.game_config = std::make_unique<const GameConfiguration>(*LoadedConfiguration());
@@ -271,7 +279,7 @@ bool PlayOnce(const Settings& s, const LevelChoice& choice, const std::filesyste
 
   std::mt19937_64 random(seed * 7919 + 17);
   const std::vector<SimulatedPlayer*> players =
-      SimulatedPlayer::AttachToPlayerGuns(job.accuracy, s.shotInterval, random);
+      SimulatedPlayer::AttachToPlayerGuns(job.accuracy, s.shotInterval, random, job.hands);
   if (players.empty()) {
     error = "level " + choice.text + " has no player gun";
     return false;
@@ -501,11 +509,20 @@ std::string GunNames(const GameLevel& level) {
   return out;
 }
 
+// Two guns for the player (a level for two thumbs, or one thumb moving between them).
+bool TwoPlayerGuns(const GameLevel& level) {
+  int guns = 0;
+  for (const GunInLevel& g : level.GunInLevels) guns += g.Gun_Tag == kPlayerGunTag || g.Gun_Tag == kPlayer2GunTag;
+  return guns > 1;
+}
+
 void PrintCurve(std::ostream& out, std::ostream& csv, const GameConfiguration& cfg, const Settings& s,
                 const std::vector<LevelChoice>& choices, const std::vector<Job>& jobs,
                 const std::vector<RunResult>& results) {
-  out << "Difficulty curve: " << s.runs << " runs per level and accuracy, seed " << s.seed << ", shot interval "
-      << std::setprecision(2) << s.shotInterval << " s\n";
+  out << "Difficulty curve: " << s.runs << " runs per level and accuracy, seed " << s.seed;
+  if (s.shotInterval > 0) out << ", at least " << std::setprecision(2) << s.shotInterval << " s between shots";
+  out << "\nplayers react, drag and aim as people do; accuracy 0.3 / 0.5 / 0.8 is a weak, average and skilled\n"
+         "player; two-gun levels have a row for two thumbs (2h) and one for a single thumb (1h)\n";
   out << "win = level completed (against the bot: more points than the bot), 3* = three stars,\n"
          "score = median score / target (against the bot: / the bot's median), close = narrow losses\n"
          "(a continue offer, or lost to the bot by 2 points at most) plus near-misses (won, offered time\n"
@@ -523,7 +540,7 @@ void PrintCurve(std::ostream& out, std::ostream& csv, const GameConfiguration& c
         << " win%   3*%  score  close%";
   out << "\n";
   csv << std::fixed;
-  csv << "scene,level,time,target,bot,accuracy,runs,win_pct,three_star_pct,median_score,median_compare,"
+  csv << "scene,level,time,target,bot,hands,accuracy,runs,win_pct,three_star_pct,median_score,median_compare,"
          "narrow_loss_pct,near_miss_pct\n";
   int lastScene = -1;
   for (std::size_t c = 0; c < choices.size(); ++c) {
@@ -532,24 +549,30 @@ void PrintCurve(std::ostream& out, std::ostream& csv, const GameConfiguration& c
     const GameLevel& level = scene.GameLevels[static_cast<std::size_t>(choice.level)];
     if (choice.scene != lastScene && lastScene >= 0) out << "\n";
     lastScene = choice.scene;
-    out << std::left << std::setw(14) << scene.Id << std::setw(4) << level.Id << std::setw(5) << level.LevelLimittedTime
-        << std::setw(7) << level.LeveTargetScore << std::setw(18) << GunNames(level) << std::right;
-    for (double a : s.accuracies) {
-      std::vector<const RunResult*> runs;
-      for (std::size_t j = 0; j < jobs.size(); ++j)
-        if (jobs[j].choice == static_cast<int>(c) && jobs[j].accuracy == a) runs.push_back(&results[j]);
-      const CurveCell cell = Summarise(runs);
-      const bool bot = !runs.empty() && runs.front()->bot;
-      std::ostringstream score;
-      score << cell.medianScore << "/" << cell.medianCompare;
-      out << " | " << std::fixed << std::setprecision(0) << std::setw(5) << cell.win() << std::setw(6)
-          << cell.threeStar() << std::setw(7) << score.str() << std::setw(8) << cell.close();
-      csv << scene.Id << "," << level.Id << "," << level.LevelLimittedTime << "," << level.LeveTargetScore << ","
-          << (bot ? 1 : 0) << "," << std::setprecision(2) << a << "," << cell.runs << "," << std::setprecision(1)
-          << cell.win() << "," << cell.threeStar() << "," << cell.medianScore << "," << cell.medianCompare << ","
-          << Share(cell.narrowLosses, cell.runs) << "," << Share(cell.nearMisses, cell.runs) << "\n";
+    const bool twoGuns = TwoPlayerGuns(level);
+    for (int hands : twoGuns ? std::vector<int>{2, 1} : std::vector<int>{2}) {
+      const std::string guns = GunNames(level) + (twoGuns ? (hands == 2 ? " 2h" : " 1h") : "");
+      out << std::left << std::setw(14) << scene.Id << std::setw(4) << level.Id << std::setw(5)
+          << level.LevelLimittedTime << std::setw(7) << level.LeveTargetScore << std::setw(18) << guns << std::right;
+      for (double a : s.accuracies) {
+        std::vector<const RunResult*> runs;
+        for (std::size_t j = 0; j < jobs.size(); ++j)
+          if (jobs[j].choice == static_cast<int>(c) && jobs[j].accuracy == a && jobs[j].hands == hands)
+            runs.push_back(&results[j]);
+        const CurveCell cell = Summarise(runs);
+        const bool bot = !runs.empty() && runs.front()->bot;
+        std::ostringstream score;
+        score << cell.medianScore << "/" << cell.medianCompare;
+        out << " | " << std::fixed << std::setprecision(0) << std::setw(5) << cell.win() << std::setw(6)
+            << cell.threeStar() << std::setw(7) << score.str() << std::setw(8) << cell.close();
+        csv << scene.Id << "," << level.Id << "," << level.LevelLimittedTime << "," << level.LeveTargetScore << ","
+            << (bot ? 1 : 0) << "," << hands << "," << std::setprecision(2) << a << "," << cell.runs << ","
+            << std::setprecision(1) << cell.win() << "," << cell.threeStar() << "," << cell.medianScore << ","
+            << cell.medianCompare << "," << Share(cell.narrowLosses, cell.runs) << ","
+            << Share(cell.nearMisses, cell.runs) << "\n";
+      }
+      out << "\n";
     }
-    out << "\n";
   }
 }
 
@@ -612,10 +635,17 @@ int RunSimulateCommand(const std::vector<std::string>& args, std::ostream& out, 
   // Seeds follow the run number only, so a level gives the same runs alone or in the whole curve.
   std::vector<Job> jobs;
   const std::vector<double> accuracies = s.curve ? s.accuracies : std::vector<double>{s.accuracy};
-  for (std::size_t c = 0; c < choices.size(); ++c)
-    for (double a : accuracies)
-      for (int run = 0; run < s.runs; ++run)
-        jobs.push_back({static_cast<int>(c), a, run, s.seed + static_cast<unsigned long long>(run)});
+  for (std::size_t c = 0; c < choices.size(); ++c) {
+    const GameLevel& level = cfg.Game_Scenes[static_cast<std::size_t>(choices[c].scene)]
+                                 .GameLevels[static_cast<std::size_t>(choices[c].level)];
+    // The curve plays a two-gun level with two thumbs and with one.
+    const std::vector<int> hands =
+        s.curve && TwoPlayerGuns(level) ? std::vector<int>{2, 1} : std::vector<int>{s.curve ? 2 : s.hands};
+    for (int h : hands)
+      for (double a : accuracies)
+        for (int run = 0; run < s.runs; ++run)
+          jobs.push_back({static_cast<int>(c), a, h, run, s.seed + static_cast<unsigned long long>(run)});
+  }
   int workers = s.jobs;
   if (workers <= 0) {
     const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);

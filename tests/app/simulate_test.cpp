@@ -81,6 +81,21 @@ TEST_F(SimulateTest, TheSameSeedGivesTheSameFiguresAndAimMatters) {
   EXPECT_NE(Figures(never.output), Figures(a.output));
 }
 
+TEST_F(SimulateTest, OneThumbOnTwoGunsScoresLessThanTwo) {
+  auto shots = [&](const char* hands) {
+    const fs::path csv = dataDir() / (std::string("hands") + hands + ".csv");
+    const auto r = Simulate({"--level", "meadow:4", "--runs", "4", "--hands", hands, "--csv", csv.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    int total = 0;
+    while (std::getline(in, line)) total += std::stoi(line.substr(line.rfind(',') + 1));
+    return total;
+  };
+  EXPECT_LT(shots("1"), shots("2"));
+}
+
 TEST_F(SimulateTest, WorkerProcessesChangeNoFigure) {
   const auto alone = Simulate({"--level", "meadow:2", "--level", "sky:8", "--runs", "3", "--seed", "5", "--jobs", "1"});
   const auto shared =
@@ -104,19 +119,49 @@ TEST_F(SimulateTest, CurvePrintsEveryLevelAtEachAccuracyAsATableAndCsv) {
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line,
-            "scene,level,time,target,bot,accuracy,runs,win_pct,three_star_pct,median_score,median_compare,"
+            "scene,level,time,target,bot,hands,accuracy,runs,win_pct,three_star_pct,median_score,median_compare,"
             "narrow_loss_pct,near_miss_pct");
-  int rows = 0;
-  for (; std::getline(in, line); ++rows)
-    EXPECT_TRUE(std::regex_match(line, std::regex("[a-z]+,[0-9]+,5,[0-9]+,[01],0\\.[49]0,2(,[0-9.]+){6}"))) << line;
-  std::size_t levels = 0;
+  int rows = 0, oneHanded = 0;
+  for (; std::getline(in, line); ++rows) {
+    EXPECT_TRUE(std::regex_match(line, std::regex("[a-z]+,[0-9]+,5,[0-9]+,[01],[12],0\\.[49]0,2(,[0-9.]+){6}")))
+        << line;
+    oneHanded += std::regex_match(line, std::regex("[a-z]+,[0-9]+,5,[0-9]+,0,1,.*"));
+  }
+  // Levels with two player guns are played with two thumbs and with one, in rows of their own.
+  std::size_t levels = 0, twoGunLevels = 0;
   for (const auto& scene : shipped["Game_Scenes"]) {
     levels += scene["GameLevels"].size();
+    for (const auto& level : scene["GameLevels"])
+      twoGunLevels += level["GunInLevels"].size() == 2 && level["GunInLevels"][1]["Gun_Tag"] == "Player2_gun";
     const std::string first = scene["Id"].get<std::string>() + " ";
     EXPECT_NE(r.output.find("\n" + first), std::string::npos) << first;
   }
-  EXPECT_EQ(rows, static_cast<int>(levels * 2));
+  EXPECT_GT(twoGunLevels, 0u);
+  EXPECT_EQ(rows, static_cast<int>((levels + twoGunLevels) * 2));
+  EXPECT_EQ(oneHanded, static_cast<int>(twoGunLevels * 2));
+  EXPECT_NE(r.output.find(" 1h "), std::string::npos) << r.output;
   EXPECT_EQ(Simulate({"--curve", "--level", "meadow:1"}).exitCode, 2);
+}
+
+TEST_F(SimulateTest, TheCurveCountsTheOfferToReachTheNextStarAfterAWin) {
+  // 20 s for 8 points: a win of 11 points (137.5 %) is three quarters of the way to two stars.
+  const fs::path assets = test::AssetsWithEditedConfig(dataDir() / "assets-near", [](nlohmann::json& config) {
+    for (auto& scene : config["Game_Scenes"])
+      for (auto& level : scene["GameLevels"]) {
+        level["LevelLimittedTime"] = 20;
+        level["LeveTargetScore"] = 8;
+      }
+  });
+  const fs::path csv = dataDir() / "near.csv";
+  const auto r = test::RunTarrowby(
+      {"simulate", "--assets", assets.string(), "--curve", "--runs", "2", "--seed", "3", "--csv", csv.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::ifstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  double nearMisses = 0;
+  while (std::getline(in, line)) nearMisses += std::stod(line.substr(line.rfind(',') + 1));
+  EXPECT_GT(nearMisses, 0) << "no won level offered time for the next star";
 }
 
 TEST_F(SimulateTest, BadUsageGetsAMessageAndExitCodeTwo) {
@@ -128,7 +173,8 @@ TEST_F(SimulateTest, BadUsageGetsAMessageAndExitCodeTwo) {
                                                                 {"--level", "meadow:1", "--accuracy", "1.5"},
                                                                 {"--level", "meadow:1", "--bogus", "1"},
                                                                 {"--curve", "--accuracies", "0.3,2"},
-                                                                {"--level", "meadow:1", "--jobs", "0"}}) {
+                                                                {"--level", "meadow:1", "--jobs", "0"},
+                                                                {"--level", "meadow:4", "--hands", "3"}}) {
     const auto r = Simulate(args);
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_EQ(r.output.rfind("simulate: ", 0), 0u) << r.output;
