@@ -517,7 +517,8 @@ void SaveManager::AddLevel(const std::string& gameId, const std::string& sceneId
 void SaveManager::PrintInfo() const {
   for (const auto& g : m_gameSave->savedGames) {
     if (!g) continue;
-    Log::Info("game " + nrbf::Printable(g->id) + ": " + std::to_string(g->starEarned) + " stars");
+    Log::Info("game " + nrbf::Printable(g->id) + ": " + std::to_string(g->starEarned) +
+              (g->starEarned == 1 ? " star" : " stars"));
     for (const auto& s : g->savedScenes) {
       if (!s) continue;
       Log::Info("  scene " + nrbf::Printable(s->id));
