@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -100,7 +101,8 @@ std::vector<std::pair<fs::path, std::string>> MergingFiles(const fs::path& targe
   const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (!name.starts_with(prefix)) continue;
+    // One found damaged is kept aside under a longer name, for a look, never merged or removed here.
+    if (!name.starts_with(prefix) || name.find(".bad") != std::string::npos) continue;
     const std::string rest = name.substr(prefix.size());
     found.emplace_back(it->path(), rest.substr(0, rest.find('-')));
   }
@@ -238,6 +240,8 @@ void SaveManager::LoadFromFile() {
       m_gameSave = std::make_unique<GameSave>();
       return;
     }
+    // Taken before the file is read, which moves a damaged one aside.
+    const std::optional<std::string> print = PrintForMerges(target);
     GameSave main;
     std::string reason;
     const FileOutcome mainOutcome = ReadTree(target, "save file", kReadAttempts, main, reason);
@@ -262,7 +266,7 @@ void SaveManager::LoadFromFile() {
       if (!m_fileUnread)
         Log::Info("merged the progress saved in " + pendingFile.string() + " while the save file could not be read");
     }
-    if (!m_fileUnread) MergeInterruptedMerges(target, *tree);
+    if (!m_fileUnread) MergeInterruptedMerges(target, print, *tree);
     if (mainOutcome == FileOutcome::kMissing && m_pendingInTree.empty()) return;  // first run
     m_gameSave = std::move(tree);
   } catch (const std::exception& e) {
@@ -281,6 +285,7 @@ void SaveManager::RetryUnreadFiles() {
   if (!SaveTarget(target, error)) return;
   std::string reason;
   if (m_fileUnread) {
+    const std::optional<std::string> print = PrintForMerges(target);
     GameSave main;
     const FileOutcome outcome = ReadTree(target, "save file", 1, main, reason);
     if (outcome != FileOutcome::kUnreadable) {
@@ -290,7 +295,7 @@ void SaveManager::RetryUnreadFiles() {
         *m_gameSave = std::move(main);
         Log::Info("save file " + target.string() + " can be read again; this session's progress is merged with it");
       }
-      MergeInterruptedMerges(target, *m_gameSave);
+      MergeInterruptedMerges(target, print, *m_gameSave);
     }
   }
   if (m_pendingUnread) {
@@ -306,14 +311,20 @@ void SaveManager::RetryUnreadFiles() {
   }
 }
 
-void SaveManager::MergeInterruptedMerges(const fs::path& target, GameSave& tree) {
-  const auto found = MergingFiles(target);
-  if (found.empty()) return;
+std::optional<std::string> SaveManager::PrintForMerges(const fs::path& target) {
+  if (MergingFiles(target).empty()) return std::nullopt;
   std::string print, reason;
-  if (!PrintOf(target, print, reason)) return;  // read again with the save file
-  for (const auto& [file, named] : found) {
+  if (!PrintOf(target, print, reason)) return std::nullopt;  // looked at again with the save file
+  return print;
+}
+
+void SaveManager::MergeInterruptedMerges(const fs::path& target, const std::optional<std::string>& print,
+                                         GameSave& tree) {
+  if (!print) return;
+  std::string reason;
+  for (const auto& [file, named] : MergingFiles(target)) {
     if (std::find(m_pendingInTree.begin(), m_pendingInTree.end(), file) != m_pendingInTree.end()) continue;
-    if (named != print) {
+    if (named != *print) {
       // The save file was replaced after the rename: it holds this progress already.
       RemoveMerged(file);
       continue;
@@ -506,7 +517,8 @@ void SaveManager::AddLevel(const std::string& gameId, const std::string& sceneId
 void SaveManager::PrintInfo() const {
   for (const auto& g : m_gameSave->savedGames) {
     if (!g) continue;
-    Log::Info("game " + nrbf::Printable(g->id) + ": " + std::to_string(g->starEarned) + " stars");
+    Log::Info("game " + nrbf::Printable(g->id) + ": " + std::to_string(g->starEarned) +
+              (g->starEarned == 1 ? " star" : " stars"));
     for (const auto& s : g->savedScenes) {
       if (!s) continue;
       Log::Info("  scene " + nrbf::Printable(s->id));

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,14 @@ class SaveManager {
                        std::string& reason);
   // Reads again the files that could not be read so far and merges what they hold into the tree.
   void RetryUnreadFiles();
-  // Merges into `tree` (the save file's, just read) the pending files whose merge into that very
-  // file was cut short (by a kill, or a removal that failed), and removes those whose merge is done.
-  void MergeInterruptedMerges(const std::filesystem::path& target, GameSave& tree);
+  // The print of the save file when pending files renamed for a merge lie beside it; none when there
+  // are none, or the save file cannot be read.
+  static std::optional<std::string> PrintForMerges(const std::filesystem::path& target);
+  // Merges into `tree` (read from the save file that had `print`) the pending files whose merge into
+  // that very file was cut short (by a kill, or a removal that failed), and removes those whose merge
+  // is done. Nothing without a print.
+  void MergeInterruptedMerges(const std::filesystem::path& target, const std::optional<std::string>& print,
+                              GameSave& tree);
   // Renames the pending files in the tree to name the save file they are being merged into, just
   // before it is replaced. False (logged) when that cannot be done: the save file is then not written.
   bool MarkPendingMerges(const std::filesystem::path& target);

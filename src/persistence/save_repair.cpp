@@ -58,6 +58,11 @@ void JoinScenes(SavedGame& into, const SavedGame& from) {
   }
 }
 
+// "1 star", "4 stars".
+std::string Counted(std::int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::string Name(const std::string& id) {
   std::string quoted(1, '\'');
   quoted += nrbf::Printable(id);
@@ -155,7 +160,7 @@ GameSave TidySaveTree(const GameSave& save, SaveRepairNotes& notes) {
         if (clean.highestStartNumber < 0 || clean.highestStartNumber > kMaxStarsPerLevel) {
           const std::int32_t fixed = Clamp(clean.highestStartNumber, 0, kMaxStarsPerLevel);
           notes.Add("level " + std::to_string(lv->id) + " of scene " + Name(s->id) + " had " +
-                    std::to_string(clean.highestStartNumber) + " stars, now " + std::to_string(fixed));
+                    Counted(clean.highestStartNumber, "star", "stars") + ", now " + std::to_string(fixed));
           clean.highestStartNumber = fixed;
         }
         const auto [lit, freshLevel] = levels.emplace(clean.id, scene.savedLevels.size());
@@ -171,9 +176,8 @@ GameSave TidySaveTree(const GameSave& save, SaveRepairNotes& notes) {
     const std::int64_t most = kMaxStarsPerLevel * LevelCount(*g);
     if (g->starEarned < 0 || g->starEarned > most) {
       const std::int32_t fixed = Clamp(g->starEarned, 0, most);
-      notes.Add("game " + Name(g->id) + " had a balance of " + std::to_string(g->starEarned) + " stars for " +
-                std::to_string(LevelCount(*g)) + (LevelCount(*g) == 1 ? " level, now " : " levels, now ") +
-                std::to_string(fixed));
+      notes.Add("game " + Name(g->id) + " had a balance of " + Counted(g->starEarned, "star", "stars") + " for " +
+                Counted(LevelCount(*g), "level", "levels") + ", now " + std::to_string(fixed));
       g->starEarned = fixed;
     }
   }

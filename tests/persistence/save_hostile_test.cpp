@@ -330,6 +330,15 @@ TEST_F(HostileSaveTest, ValuesBeyondWhatLevelsGiveAreBroughtIntoRangeAtLoad) {
   }
 }
 
+TEST_F(HostileSaveTest, ABalanceWithNoLevelsToGiveItIsNotedInWords) {
+  GameSave save;
+  save.savedGames.push_back(test::Game("G", 1));
+  WriteBytes(File(), WriteSaveStream(save));
+  Save().LoadFromFile();
+  EXPECT_EQ(Save().GetGame("G")->starEarned, 0);
+  EXPECT_NE(LogText().find("game 'G' had a balance of 1 star for 0 levels, now 0"), std::string::npos) << LogText();
+}
+
 // ---- ids listed twice ----
 
 TEST_F(HostileSaveTest, IdsListedTwiceAreMergedIntoTheFirstAndTheDumpWritesBack) {

@@ -144,21 +144,24 @@ TEST_F(ReadOnlyDataTest, TheGamePlaysWithAReadOnlyDataFolderAndLogsEachFailedSav
   ASSERT_EQ(run.exitCode, 0) << run.output;
 
   const auto events = test::ReadTrace(trace);
-  int saves = 0, plays = 0;
+  int saves = 0, plays = 0, results = 0;
   for (const auto& e : events) {
     if (e["ev"] == "save") ++saves;
     if (e["ev"] == "result") {
+      ++results;
       EXPECT_GE(e["stars"].get<int>(), 1) << "level 1 was not completed: " << e.dump();
     }
     if (e["ev"] == "state" && e["state"] == "READY_TO_PLAY") ++plays;
   }
-  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(saves, 0) << "the trace tells of files written, and none could be";
+  EXPECT_EQ(results, 1);
   EXPECT_EQ(plays, 2) << "level 2 did not start: " << run.output;
   // Every error is a failed write into the data folder, one line each, with its cause.
   const int errors = Count(run.output, "[error]");
   const std::string failed = "[error] cannot write " + data.string() + "/";
   EXPECT_EQ(Count(run.output, failed), errors) << run.output;
-  EXPECT_EQ(Count(run.output, failed + "save_file.save.tmp: Permission denied"), saves) << run.output;
+  // The level's end tried to save once.
+  EXPECT_EQ(Count(run.output, failed + "save_file.save.tmp: Permission denied"), results) << run.output;
   EXPECT_GE(Count(run.output, failed + "prefs.json.tmp: Permission denied"), 1) << run.output;
   EXPECT_TRUE(fs::is_empty(data)) << "nothing could have been written";
 }

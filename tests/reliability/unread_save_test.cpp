@@ -260,6 +260,33 @@ TEST_F(UnreadSaveTest, APendingFileIsMergedOnceWhicheverStepOfTheMergeIsCutShort
   }
 }
 
+// A pending file renamed for its merge that turns out damaged is kept aside like any damaged file,
+// and stays there at later starts.
+TEST_F(UnreadSaveTest, ADamagedPendingFileRenamedForItsMergeIsKeptAside) {
+  WriteNinetyStars();
+  test::WriteBytes(Pending(), WriteSaveStream(MadeWithoutTheFile()));
+  SaveManager::Instance().LoadFromFile();
+  {
+    // The merge gets as far as the rename: the save file cannot be written.
+    ScopedIoFault fault(dataDir() / "save_file.save.tmp", {.fsyncErrno = EIO});
+    EXPECT_FALSE(SaveManager::Instance().SaveToFile());
+  }
+  const auto renamed = PendingFiles(dataDir());
+  ASSERT_EQ(renamed.size(), 1u);
+  test::WriteBytes(renamed[0], std::vector<std::uint8_t>(16, 'x'));
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    ResetAllGlobalState();
+    DataFolder::SetPath(dataDir());
+    SaveManager::Instance().LoadFromFile();
+    EXPECT_EQ(Of(SaveManager::Instance().GetGameSave()).stars, 90);
+    const auto left = PendingFiles(dataDir());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(left[0].filename().string().find(".bad-"), std::string::npos) << left[0];
+    EXPECT_EQ(test::ReadBytes(left[0]), std::vector<std::uint8_t>(16, 'x'));
+  }
+}
+
 // The language file is read right after the save file at start-up; a read error there is logged
 // and the start-up goes on with the save loaded.
 TEST_F(UnreadSaveTest, AnUnreadableLanguageFileDoesNotCutTheStartUpShort) {
