@@ -299,14 +299,19 @@ void GameManager::StartArrivedMusic() {
 void GameManager::SpawnGuns() {
   const GameConfiguration* cfg = Config();
   const auto& entries = m_currentLevel->GunInLevels;
-  for (const GunInLevel& g : entries) {
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const GunInLevel& g = entries[k];
     const Gun* rec = nullptr;
     for (const Gun& candidate : cfg->Guns)
       if (candidate.Id == g.GunId) {
         rec = &candidate;
         break;
       }
-    if (!rec) continue;  // an unknown GunId builds no gun, silently
+    // A level without its gun cannot be played: the set-up fails and says where.
+    if (!rec)
+      throw std::runtime_error("Game_Scenes[" + std::to_string(curScene) + "].GameLevels[" +
+                               std::to_string(GameLoader::Instance()->m_selectedLevel) + "].GunInLevels[" +
+                               std::to_string(k) + "].GunId: no gun with Id \"" + g.GunId + "\"");
     const GunPlacement place = PlaceGun(entries.size(), g.Gun_Tag);
     if (place.playWithBot) m_isPlayWithBot = true;
     if (rec->BulletIDs.size() <= place.bulletIndex)

@@ -230,10 +230,14 @@ TEST_F(LevelControllerTest, ALevelOutsideTheConfigurationStopsSetUpWithoutCrashi
   EXPECT_TRUE(Enemies().empty());
 }
 
-TEST_F(LevelControllerTest, AnUnknownGunIsSkippedSilently) {
+TEST_F(LevelControllerTest, AnUnknownGunStopsTheSetUpLikeAnyOtherBrokenLevel) {
   GameManager* gm = StartLevel(kFive, 5);
-  EXPECT_EQ(State(), READY_TO_PLAY);
-  EXPECT_FALSE(gm->m_isPlayWithBot);
+  EXPECT_NE(State(), READY_TO_PLAY);
+  EXPECT_GE(Log::CountAtLeast(LogLevel::Error), 1);
+  EXPECT_TRUE(gm->m_messageBox->isShown());
+  Frames(10);  // nothing counts or spawns
+  EXPECT_FLOAT_EQ(gm->m_playingTime, 0.f);
+  EXPECT_TRUE(Enemies().empty());
 }
 
 TEST_F(LevelControllerTest, BackKeyDuringTheCountdownReturnsToTheSelection) {
