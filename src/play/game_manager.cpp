@@ -8,6 +8,7 @@
 #include "config/game_configurations.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sound_manager.h"
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/reset.h"
@@ -146,8 +147,13 @@ GameManager* GameManager::Register(GameManager* gm) {
   return gm;
 }
 
+GameManager* GameManager::Current() { return s_instance.get(); }
+
 GameManager* GameManager::Instance() {
   if (GameManager* gm = s_instance.get()) return gm;
+  // Asking for the level with no level loaded is the caller's fault (Current says whether there is
+  // one). A release build goes on with a bare controller that builds nothing.
+  (void)TB_ASSERT(false, "GameManager::Instance() with no level loaded; ask Current() where there may be none");
   s_bare = std::make_unique<GameManager>();
   return s_bare.get();
 }

@@ -350,9 +350,26 @@ TEST_F(LevelControllerTest, ExitOfTheNetworkMessageQuits) {
   EXPECT_TRUE(Platform::quitRequested());
 }
 
-TEST_F(LevelControllerTest, InstanceIsTheSceneControllerOrABareStandIn) {
+TEST_F(LevelControllerTest, InstanceIsTheSceneControllerAndCurrentSaysWhetherThereIsOne) {
+  EXPECT_EQ(GameManager::Current(), nullptr);
+  GameManager* gm = StartLevel(kFive, 0);
+  EXPECT_EQ(GameManager::Current(), gm);
+  EXPECT_NE(gm->object(), nullptr);
+}
+
+#ifndef NDEBUG
+
+TEST_F(LevelControllerTest, InstanceWithNoLevelStopsADebugRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH((void)GameManager::Instance(), "GameManager::Instance\\(\\) with no level loaded");
+}
+
+#else
+
+TEST_F(LevelControllerTest, InstanceWithNoLevelIsLoggedAndABareStandInGoesOn) {
   GameManager* bare = GameManager::Instance();
   ASSERT_NE(bare, nullptr);
+  EXPECT_GE(Log::CountAtLeast(LogLevel::Error), 1);
   EXPECT_EQ(bare->object(), nullptr);
   EXPECT_EQ(bare->LastEnemySpawnIndex, -1);
   EXPECT_FLOAT_EQ(bare->m_enemySpeedRate, 1.f);
@@ -361,6 +378,8 @@ TEST_F(LevelControllerTest, InstanceIsTheSceneControllerOrABareStandIn) {
   EXPECT_NE(gm, bare);
   EXPECT_NE(gm->object(), nullptr);
 }
+
+#endif
 
 }  // namespace
 }  // namespace tb::test
