@@ -4,9 +4,11 @@
 // whose set-up failed says so and lets the player back out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "ads/ads_manager.h"
 #include "config/game_configurations.h"
@@ -219,6 +221,31 @@ TEST_F(PauseAndAdsFaultsTest, FocusLostDuringTheContinueAdBringsMusicBackWithThe
   Frames(3 * 64);
   EXPECT_EQ(State(), GAME_PLAY);
   EXPECT_TRUE(Music(gm)->isPlaying());
+}
+
+// ------------------------------------------------------------------ a continue and the killed list
+
+TEST_F(PauseAndAdsFaultsTest, AContinueKeepsThePassOfKilledEnemiesAndRestocksThePlayfield) {
+  UseAds(LocalAdsMode::Finish);
+  GameManager* gm = StartPlaying(kFive, kLevel60s);
+  Frames(1);
+  for (GameEnemy* e : Enemies())
+    if (e->enemyId != "e2") e->DestroyEnemy(true);
+  Frames(2);
+  ASSERT_EQ(GameManager::listOfEnemiesKilled, (std::vector<std::string>{"e0", "e1"}));
+  AcceptAdOffer(gm);
+  Frames(4);  // the ad reports at once: the countdown of the continue
+  ASSERT_EQ(State(), READY_TO_PLAY);
+  EXPECT_TRUE(Enemies().empty()) << "the enemies left with the level's end";
+  Frames(3 * 64 + 2);
+  ASSERT_EQ(State(), GAME_PLAY);
+  // The pass goes on: the two killed stay out until every enemy has been killed once.
+  EXPECT_EQ(GameManager::listOfEnemiesKilled, (std::vector<std::string>{"e0", "e1"}));
+  std::vector<std::string> up;
+  for (GameEnemy* e : Enemies()) up.push_back(e->enemyId);
+  std::sort(up.begin(), up.end());
+  EXPECT_EQ(up, (std::vector<std::string>{"e2", "e3", "e4"}));
+  EXPECT_EQ(Occupied(), 3);
 }
 
 // ------------------------------------------------------------------ the music switch wins
