@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/script.h"
 #include "app/wiring.h"
@@ -122,8 +124,17 @@ bool GameApp::Frame(const Options& o, IBackend& backend, int& code) {
     return false;
   }
   if (Platform::quitRequested()) return false;
-  Engine::Step(backend.NextFrameTime());
-  backend.Present();
+  // The last resort: hooks, routines and UI callbacks are guarded where they run, so what reaches
+  // here escaped the engine itself. It ends this frame only; the flow stays where it was and the
+  // next frame runs.
+  try {
+    Engine::Step(backend.NextFrameTime());
+    backend.Present();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("frame failed: ") + e.what());
+  } catch (...) {
+    Log::Error("frame failed");
+  }
   return !(g_script && g_script->finished() && o.frames < 0);
 }
 

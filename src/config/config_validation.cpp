@@ -448,7 +448,7 @@ class Validator {
       const std::string path = Idx(levelPath, "GunInLevels", g);
       const Gun* gun = FindGun(entry.GunId);
       if (gun == nullptr) {
-        Problem(Key(path, "GunId"), "no gun with Id " + Quote(entry.GunId) + "; no gun is built for it");
+        Problem(Key(path, "GunId"), "no gun with Id " + Quote(entry.GunId) + "; the level cannot be set up");
       } else if (level.GunInLevels.size() == 2) {
         twoGunUse_.emplace(gun, levelPath);  // emplace keeps the first such level
       }

@@ -71,8 +71,14 @@ void GameStateManager::ResumeGame() {
 }
 
 void GameStateManager::ResumeToPlay() {
-  if (gameState_ == GAME_PAUSED) ResumeAllAudio();
-  set_m_gameState(GAME_PLAY);
+  if (gameState_ != GAME_PAUSED) {
+    set_m_gameState(GAME_PLAY);
+    return;
+  }
+  ResumeAllAudio();
+  // A pause that came in the ready countdown goes back to it: skipping the rest of the countdown
+  // would start play under its digits.
+  set_m_gameState(lastState_ == READY_TO_PLAY ? READY_TO_PLAY : GAME_PLAY);
 }
 
 void GameStateManager::ResumeAllAudio() {

@@ -31,8 +31,9 @@ class GameStateManager : public Component {
   void PauseGame();
   // Only when paused: resumes all audio and restores the remembered state.
   void ResumeGame();
-  // The pause menu's and the settings panel's close: the state becomes GAME_PLAY whatever the pause
-  // remembered, and when the game was paused the audio comes back as ResumeGame brings it back.
+  // The pause menu's and the settings panel's close: back to play, with the audio as ResumeGame
+  // brings it back. The state becomes GAME_PLAY, or READY_TO_PLAY when the pause came during the
+  // ready countdown.
   void ResumeToPlay();
   // Un-pauses every paused looping sound and music; music the music switch turned off stays paused.
   static void ResumeAllAudio();

@@ -32,7 +32,11 @@ void IBot::Start() {
 }
 
 void IBot::UpdateShootTime() {
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = GameManager::Current();
+  if (!gm) {  // a bot outside a level (a gun built on its own): no clock, no target to pace by
+    shootTime = 1.f;
+    return;
+  }
   const float left = static_cast<float>(gm->m_levelLimitTime) - gm->m_playingTime;
   const float remaining = left > 0.f ? left : 0.f;
   const int need = gm->GetBotScoreNeed();

@@ -8,6 +8,7 @@
 #include "config/game_configurations.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sound_manager.h"
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/reset.h"
@@ -146,8 +147,13 @@ GameManager* GameManager::Register(GameManager* gm) {
   return gm;
 }
 
+GameManager* GameManager::Current() { return s_instance.get(); }
+
 GameManager* GameManager::Instance() {
   if (GameManager* gm = s_instance.get()) return gm;
+  // Asking for the level with no level loaded is the caller's fault (Current says whether there is
+  // one). A release build goes on with a bare controller that builds nothing.
+  (void)TB_ASSERT(false, "GameManager::Instance() with no level loaded; ask Current() where there may be none");
   s_bare = std::make_unique<GameManager>();
   return s_bare.get();
 }
@@ -299,14 +305,19 @@ void GameManager::StartArrivedMusic() {
 void GameManager::SpawnGuns() {
   const GameConfiguration* cfg = Config();
   const auto& entries = m_currentLevel->GunInLevels;
-  for (const GunInLevel& g : entries) {
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const GunInLevel& g = entries[k];
     const Gun* rec = nullptr;
     for (const Gun& candidate : cfg->Guns)
       if (candidate.Id == g.GunId) {
         rec = &candidate;
         break;
       }
-    if (!rec) continue;  // an unknown GunId builds no gun, silently
+    // A level without its gun cannot be played: the set-up fails and says where.
+    if (!rec)
+      throw std::runtime_error("Game_Scenes[" + std::to_string(curScene) + "].GameLevels[" +
+                               std::to_string(GameLoader::Instance()->m_selectedLevel) + "].GunInLevels[" +
+                               std::to_string(k) + "].GunId: no gun with Id \"" + g.GunId + "\"");
     const GunPlacement place = PlaceGun(entries.size(), g.Gun_Tag);
     if (place.playWithBot) m_isPlayWithBot = true;
     if (rec->BulletIDs.size() <= place.bulletIndex)

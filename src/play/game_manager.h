@@ -28,9 +28,12 @@ class Text;
 
 class GameManager : public Component {
  public:
-  // The one registered controller. Without a live one, a bare controller with the defaults below,
-  // attached to no scene object, is made and registered (it builds nothing and never steps).
+  // The one registered controller, for code that runs in a level. Without a live one the caller
+  // broke that rule: a Debug build stops; a release build makes and registers a bare controller
+  // with the defaults below, attached to no scene object (it builds nothing and never steps).
   static GameManager* Instance();
+  // The registered controller, or null when no level is loaded: for code that may run outside one.
+  static GameManager* Current();
   // The value USE_CHEAT takes in every controller made from now on (the --cheat option).
   static void SetCheatDefault(bool on);
   static bool CheatDefault();

@@ -86,8 +86,8 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
        "Guns[0].BulletIDs: needs two entries, since the two-gun level Game_Scenes[0].GameLevels[1] "
        "uses its second"},
       {"unknown gun", [&](auto& c, auto&) { scene(c).GameLevels[0].GunInLevels[0].GunId = "cannon"; },
-       "Game_Scenes[0].GameLevels[0].GunInLevels[0].GunId: no gun with Id \"cannon\"; no gun is built "
-       "for it"},
+       "Game_Scenes[0].GameLevels[0].GunInLevels[0].GunId: no gun with Id \"cannon\"; the level cannot be "
+       "set up"},
       {"joystick without knob", [](auto& c, auto&) { c.Guns[1].Accessory = "body,base"; },
        "Guns[1].Accessory: a JOYSTICK gun needs three comma-separated parts (body, joystick base, "
        "knob), got 2"},

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
 #include "engine/platform/input.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene_object.h"
@@ -109,6 +114,56 @@ TEST_F(CameraInputTest, ATapOnAButtonClicksItAndIsStillVisibleToTheGame) {
   EXPECT_EQ(img->fillAmount(), 1.f);
   img->set_fillAmount(-1.f);
   EXPECT_EQ(img->fillAmount(), 0.f);
+}
+
+// A callback that throws is logged as a hook that throws, and ends only itself: the frame, the
+// callbacks after it and the game's own touch reading go on.
+TEST_F(CameraInputTest, AThrowingButtonOrSliderCallbackEndsOnlyItselfAndIsLogged) {
+  SceneObject* canvas = SceneObject::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  SceneObject* bo = SceneObject::Create("Play", canvas);
+  auto* rect = bo->AddComponent<UIRect>();
+  rect->size = {200, 100};
+  rect->anchoredPosition = {-400, 0};
+  bo->AddComponent<Image>();
+  auto* button = bo->AddComponent<Button>();
+  SceneObject* so = SceneObject::Create("Volume", canvas);
+  so->AddComponent<UIRect>()->size = {400, 60};
+  auto* slider = so->AddComponent<Slider>();
+  std::vector<std::string> ran;
+  button->AddPointerDownListener([] { throw std::runtime_error("down broke"); });
+  button->AddPointerUpListener([] { throw std::runtime_error("up broke"); });
+  button->AddListener([] { throw std::runtime_error("click broke"); });
+  button->AddListener([&] { ran.push_back("second click"); });
+  slider->AddListener([](float) { throw std::runtime_error("slide broke"); });
+  slider->AddListener([&](float) { ran.push_back("second slide"); });
+  int framesRun = 0;
+  struct Counter : Component {
+    int* frames;
+    explicit Counter(int* f) : frames(f) {}
+    void Update() override { ++*frames; }
+  };
+  SceneObject::Create("counter")->AddComponent<Counter>(&framesRun);
+
+  const Vec2 onButton = Ui::RectOf(bo).center();
+  Input::FeedTouchDown(1, onButton);
+  Input::FeedTouchDown(2, Ui::RectOf(so).center());
+  ASSERT_NO_THROW(Step());
+  Input::FeedTouchUp(1, onButton);
+  Input::FeedTouchUp(2);
+  ASSERT_NO_THROW(Step());
+  EXPECT_EQ(ran, (std::vector<std::string>{"second slide", "second click"}));
+  EXPECT_EQ(framesRun, 2);
+  const auto logged = [](const std::string& line) {
+    int n = 0;
+    for (const auto& l : Log::Captured()) n += l.level == LogLevel::Error && l.text == line ? 1 : 0;
+    return n;
+  };
+  const std::string buttonType = button->TypeName();
+  EXPECT_EQ(logged("onPointerDown of " + buttonType + " failed: down broke"), 1);
+  EXPECT_EQ(logged("onPointerUp of " + buttonType + " failed: up broke"), 1);
+  EXPECT_EQ(logged("onClick of " + buttonType + " failed: click broke"), 1);
+  EXPECT_EQ(logged("onValueChanged of " + slider->TypeName() + " failed: slide broke"), 1);
 }
 
 }  // namespace

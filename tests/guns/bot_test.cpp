@@ -3,6 +3,7 @@
 
 #include "guns/gun_fixture.h"
 #include "guns/ibot.h"
+#include "play/game_manager.h"
 #include "scoring/score_board.h"
 
 namespace tb {
@@ -17,7 +18,9 @@ class BotGunner : public test::GunFixture {
   void SetUp() override {
     GunFixture::SetUp();
     level_.LeveTargetScore = 20;
-    GameManager* gm = GameManager::Instance();
+    // A level controller the bot paces itself by; disabled, so it never builds a level of its own.
+    GameManager* gm = SceneObject::Create("Level")->AddComponent<GameManager>();
+    gm->set_enabled(false);
     gm->m_levelLimitTime = 60;
     gm->m_playingTime = 0.f;
     gm->m_currentLevel = &level_;

@@ -230,10 +230,14 @@ TEST_F(LevelControllerTest, ALevelOutsideTheConfigurationStopsSetUpWithoutCrashi
   EXPECT_TRUE(Enemies().empty());
 }
 
-TEST_F(LevelControllerTest, AnUnknownGunIsSkippedSilently) {
+TEST_F(LevelControllerTest, AnUnknownGunStopsTheSetUpLikeAnyOtherBrokenLevel) {
   GameManager* gm = StartLevel(kFive, 5);
-  EXPECT_EQ(State(), READY_TO_PLAY);
-  EXPECT_FALSE(gm->m_isPlayWithBot);
+  EXPECT_NE(State(), READY_TO_PLAY);
+  EXPECT_GE(Log::CountAtLeast(LogLevel::Error), 1);
+  EXPECT_TRUE(gm->m_messageBox->isShown());
+  Frames(10);  // nothing counts or spawns
+  EXPECT_FLOAT_EQ(gm->m_playingTime, 0.f);
+  EXPECT_TRUE(Enemies().empty());
 }
 
 TEST_F(LevelControllerTest, BackKeyDuringTheCountdownReturnsToTheSelection) {
@@ -346,9 +350,26 @@ TEST_F(LevelControllerTest, ExitOfTheNetworkMessageQuits) {
   EXPECT_TRUE(Platform::quitRequested());
 }
 
-TEST_F(LevelControllerTest, InstanceIsTheSceneControllerOrABareStandIn) {
+TEST_F(LevelControllerTest, InstanceIsTheSceneControllerAndCurrentSaysWhetherThereIsOne) {
+  EXPECT_EQ(GameManager::Current(), nullptr);
+  GameManager* gm = StartLevel(kFive, 0);
+  EXPECT_EQ(GameManager::Current(), gm);
+  EXPECT_NE(gm->object(), nullptr);
+}
+
+#ifndef NDEBUG
+
+TEST_F(LevelControllerTest, InstanceWithNoLevelStopsADebugRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH((void)GameManager::Instance(), "GameManager::Instance\\(\\) with no level loaded");
+}
+
+#else
+
+TEST_F(LevelControllerTest, InstanceWithNoLevelIsLoggedAndABareStandInGoesOn) {
   GameManager* bare = GameManager::Instance();
   ASSERT_NE(bare, nullptr);
+  EXPECT_GE(Log::CountAtLeast(LogLevel::Error), 1);
   EXPECT_EQ(bare->object(), nullptr);
   EXPECT_EQ(bare->LastEnemySpawnIndex, -1);
   EXPECT_FLOAT_EQ(bare->m_enemySpeedRate, 1.f);
@@ -357,6 +378,8 @@ TEST_F(LevelControllerTest, InstanceIsTheSceneControllerOrABareStandIn) {
   EXPECT_NE(gm, bare);
   EXPECT_NE(gm->object(), nullptr);
 }
+
+#endif
 
 }  // namespace
 }  // namespace tb::test

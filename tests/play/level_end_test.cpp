@@ -447,6 +447,13 @@ TEST_F(LevelEndTest, WinningUnlocksTheNextLevelAndTheNextScenesFirstLevel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
+    if (c.scene == kFive && c.level == 5) {
+      // The fixture's last level of "five" names an unknown gun, which stops its set-up: a sling here.
+      auto cfg = nlohmann::json::parse(kPlayConfig);
+      cfg["Game_Scenes"][0]["GameLevels"][5]["GunInLevels"][0]["GunId"] = "sling";
+      GameConfigurations::Instance().game_config.reset();
+      InstallConfig(cfg.dump());
+    }
     for (int id : c.before) {
       auto lv = std::make_shared<SavedLevel>();
       lv->id = id;

@@ -4,15 +4,19 @@
 // whose set-up failed says so and lets the player back out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "ads/ads_manager.h"
 #include "config/game_configurations.h"
 #include "engine/audio/sound_manager.h"
+#include "engine/core/log.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/platform.h"
+#include "guns/gun_manager.h"
 #include "persistence/save_manager.h"
 #include "play/play_fixture.h"
 #include "scoring/result_screen.h"
@@ -24,9 +28,10 @@
 namespace tb::test {
 namespace {
 
-constexpr int kLevel5s = 0;   // scene "five", level Id 1: 5 s, target 10
-constexpr int kBotLevel = 1;  // scene "five", level Id 2: player against the bot
-constexpr int kLevel60s = 4;  // scene "five", level Id 5: 60 s, target 10
+constexpr int kLevel5s = 0;          // scene "five", level Id 1: 5 s, target 10
+constexpr int kBotLevel = 1;         // scene "five", level Id 2: player against the bot
+constexpr int kLevel60s = 4;         // scene "five", level Id 5: 60 s, target 10
+constexpr int kUnknownGunLevel = 5;  // scene "five", level Id 6: its only gun names no configured gun
 
 class PauseAndAdsFaultsTest : public PlayTest {
  protected:
@@ -39,6 +44,11 @@ class PauseAndAdsFaultsTest : public PlayTest {
   }
   static bool Shown(const Component* c) { return c && c->object()->activeInHierarchy(); }
   static AudioSource* Music(GameManager* gm) { return gm->backgroundAudioSource.get(); }
+  static bool LoggedError(const std::string& what) {
+    for (const auto& line : Log::Captured())
+      if (line.level >= LogLevel::Error && line.text.find(what) != std::string::npos) return true;
+    return false;
+  }
 };
 
 // ------------------------------------------------------------------ a chosen pause stays
@@ -213,6 +223,31 @@ TEST_F(PauseAndAdsFaultsTest, FocusLostDuringTheContinueAdBringsMusicBackWithThe
   EXPECT_TRUE(Music(gm)->isPlaying());
 }
 
+// ------------------------------------------------------------------ a continue and the killed list
+
+TEST_F(PauseAndAdsFaultsTest, AContinueKeepsThePassOfKilledEnemiesAndRestocksThePlayfield) {
+  UseAds(LocalAdsMode::Finish);
+  GameManager* gm = StartPlaying(kFive, kLevel60s);
+  Frames(1);
+  for (GameEnemy* e : Enemies())
+    if (e->enemyId != "e2") e->DestroyEnemy(true);
+  Frames(2);
+  ASSERT_EQ(GameManager::listOfEnemiesKilled, (std::vector<std::string>{"e0", "e1"}));
+  AcceptAdOffer(gm);
+  Frames(4);  // the ad reports at once: the countdown of the continue
+  ASSERT_EQ(State(), READY_TO_PLAY);
+  EXPECT_TRUE(Enemies().empty()) << "the enemies left with the level's end";
+  Frames(3 * 64 + 2);
+  ASSERT_EQ(State(), GAME_PLAY);
+  // The pass goes on: the two killed stay out until every enemy has been killed once.
+  EXPECT_EQ(GameManager::listOfEnemiesKilled, (std::vector<std::string>{"e0", "e1"}));
+  std::vector<std::string> up;
+  for (GameEnemy* e : Enemies()) up.push_back(e->enemyId);
+  std::sort(up.begin(), up.end());
+  EXPECT_EQ(up, (std::vector<std::string>{"e2", "e3", "e4"}));
+  EXPECT_EQ(Occupied(), 3);
+}
+
 // ------------------------------------------------------------------ the music switch wins
 
 TEST_F(PauseAndAdsFaultsTest, MusicSwitchedOffStaysOffThroughResumes) {
@@ -304,22 +339,35 @@ TEST_F(PauseAndAdsFaultsTest, BotLevelResultShowsWhatTheLevelEndDecided) {
 // ------------------------------------------------------------------ a level that cannot be built
 
 TEST_F(PauseAndAdsFaultsTest, FailedLevelSetUpShowsAMessageAndBackLeadsToTheSelection) {
+  struct Case {
+    const char* name;
+    int level;
+    const char* logged;  // the error names what broke the set-up
+    bool byButton;
+  };
+  const Case cases[] = {
+      {"a gun without the needed BulletIDs, back key", kBotLevel, "has no BulletIDs[1]", false},
+      {"a gun without the needed BulletIDs, the box's button", kBotLevel, "has no BulletIDs[1]", true},
+      {"an unknown GunId, back key", kUnknownGunLevel,
+       "Game_Scenes[0].GameLevels[5].GunInLevels[0].GunId: no gun with Id \"no-such-gun\"", false},
+      {"an unknown GunId, the box's button", kUnknownGunLevel, "no gun with Id \"no-such-gun\"", true},
+  };
   nlohmann::json cfg = nlohmann::json::parse(kPlayConfig);
   cfg["Guns"][0]["BulletIDs"] = nlohmann::json::array({"pebble_gold"});  // the bot level needs element 1
   GameConfigurations::Instance().game_config.reset();
   InstallConfig(cfg.dump());
-  struct Case {
-    const char* name;
-    bool byButton;
-  };
-  for (const Case c : {Case{"back key", false}, Case{"the box's button", true}}) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameManager* gm = StartLevel(kFive, kBotLevel);
+    Log::ClearCaptured();
+    GameManager* gm = StartLevel(kFive, c.level);
     Frames(2);
     EXPECT_EQ(State(), WAITING_FOR_LOAD_GAME);
+    EXPECT_TRUE(LoggedError(c.logged));
     ASSERT_TRUE(Shown(gm->m_messageBox.get()));
+    EXPECT_EQ(gm->m_messageBox->m_txtTitle->text, "Sorry!");
     EXPECT_EQ(gm->m_messageBox->m_txtMessage->text, "This level could not be set up.\r\nPlease choose another level.");
     EXPECT_EQ(gm->m_messageBox->m_txtOkOnly->text, "Main menu");
+    EXPECT_TRUE(World::FindObjectsOfType<GunManager>().empty()) << "no gun of a broken level is left standing";
     if (c.byButton) {
       Tap(gm->m_messageBox->m_okOnlyButton->object());
     } else {

@@ -1,6 +1,7 @@
 // Content an author got wrong: the shipped configuration with one fault planted at a time is played
-// through a level with the bot shooting. The game never crashes, the level still ends, and the log
-// names the fault with its JSON path (or the resource path that is missing).
+// through a level with the bot shooting. The game never crashes, the level still ends (or, when it
+// cannot be played at all, its set-up fails with the message that leads back), and the log names
+// the fault with its JSON path (or the resource path that is missing).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "flow/game_state_manager.h"
 #include "play/game_manager.h"
 #include "scenes/play_scene.h"
+#include "screens/message_box.h"
 #include "support/config_support.h"
 #include "support/fresh_run.h"
 #include "support/run_binary.h"
@@ -40,6 +42,7 @@ struct Fault {
   std::function<void(json&)> plant;
   // Every one of these must appear in one logged line (warning or error).
   std::vector<std::string> logged;
+  bool playable = true;  // false: the set-up fails and the level never starts
 };
 
 std::string Dump(const std::vector<LogLine>& lines) {
@@ -79,7 +82,12 @@ TEST_P(BadContentTest, TheLevelIsPlayedToItsEndAndTheLogNamesTheFault) {
   GetParam().plant(config);
   PlayLevel(config);
   const std::string log = Dump(Log::Captured());
-  EXPECT_TRUE(finished_) << log;
+  EXPECT_EQ(finished_, GetParam().playable) << log;
+  if (!GetParam().playable) {
+    GameManager* gm = GameManager::Instance();
+    ASSERT_NE(gm->m_messageBox.get(), nullptr);
+    EXPECT_TRUE(gm->m_messageBox->isShown()) << "the set-up failure is shown";
+  }
   for (const std::string& what : GetParam().logged) {
     bool found = false;
     for (const auto& line : Log::Captured())
@@ -102,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                             {"Game_Scenes[0].GameLevels[5].LeveTargetScore"}},
                       Fault{"UnknownGun",
                             [](json& c) { Level(c)["GunInLevels"][0]["GunId"] = "laser"; },
-                            {"Game_Scenes[0].GameLevels[5].GunInLevels[0].GunId", "laser"}},
+                            {"Game_Scenes[0].GameLevels[5].GunInLevels[0].GunId", "laser"},
+                            false},
                       Fault{"AbsentSprites",
                             [](json& c) {
                               Scene(c)["Background"]["SpritePath"] = "Sprites/Quillmark/Background/none";

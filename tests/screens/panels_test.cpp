@@ -110,16 +110,23 @@ TEST_F(PanelsTest, ContinueResumesAndCloseReturnsToPlayBothWithTheAudioThePauseS
   EXPECT_TRUE(sound->isPlaying());
   EXPECT_FALSE(menu->object()->activeSelf());
 
-  // Close returns to play whatever the pause remembered, with the audio as continue brings it.
-  gsm->set_m_gameState(READY_TO_PLAY);
-  menu->Show();
-  Step();
-  ASSERT_TRUE(music->isPaused());
-  test::Tap(menu->m_btnClose.get());
-  EXPECT_EQ(gsm->m_gameState(), GAME_PLAY);
-  EXPECT_TRUE(music->isPlaying());
-  EXPECT_TRUE(sound->isPlaying());
-  EXPECT_FALSE(menu->object()->activeSelf());
+  // Close returns to play (or to the countdown the pause came in, so play never starts under its
+  // digits), with the audio as continue brings it.
+  struct Case {
+    GAME_STATE paused, closed;
+  };
+  for (const Case c : {Case{GAME_PLAY, GAME_PLAY}, Case{READY_TO_PLAY, READY_TO_PLAY}}) {
+    SCOPED_TRACE(c.paused);
+    gsm->set_m_gameState(c.paused);
+    menu->Show();
+    Step();
+    ASSERT_TRUE(music->isPaused());
+    test::Tap(menu->m_btnClose.get());
+    EXPECT_EQ(gsm->m_gameState(), c.closed);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_TRUE(sound->isPlaying());
+    EXPECT_FALSE(menu->object()->activeSelf());
+  }
 }
 
 TEST_F(PanelsTest, MenuButtonsWriteTheirStates) {
@@ -148,7 +155,7 @@ TEST_F(PanelsTest, SettingsOpenFromTheMenuAndTheBackKeyClosesOnlyThePanel) {
   EXPECT_EQ(gsm->m_gameState(), GAME_PAUSED);
   menu->HandleBackKey();
   EXPECT_FALSE(settings->object()->activeSelf());
-  EXPECT_EQ(gsm->m_gameState(), GAME_PLAY) << "closing the panel always returns to play";
+  EXPECT_EQ(gsm->m_gameState(), READY_TO_PLAY) << "closing the panel returns to the countdown it paused";
 }
 
 TEST_F(PanelsTest, MusicSwitchPausesAtOnceAndWritesTheStore) {

@@ -7,6 +7,7 @@
 #include "engine/core/reset.h"
 #include "engine/platform/input.h"
 #include "engine/render/render.h"
+#include "engine/scene/hook_guard.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
@@ -52,10 +53,11 @@ void Ui::SetPressFeedback(std::function<void()> feedback) {
 void Button::Press() {
   if (!CanPress()) return;
   // Held controls (pointer listeners only) give their own feedback, such as a shot.
-  if (!listeners_.empty() && s_pressFeedback) s_pressFeedback();
-  // Listeners may add or remove listeners or destroy the scene; run a copy.
+  if (!listeners_.empty() && s_pressFeedback) Guarded(this, "press feedback", s_pressFeedback);
+  // Listeners may add or remove listeners or destroy the scene; run a copy. Each is guarded as a
+  // hook is: one that throws ends only itself, and the ones after it still run.
   auto listeners = listeners_;
-  for (auto& l : listeners) l.second();
+  for (auto& l : listeners) Guarded(this, "onClick", l.second);
 }
 
 void Slider::set_value(float v) {
@@ -63,7 +65,7 @@ void Slider::set_value(float v) {
   if (v == value_) return;
   value_ = v;
   auto listeners = listeners_;
-  for (auto& l : listeners) l(v);
+  for (auto& l : listeners) Guarded(this, "onValueChanged", [&] { l(v); });
 }
 
 void Slider::SetValueWithoutNotify(float v) { value_ = std::clamp(v, minValue, maxValue); }
@@ -162,7 +164,7 @@ void Ui::ProcessInput() {
       if (Button* b = ControlOf<Button>(hit); b && b->CanPress()) {
         b->pressedFinger_ = t.fingerId;
         auto down = b->down_;
-        for (auto& l : down) l();
+        for (auto& l : down) Guarded(b, "onPointerDown", l);
       }
       continue;
     }
@@ -181,7 +183,7 @@ void Ui::ProcessInput() {
       b->pressedFinger_ = -1;
       Ref<Button> keep(b);
       auto up = b->up_;
-      for (auto& l : up) l();
+      for (auto& l : up) Guarded(b, "onPointerUp", l);
       if (!keep) continue;
       if (t.phase == TouchPhase::Ended && ControlOf<Button>(HitTest(t.position)) == b) b->Press();
     }
