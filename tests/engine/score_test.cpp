@@ -130,6 +130,8 @@ TEST_F(ScoreTest, AFileThatCannotBePlayedSafelyIsRefusedWithItsReason) {
       {"note outside MIDI", head + "\"patches\":[" + tone + R"(],"events":[[0,0,200]],"post":[]})", "0..127"},
       {"unknown step", head + "\"patches\":[" + tone + R"(],"events":[],"post":[["echo",1]]})", "post step"},
       {"limit at zero", head + "\"patches\":[" + tone + R"(],"events":[],"post":[["limit",0]]})", "post step"},
+      {"larger than a score may be", std::string(kSmallScore) + std::string(kScoreMaxFileBytes, ' '),
+       "larger than 8388608 bytes"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -145,6 +145,10 @@ std::int16_t Quantise(double v) {
 }  // namespace
 
 std::optional<Score> ParseScore(std::string_view text, std::string& error) {
+  if (text.size() > kScoreMaxFileBytes) {
+    error = "larger than " + std::to_string(kScoreMaxFileBytes) + " bytes";
+    return std::nullopt;
+  }
   auto j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = "not a JSON object";

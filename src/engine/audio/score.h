@@ -50,6 +50,8 @@ inline constexpr std::size_t kScoreMaxEvents = 200000;
 inline constexpr std::size_t kScoreMaxPatches = 4096;
 inline constexpr double kScoreMaxEventSeconds = 30;
 inline constexpr std::int64_t kScoreMaxWork = 200'000'000;
+// A score at the limits of events is some 4 MB of text; a larger file is refused before parsing.
+inline constexpr std::size_t kScoreMaxFileBytes = 8u << 20;
 
 // The score in `text`, or nullopt with `error` saying what is wrong with it.
 std::optional<Score> ParseScore(std::string_view text, std::string& error);
