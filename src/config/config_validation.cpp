@@ -129,7 +129,13 @@ class Validator {
                           error) != FileRead::kOk) {
           it->second = "cannot be read (" + error + ")";
         } else if (score) {
-          if (!ParseScore(bytes, error)) it->second = "is not a score the game can play: " + error;
+          if (const std::optional<Score> parsed = ParseScore(bytes, error); !parsed) {
+            it->second = "is not a score the game can play: " + error;
+          } else if (const std::int64_t work = ScoreRenderWork(*parsed); work > kScoreSaneWork) {
+            it->second = "takes " + std::to_string(work / kScoreSliceWork) + " frames to render, more than " +
+                         std::to_string(kScoreSaneWork / kScoreSliceWork) +
+                         ": the music would start many seconds late (a shorter loop, fewer or shorter notes)";
+          }
         } else {
           AudioHeader header;
           error = ReadAudioHeader(bytes, header);

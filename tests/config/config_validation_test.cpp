@@ -191,6 +191,19 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
        },
        "Game_Scenes[0].Background.MusicPath: audio clip \"AudioClips/Quillmark/BackgroundMusics/forest\" is not a "
        "score the game can play: 'samples' must be a whole number from 1 to 10 minutes of samples"},
+      {"music score that takes too long to render",
+       [](auto&, auto& t) {
+         std::string events;
+         for (int i = 0; i < 100; ++i) events += std::string(i ? "," : "") + "[" + std::to_string(i * 1000) + ",0,1]";
+         t.Remove("AudioClips/Quillmark/BackgroundMusics/forest.ogg");
+         t.assets.Write("AudioClips/Quillmark/BackgroundMusics/forest.score",
+                        R"({"format":"tarrowby-score","version":1,"rate":48000,"samples":28800000,)"
+                        R"("patches":[{"type":"noise","dur":30,"vol":0.01,"decay":1,"lowpass":1}],"events":[)" +
+                            events + R"(],"post":[["limit",0.9],["limit",0.9]]})");
+       },
+       "Game_Scenes[0].Background.MusicPath: audio clip \"AudioClips/Quillmark/BackgroundMusics/forest\" takes 2793 "
+       "frames to render, more than 600: the music would start many seconds late (a shorter loop, fewer or shorter "
+       "notes)"},
       {"damaged sound: a chunk length that would wrap the walk",
        [](auto&, auto& t) {
          std::string wav = testing::StandInSound("x.wav");

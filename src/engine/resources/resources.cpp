@@ -57,10 +57,6 @@ Cache& C() {
 
 bool Arriving(const std::string& path) { return (C().arriving && C().arriving(path)) || C().FindJob(path) != nullptr; }
 
-// Rendering work per frame: 1-2 ms on a desktop, a few more on a phone's browser; a minute of music
-// takes some 60 frames, once per session.
-constexpr std::int64_t kScoreWorkPerFrame = 150'000;
-
 // A resource path from content, fit for a log line.
 std::string Shown(std::string_view path) { return Printable(path, 200); }
 
@@ -345,7 +341,7 @@ std::shared_ptr<Resources::AsyncRequest> Resources::LoadAsync(const std::string&
 
 void Resources::ProcessAsyncLoads() {
   // Scores render in the order they were asked for, within one frame's budget.
-  std::int64_t budget = kScoreWorkPerFrame;
+  std::int64_t budget = kScoreSliceWork;
   auto& jobs = C().scoreJobs;
   while (budget > 0 && !jobs.empty()) {
     auto it = jobs.begin();
