@@ -201,7 +201,7 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
                         R"("patches":[{"type":"noise","dur":30,"vol":0.01,"decay":1,"lowpass":1}],"events":[)" +
                             events + R"(],"post":[["limit",0.9],["limit",0.9]]})");
        },
-       "Game_Scenes[0].Background.MusicPath: audio clip \"AudioClips/Quillmark/BackgroundMusics/forest\" takes 2793 "
+       "Game_Scenes[0].Background.MusicPath: audio clip \"AudioClips/Quillmark/BackgroundMusics/forest\" takes 2505 "
        "frames to render, more than 600: the music would start many seconds late (a shorter loop, fewer or shorter "
        "notes)"},
       {"damaged sound: a chunk length that would wrap the walk",

@@ -64,13 +64,13 @@ inline constexpr std::int64_t kScoreNoiseCost = 8;   // an exponential per sampl
 inline constexpr std::int64_t kScoreKickCost = 25;   // two exponentials and a sine
 inline constexpr std::int64_t kScoreLevelCost = 4;   // quantising one sample
 inline constexpr std::int64_t kScoreGainCost = 1;    // one gain step on one sample
-inline constexpr std::int64_t kScoreLimitCost = 25;  // one limiter step (a tanh) on one sample
+inline constexpr std::int64_t kScoreLimitCost = 20;  // one limiter step (a tanh) on one sample
 // What the resource cache renders a frame: about a millisecond on a desktop, a few on a phone's browser.
 inline constexpr std::int64_t kScoreSliceWork = 1'000'000;
 // The work of rendering `score` from start to end, in the units above.
 std::int64_t ScoreRenderWork(const Score& score);
 // More work than this (600 frames of the resource cache's budget: ten seconds of waiting for the
-// music on a desktop, many more on a phone; the shipped loops take 60 to 90) is too much for a music
+// music on a desktop, many more on a phone; the shipped loops take 60 to 110) is too much for a music
 // loop: check-config reports such a score.
 inline constexpr std::int64_t kScoreSaneWork = 600 * kScoreSliceWork;
 
