@@ -203,6 +203,9 @@ TEST_F(ResourcesTest, AContentFileLargerThanItsLimitIsRefusedBeforeItIsParsed) {
         ASSERT_FALSE(Log::Captured().empty());
         EXPECT_NE(Log::Captured()[0].text.find("larger than " + std::to_string(c.limit) + " bytes"), std::string::npos)
             << Log::Captured()[0].text;
+        if (std::string(c.ext) == ".json") {
+          EXPECT_EQ(Log::Captured().size(), 1u) << "it is there: not reported missing";
+        }
       }
     }
   }

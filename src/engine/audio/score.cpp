@@ -14,7 +14,8 @@ constexpr double kTau = 2 * 3.141592653589793;
 // Drops a value too small to be heard at any gain the format allows, before it can become a
 // denormal number (whose arithmetic is many times slower).
 constexpr double kTiny = 1e-280;
-double Flush(double v) { return std::abs(v) < kTiny ? 0.0 : v; }
+// (0 * v: a zero of the value's sign, as the tools' sum would give.)
+double Flush(double v) { return std::abs(v) >= kTiny ? v : 0.0 * v; }
 
 // A text field, or "" when it is missing or not text.
 std::string Text(const nlohmann::json& j, const char* key) {
@@ -144,42 +145,67 @@ struct MixRef {
   double& operator[](std::size_t i) { return blocks[i >> kBlockShift][i & (kBlockSize - 1)]; }
 };
 
+// Calls `add(slot)` with the mix's slot of each of the next `count` samples from the voice's place,
+// a run within one block at a time, wrapping at the loop's end.
+template <class Add>
+void ForEachSlot(Voice& v, std::int64_t count, MixRef mix, Add add) {
+  while (count > 0) {
+    double* block = mix.blocks[v.at >> kBlockShift].data();
+    const std::size_t first = v.at & (kBlockSize - 1);
+    const std::size_t run = std::min({static_cast<std::size_t>(count), kBlockSize - first, mix.n - v.at});
+    for (std::size_t k = first; k < first + run; ++k) add(block[k]);
+    v.at += run;
+    if (v.at == mix.n) v.at = 0;
+    count -= static_cast<std::int64_t>(run);
+  }
+}
+
 // Adds `count` samples of a tone's event to the mix from the voice's place, as the tools compute
-// them: the phase steps on by freq / rate each sample and wraps to 0..1.
+// them: the phase steps on by freq / rate each sample and wraps to 0..1. (The voice's state is
+// copied to locals, which the compiler keeps in registers since no slot can alias them.)
 template <ScorePatch::Wave W>
 void AddTone(const ScorePatch& p, double r, Voice& v, std::int64_t count, MixRef mix) {
-  const std::size_t n = mix.n;
-  for (std::int64_t k = 0; k < count; ++k) {
-    const double t = static_cast<double>(v.next++) / r;
-    v.ph += v.step;
-    if (v.ph >= 1.0) v.ph -= std::floor(v.ph);
-    mix[v.at] += Flush(Flush(Osc<W>(v.ph) * Adsr(t, p)) * p.vol);
-    if (++v.at == n) v.at = 0;
-  }
+  std::int64_t next = v.next;
+  double ph = v.ph;
+  const double step = v.step;
+  ForEachSlot(v, count, mix, [&](double& slot) {
+    const double t = static_cast<double>(next++) / r;
+    ph += step;
+    if (ph >= 1.0) ph -= std::floor(ph);
+    slot += Flush(Flush(Osc<W>(ph) * Adsr(t, p)) * p.vol);
+  });
+  v.next = next;
+  v.ph = ph;
 }
 
 void AddNoise(const ScorePatch& p, double r, Voice& v, std::int64_t count, MixRef mix) {
-  const std::size_t n = mix.n;
-  for (std::int64_t k = 0; k < count; ++k) {
-    const double t = static_cast<double>(v.next++) / r;
-    v.x ^= v.x << 13;
-    v.x ^= v.x >> 17;
-    v.x ^= v.x << 5;
-    const double u = -1.0 + 2.0 * (static_cast<double>(v.x) / 4294967296.0);
-    v.y = Flush(v.y + p.lowpass * (u - v.y));
-    mix[v.at] += Flush(Flush(v.y * Flush(std::exp(-p.decay * t))) * p.vol);
-    if (++v.at == n) v.at = 0;
-  }
+  std::int64_t next = v.next;
+  std::uint32_t x = v.x;
+  double y = v.y;
+  ForEachSlot(v, count, mix, [&](double& slot) {
+    const double t = static_cast<double>(next++) / r;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    const double u = -1.0 + 2.0 * (static_cast<double>(x) / 4294967296.0);
+    y = Flush(y + p.lowpass * (u - y));
+    slot += Flush(Flush(y * Flush(std::exp(-p.decay * t))) * p.vol);
+  });
+  v.next = next;
+  v.x = x;
+  v.y = y;
 }
 
 void AddKick(const ScorePatch& p, double r, Voice& v, std::int64_t count, MixRef mix) {
-  const std::size_t n = mix.n;
-  for (std::int64_t k = 0; k < count; ++k) {
-    const double t = static_cast<double>(v.next++) / r;
-    v.ph += (50 + 110 * std::exp(-t * 30)) / r;
-    mix[v.at] += Flush(std::sin(kTau * v.ph) * std::exp(-t * 14) * p.vol);
-    if (++v.at == n) v.at = 0;
-  }
+  std::int64_t next = v.next;
+  double ph = v.ph;
+  ForEachSlot(v, count, mix, [&](double& slot) {
+    const double t = static_cast<double>(next++) / r;
+    ph += (50 + 110 * std::exp(-t * 30)) / r;
+    slot += Flush(std::sin(kTau * ph) * std::exp(-t * 14) * p.vol);
+  });
+  v.next = next;
+  v.ph = ph;
 }
 
 std::int64_t SampleCost(const ScorePatch& p) {
@@ -366,9 +392,8 @@ bool ScoreRenderer::Step(std::int64_t& budget) {
     if (out_.capacity() < n) out_.reserve(n);
     const std::size_t end = std::min(n, nextSample_ + static_cast<std::size_t>(fit(LevelCost(s))));
     out_.resize(end);
-    MixRef mix{mix_, n};
     for (std::size_t i = nextSample_; i < end; ++i) {
-      double v = mix[i];
+      double v = mix_[i >> kBlockShift][i & (kBlockSize - 1)];
       for (const ScorePost& step : s.post) v = Flush(step.limit ? step.x * std::tanh(v / step.x) : v * step.x);
       out_[i] = Quantise(v);
     }

@@ -70,8 +70,7 @@ void ReportMissing(const std::string& kind, const std::string& path) {
 bool ReadFile(const std::filesystem::path& file, std::string& out, std::size_t maxBytes = kMaxResourceFileBytes) {
   std::string why;
   const FileRead outcome = ReadWholeFile(file, maxBytes, out, why);
-  if (outcome == FileRead::kUnreadable || outcome == FileRead::kTooLarge)
-    Log::Error("cannot read " + file.string() + ": " + why);
+  if (outcome != FileRead::kOk) Log::Error("cannot read " + file.string() + ": " + why);
   return outcome == FileRead::kOk;
 }
 
@@ -89,7 +88,7 @@ std::optional<nlohmann::json> LoadJson(const std::string& path, const char* kind
   auto file = Resources::FindFile(path, {".json"});
   std::string text;
   if (file.empty() || !ReadFile(file, text, kMaxContentFileBytes)) {
-    ReportMissing(kind, path);
+    if (file.empty()) ReportMissing(kind, path);  // a file that is there but unfit is logged by ReadFile
     return std::nullopt;
   }
   auto j = nlohmann::json::parse(text, nullptr, false);
@@ -156,7 +155,7 @@ std::optional<std::string> Resources::LoadText(const std::string& path) {
   auto file = FindFile(path, {".txt", ".json", ".bytes", ".csv", ""});
   std::string text;
   if (file.empty() || !ReadFile(file, text, kMaxContentFileBytes)) {
-    ReportMissing("text", path);
+    if (file.empty()) ReportMissing("text", path);  // a file that is there but unfit is logged by ReadFile
     return std::nullopt;
   }
   C().entries[key] = std::make_shared<std::string>(text);
