@@ -6,8 +6,9 @@
 //   ./score_reader_fuzz -max_total_time=60 fuzz/corpus/score
 // Besides crashes it checks that a score the reader accepts renders to exactly its length, that
 // rendering in slices gives the samples of rendering at once, and that no slice runs past its budget
-// by more than one sample's work. Scores heavier than a few seconds of
-// work are only read: the reader's limits bound them, and rendering them would slow the search.
+// by more than one sample's work. Scores heavier than a few seconds of work are only read: the
+// reader's limits bound them, and rendering them would slow the search. The seeds include scores at
+// the format's limits, denormal patch values and levels that underflow.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
