@@ -1,14 +1,15 @@
 // libFuzzer target for the configuration reader and the content checks that run on what it reads.
 // Sources it needs: src/config/config_reader.cpp, src/config/config_validation.cpp,
-// src/config/config_lint.cpp, and for the resource path rule src/engine/resources/resources.cpp with
+// src/config/config_lint.cpp, src/engine/core/text.cpp, and for the resource path rule
+// src/engine/resources/resources.cpp with src/engine/resources/audio_header.cpp, src/engine/audio/score.cpp,
 // src/engine/resources/stb_image_impl.cpp, src/engine/platform/file_read.cpp, src/engine/core/log.cpp
 // and src/engine/core/reset.cpp (no files are read: no asset root is given).
 // Built and run by scripts/run-fuzz (target "config"); by hand, from the repository root:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc -I/usr/include/stb \
 //     fuzz/config_reader_fuzz.cpp src/config/config_reader.cpp src/config/config_validation.cpp \
-//     src/config/config_lint.cpp \
-//     src/engine/resources/resources.cpp src/engine/resources/stb_image_impl.cpp \
-//     src/engine/platform/file_read.cpp src/engine/core/log.cpp src/engine/core/reset.cpp -o config_reader_fuzz
+//     src/config/config_lint.cpp src/engine/core/text.cpp src/engine/audio/score.cpp \
+//     src/engine/resources/resources.cpp src/engine/resources/audio_header.cpp src/engine/resources/stb_image_impl.cpp
+//     \ src/engine/platform/file_read.cpp src/engine/core/log.cpp src/engine/core/reset.cpp -o config_reader_fuzz
 //   ./config_reader_fuzz -max_total_time=60 fuzz/corpus/config assets/Json
 // Besides crashes it checks the reader's promises: a configuration exactly when there is no error;
 // every problem (the author checks' too) is "<json path>: <what>"; ordering by DisplayOrder keeps every enemy and is

@@ -1,9 +1,9 @@
 // libFuzzer target for the preference-store reader (JSON text -> table of ints, floats, strings).
-// Sources it needs: src/engine/platform/prefs_json.cpp, and nlohmann/json (header-only; on Debian
-// in /usr/include). No files are read.
-// Built and run by scripts/run-fuzz (target "prefs"); by hand, from the repository root:
+// Sources it needs: src/engine/platform/prefs_json.cpp, src/engine/core/text.cpp, and nlohmann/json (header-only; on
+// Debian in /usr/include). No files are read. Built and run by scripts/run-fuzz (target "prefs"); by hand, from the
+// repository root:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-//     fuzz/prefs_reader_fuzz.cpp src/engine/platform/prefs_json.cpp -o prefs_reader_fuzz
+//     fuzz/prefs_reader_fuzz.cpp src/engine/platform/prefs_json.cpp src/engine/core/text.cpp -o prefs_reader_fuzz
 //   ./prefs_reader_fuzz -max_total_time=60
 // Besides crashes it checks that every table the reader accepts is written back so that reading
 // the written text gives the same table, kinds and float bits included.

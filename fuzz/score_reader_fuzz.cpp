@@ -4,9 +4,11 @@
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
 //     fuzz/score_reader_fuzz.cpp src/engine/audio/score.cpp -o score_reader_fuzz
 //   ./score_reader_fuzz -max_total_time=60 fuzz/corpus/score
-// Besides crashes it checks that a score the reader accepts renders to exactly its length, and that
-// rendering in slices gives the samples of rendering at once. Scores heavier than a few seconds of
-// work are only read: the reader's limits bound them, and rendering them would slow the search.
+// Besides crashes it checks that a score the reader accepts renders to exactly its length, that
+// rendering in slices gives the samples of rendering at once, and that no slice runs past its budget
+// by more than one sample's work. Scores heavier than a few seconds of work are only read: the
+// reader's limits bound them, and rendering them would slow the search. The seeds include scores at
+// the format's limits, denormal patch values and levels that underflow.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int steps = 0;; ++steps) {
     Require(steps < 10'000'000);
     std::int64_t budget = slice;
-    if (sliced.Step(budget)) break;
+    const bool done = sliced.Step(budget);
+    Require(budget > -(tb::kScoreLevelCost + 32 * tb::kScoreLimitCost));  // no slice runs far past its budget
+    if (done) break;
   }
   Require(sliced.TakeSamples() == whole);
   return 0;

@@ -1,8 +1,10 @@
 // libFuzzer target for the script reader (text -> timed input commands).
-// Sources it needs: src/app/script_parse.cpp, src/app/number_text.cpp, src/flow/game_state.cpp.
+// Sources it needs: src/app/script_parse.cpp, src/app/number_text.cpp, src/flow/game_state.cpp,
+// src/engine/core/text.cpp.
 // Built and run by scripts/run-fuzz (target "script"); by hand, from the repository root:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc fuzz/script_reader_fuzz.cpp \
-//     src/app/script_parse.cpp src/app/number_text.cpp src/flow/game_state.cpp -o script_reader_fuzz
+//     src/app/script_parse.cpp src/app/number_text.cpp src/flow/game_state.cpp src/engine/core/text.cpp \
+//     -o script_reader_fuzz
 //   ./script_reader_fuzz -max_total_time=60 fuzz/corpus/script
 // Besides crashes it checks what the player relies on: a script is either refused with a message
 // naming a line of the text and no commands, or read whole; every command's line is in the text and

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/number_text.h"
+#include "engine/core/text.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
 #include "engine/platform/platform.h"
@@ -113,7 +114,7 @@ bool ScriptPlayer::ExecuteTap(const ScriptCommand& c) {
   if (phase_ == 0) {
     Vec2 p = c.a;
     if (c.op == ScriptCommand::Op::TapObject && !FindObjectCenter(c.name, c.count, p)) {
-      LineError(c, "no active object named or tagged '" + c.name + "' at index " + std::to_string(c.count));
+      LineError(c, "no active object named or tagged '" + Printable(c.name) + "' at index " + std::to_string(c.count));
       return false;
     }
     from_ = p;
@@ -135,7 +136,8 @@ bool ScriptPlayer::ExecuteDrag(const ScriptCommand& c) {
       to_ = c.b;
     } else {
       if (!FindObjectCenter(c.name, c.count, from_)) {
-        LineError(c, "no active object named or tagged '" + c.name + "' at index " + std::to_string(c.count));
+        LineError(c,
+                  "no active object named or tagged '" + Printable(c.name) + "' at index " + std::to_string(c.count));
         return false;
       }
       to_ = from_ + c.b;

@@ -8,6 +8,7 @@
 
 #include "app/number_text.h"
 #include "app/script.h"
+#include "engine/core/text.h"
 #include "flow/game_state.h"
 
 namespace tb {
@@ -51,7 +52,7 @@ class LineReader {
       return ReadTouch(op);
     if (op == "tap-object" || op == "drag-object") return ReadObjectTouch(op);
     if (op == "key" || op == "focus" || op == "network" || op == "quit") return ReadEvent(op);
-    return "unknown command '" + op + "'";
+    return "unknown command '" + Printable(op) + "'";
   }
 
  private:

@@ -115,18 +115,17 @@ const char* kUsage =
 bool ParseSettings(const std::vector<std::string>& args, Settings& s, std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a != "--curve" && i + 1 >= args.size()) {
+    if (a == "--curve") {  // takes no value
+      s.curve = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
       error = a + " expects a value";
       return false;
     }
     const std::string& v = args[++i];
     long long n = 0;
     double d = 0;
-    if (a == "--curve") {
-      s.curve = true;
-      --i;  // takes no value
-      continue;
-    }
     if (a == "--level") {
       s.levels.push_back(v);
     } else if (a == "--accuracies") {

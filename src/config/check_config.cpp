@@ -18,8 +18,7 @@ std::string Counted(std::size_t n, const char* singular, const char* plural) {
 // The whole file as bytes; false with a reason when it cannot be read. Read with plain system calls,
 // so a failing disk gives a reason instead of an exception.
 bool ReadFile(const std::string& file, std::string& text, std::string& reason) {
-  constexpr std::size_t kMaxConfigBytes = 256u << 20;
-  switch (ReadWholeFile(file, kMaxConfigBytes, text, reason)) {
+  switch (ReadWholeFile(file, kMaxContentFileBytes, text, reason)) {
     case FileRead::kOk:
       return true;
     case FileRead::kMissing:

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/core/text.h"
+
 namespace tb {
 namespace {
 
@@ -120,7 +122,7 @@ class Linter : public nlohmann::json_sax<nlohmann::json> {
     Frame& f = m_frames.back();
     f.key = k;
     f.field = f.schema ? f.schema->Find(k) : nullptr;
-    const std::string path = Join(f.path, k);
+    const std::string path = Join(f.path, Printable(k));
     if (!f.keys.insert(k).second)
       Add(path + ": the key appears more than once in this object; only the last one is used");
     // A key that differs from a member only in letter case is reported by the reader already.
@@ -164,7 +166,7 @@ class Linter : public nlohmann::json_sax<nlohmann::json> {
     if (m_frames.empty()) return {};
     Frame& f = m_frames.back();
     if (f.array) return f.path + "[" + std::to_string(f.index++) + "]";
-    return Join(f.path, f.key);
+    return Join(f.path, Printable(f.key));
   }
   // The field that describes the value about to start: for an array element, an element of it.
   const Field* Governing() const {

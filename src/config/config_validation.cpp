@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include "engine/audio/score.h"
+#include "engine/core/text.h"
 #include "engine/platform/file_read.h"
+#include "engine/resources/audio_header.h"
 #include "engine/resources/resources.h"
 
 namespace tb {
@@ -55,7 +57,7 @@ bool OneOf(const std::array<std::string_view, N>& names, std::string_view value)
   return std::find(names.begin(), names.end(), value) != names.end();
 }
 
-std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quote(std::string_view text) { return "\"" + Printable(text, 200) + "\""; }
 
 std::string Idx(std::string_view base, std::string_view key, std::size_t i) {
   return std::string(base) + "." + std::string(key) + "[" + std::to_string(i) + "]";
@@ -100,8 +102,7 @@ class Validator {
     }
     if (root_.empty()) return;
     if (FindFile(resourcePath, info)) {
-      if (files_ == FileCheck::kExistAndRead && kind == ResourceKind::Audio && IsFile(resourcePath + ".score"))
-        CheckScore(path, resourcePath);
+      if (files_ == FileCheck::kExistAndRead && kind == ResourceKind::Audio) CheckAudio(path, resourcePath);
       return;
     }
     std::string tried;
@@ -115,15 +116,33 @@ class Validator {
     Problem(path, what);
   }
 
-  // A score the game would refuse plays as silence: named here with the reason.
-  void CheckScore(std::string_view path, const std::string& resourcePath) {
-    auto [it, fresh] = scoreErrors_.try_emplace(resourcePath);
+  // The file the game would load for a clip (an OGG before a WAV before a score), read as the game
+  // reads it: a damaged sound file or a score the game would refuse is named here with the reason.
+  void CheckAudio(std::string_view path, const std::string& resourcePath) {
+    auto [it, fresh] = audioErrors_.try_emplace(resourcePath);
     if (fresh) {
-      std::string text, error;
-      if (ReadWholeFile(root_ / (resourcePath + ".score"), kMaxScoreBytes, text, error) != FileRead::kOk)
-        it->second = "cannot be read (" + error + ")";
-      else if (!ParseScore(text, it->second))
-        it->second = "is not a score the game can play: " + it->second;
+      for (const char* ext : {".ogg", ".wav", ".score"}) {
+        if (!IsFile(resourcePath + ext)) continue;
+        const bool score = std::string_view(ext) == ".score";
+        std::string bytes, error;
+        if (ReadWholeFile(root_ / (resourcePath + ext), score ? kScoreMaxFileBytes : kMaxResourceFileBytes, bytes,
+                          error) != FileRead::kOk) {
+          it->second = "cannot be read (" + error + ")";
+        } else if (score) {
+          if (const std::optional<Score> parsed = ParseScore(bytes, error); !parsed) {
+            it->second = "is not a score the game can play: " + error;
+          } else if (const std::int64_t work = ScoreRenderWork(*parsed); work > kScoreSaneWork) {
+            it->second = "takes " + std::to_string(work / kScoreSliceWork) + " frames to render, more than " +
+                         std::to_string(kScoreSaneWork / kScoreSliceWork) +
+                         ": the music would start many seconds late (a shorter loop, fewer or shorter notes)";
+          }
+        } else {
+          AudioHeader header;
+          error = ReadAudioHeader(bytes, header);
+          if (!error.empty()) it->second = std::string("is damaged (") + (ext + 1) + "): " + error;
+        }
+        break;
+      }
     }
     if (!it->second.empty()) Problem(path, "audio clip " + Quote(resourcePath) + " " + it->second);
   }
@@ -484,9 +503,8 @@ class Validator {
   FileCheck files_;
   std::vector<std::string> problems_;
   std::map<std::string, bool> fileCache_;
-  std::map<std::string, std::string> scoreErrors_;  // by resource path; empty: playable
-  static constexpr std::size_t kMaxScoreBytes = 16u << 20;
-  std::map<const Gun*, std::string> twoGunUse_;  // gun -> path of the first two-gun level using it
+  std::map<std::string, std::string> audioErrors_;  // by resource path; empty: playable
+  std::map<const Gun*, std::string> twoGunUse_;     // gun -> path of the first two-gun level using it
 };
 
 }  // namespace

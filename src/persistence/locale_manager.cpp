@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
+#include "engine/core/text.h"
 #include "engine/platform/file_read.h"
 #include "engine/platform/prefs.h"
 #include "persistence/locale_text.h"
@@ -31,16 +32,15 @@ bool IsSafeResourcePath(std::string_view path) {
 
 std::optional<std::string> ReadTextAsset(const std::string& resourcePath) {
   if (!IsSafeResourcePath(resourcePath)) {
-    Log::Error(resourcePath + ": refusing a resource path outside the asset root");
+    Log::Error(Printable(resourcePath) + ": refusing a resource path outside the asset root");
     return std::nullopt;
   }
   const std::filesystem::path file = AssetRoot() / (resourcePath + ".txt");
   // Read with plain system calls, so a failing card gives a logged error, never an exception that
   // would cut the start-up short. A resource larger than any language's texts is refused.
-  constexpr std::size_t kMaxTextResourceBytes = 8u << 20;
   std::string text;
   std::string why;
-  switch (ReadWholeFile(file, kMaxTextResourceBytes, text, why)) {
+  switch (ReadWholeFile(file, kMaxContentFileBytes, text, why)) {
     case FileRead::kOk:
       return text;
     case FileRead::kMissing:
@@ -50,6 +50,19 @@ std::optional<std::string> ReadTextAsset(const std::string& resourcePath) {
       Log::Error(file.string() + ": cannot read the text resource (" + why + ")");
       return std::nullopt;
   }
+}
+
+// A key from a language file, quoted and escaped for a log line.
+std::string Key(const std::string& key) { return "'" + Printable(key) + "'"; }
+
+// The first few of `items` as `show` writes them, the rest counted: "2, 4, 5" or "1, 2, ... 10 and 15 more".
+template <class T, class Show>
+std::string Listed(const std::vector<T>& items, Show show) {
+  constexpr std::size_t kListed = 10;
+  std::string out;
+  for (std::size_t i = 0; i < items.size() && i < kListed; ++i) out += (i ? ", " : "") + show(items[i]);
+  if (items.size() > kListed) out += " and " + std::to_string(items.size() - kListed) + " more";
+  return out;
 }
 
 LocaleManager::TextLoader& Loader() {
@@ -85,33 +98,39 @@ void LocaleManager::CurrentLanguage(std::optional<std::string> language) {
   currentLanguage = std::move(*language);
   currentLocalizationText = Loader()(STR_LOCALIZATION_PREFIX + *currentLanguage);
   if (!currentLocalizationText) {
-    Log::Warning("Missing locale '" + *currentLanguage + "', loading English.");
+    Log::Warning("Missing locale '" + Printable(*currentLanguage) + "', loading English.");
     currentLanguage = SystemLanguageName(SystemLanguage::English);
     currentLocalizationText = Loader()(STR_LOCALIZATION_PREFIX + *currentLanguage);
   }
   if (!currentLocalizationText) {
-    Log::Error("Locale Language '" + *currentLanguage + "' not found!");
+    Log::Error("Locale Language '" + Printable(*currentLanguage) + "' not found!");
     return;  // the table of the language loaded before stays
   }
   LocaleText parsed = ParseLocaleText(*currentLocalizationText);
-  for (const std::string& key : parsed.duplicateKeys) {
-    Log::Warning(STR_LOCALIZATION_PREFIX + *currentLanguage + ": key '" + key +
-                 "' is defined more than once; the first definition is used");
+  // One line per kind of fault for the whole file, keys escaped: an author sees where to look, and
+  // no file can flood or forge the log.
+  const std::string where = STR_LOCALIZATION_PREFIX + Printable(*currentLanguage);
+  if (!parsed.duplicateKeys.empty()) {
+    const bool many = parsed.duplicateKeys.size() > 1;
+    Log::Warning(where + (many ? ": keys " : ": key ") + Listed(parsed.duplicateKeys, Key) +
+                 (many ? " are defined more than once; the first definition of each is used"
+                       : " is defined more than once; the first definition is used"));
   }
-  for (const auto& [key, length] : parsed.cutTexts) {
-    Log::Warning(STR_LOCALIZATION_PREFIX + *currentLanguage + ": the text of key '" + key.substr(0, 80) + "' is " +
-                 std::to_string(length) + " bytes; cut to " + std::to_string(kMaxLocaleTextBytes));
+  const std::string cutTo = std::to_string(kMaxLocaleTextBytes);
+  if (parsed.cutTexts.size() == 1) {
+    Log::Warning(where + ": the text of key " + Key(parsed.cutTexts[0].first) + " is " +
+                 std::to_string(parsed.cutTexts[0].second) + " bytes; cut to " + cutTo);
+  } else if (!parsed.cutTexts.empty()) {
+    Log::Warning(
+        where + ": the texts of keys " +
+        Listed(parsed.cutTexts,
+               [](const auto& cut) { return Key(cut.first) + " (" + std::to_string(cut.second) + " bytes)"; }) +
+        " are longer than " + cutTo + " bytes; each is cut to " + cutTo);
   }
   if (!parsed.skippedLines.empty()) {
-    // One line for the whole file: an author sees where to look without a flood of warnings.
-    constexpr std::size_t kListed = 10;
-    std::string lines;
-    for (std::size_t i = 0; i < parsed.skippedLines.size() && i < kListed; ++i)
-      lines += (i ? ", " : "") + std::to_string(parsed.skippedLines[i]);
-    if (parsed.skippedLines.size() > kListed)
-      lines += " and " + std::to_string(parsed.skippedLines.size() - kListed) + " more";
     const bool many = parsed.skippedLines.size() > 1;
-    Log::Warning(STR_LOCALIZATION_PREFIX + *currentLanguage + (many ? ": lines " : ": line ") + lines +
+    Log::Warning(where + (many ? ": lines " : ": line ") +
+                 Listed(parsed.skippedLines, [](int line) { return std::to_string(line); }) +
                  (many ? " have" : " has") + " no tab or '=' between key and text; skipped");
   }
   CurrentLanguageStrings = std::move(parsed.strings);

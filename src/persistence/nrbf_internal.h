@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/text.h"
+
 namespace tb::nrbf {
 
 // Record type byte at the start of every record.
@@ -84,13 +86,9 @@ const char* KindName(Kind kind);
 // Name of a record type for messages ("ClassWithMembersAndTypes"), or "unknown record 0x2A".
 std::string RecordTypeName(std::uint8_t type);
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view text);
-// `text` with every invalid sequence replaced by U+FFFD.
-std::string ToValidUtf8(std::string_view text);
-
-// `text` from a file made fit for one log line: control characters (C0, DEL, C1) as \n, \t or \xNN,
-// invalid UTF-8 as U+FFFD, and cut after `maxBytes` bytes of its own with "... (N bytes)".
-std::string Printable(std::string_view text, std::size_t maxBytes = 80);
+// The UTF-8 checks and the log form of file text, shared with the rest of the game.
+using ::tb::IsValidUtf8;
+using ::tb::Printable;
+using ::tb::ToValidUtf8;
 
 }  // namespace tb::nrbf

@@ -108,7 +108,8 @@ TEST_F(SimulateTest, WorkerProcessesChangeNoFigure) {
 
 TEST_F(SimulateTest, CurvePrintsEveryLevelAtEachAccuracyAsATableAndCsv) {
   const fs::path csv = dataDir() / "curve.csv";
-  const auto r = Simulate({"--curve", "--runs", "2", "--accuracies", "0.4,0.9", "--csv", csv.string()});
+  // --curve as the last word, as the README gives it: it takes no value, so nothing after it is read.
+  const auto r = Simulate({"--runs", "2", "--accuracies", "0.4,0.9", "--csv", csv.string(), "--curve"});
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("accuracy 0.4"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("accuracy 0.9"), std::string::npos) << r.output;

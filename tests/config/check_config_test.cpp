@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config_fixture.h"
+#include "engine/platform/file_read.h"
 
 namespace tb {
 namespace {
@@ -29,9 +30,7 @@ CommandRun CheckCommand(const std::vector<std::string>& args) {
 
 class CheckConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const std::string& file : testing::kValidConfigAssets) folder.Write("assets/" + file);
-  }
+  void SetUp() override { testing::WriteValidConfigAssets(folder, "assets/"); }
   std::string ConfigFile() const { return (folder.path() / "assets/Json/Game_configuration.json").string(); }
 
   testing::TempFolder folder;
@@ -174,6 +173,17 @@ TEST_F(CheckConfigTest, UnreadableFileGivesOneLine) {
   run = CheckCommand({folder.path().string()});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "cannot read " + folder.path().string() + ": is a folder\n");
+}
+
+// Checked before parsing: a file far beyond any configuration costs nothing but its refusal.
+TEST_F(CheckConfigTest, AFileLargerThanTheLimitIsRefusedWithTheLimit) {
+  std::string text = testing::kValidConfig;
+  text.resize(kMaxContentFileBytes + 1, ' ');
+  folder.Write("assets/Json/Game_configuration.json", text);
+  const CommandRun run = CheckCommand({ConfigFile()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err,
+            "cannot read " + ConfigFile() + ": larger than " + std::to_string(kMaxContentFileBytes) + " bytes\n");
 }
 
 TEST_F(CheckConfigTest, UsageErrors) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -125,5 +126,27 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The smallest sound files the game reads as sound: a WAV of 0.1 s of mono 16-bit silence, and an
+// OGG of its identification header alone (its length reads as 0).
+inline std::string StandInSound(const std::string& file) {
+  auto le32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  if (file.ends_with(".wav")) {
+    const std::string body = "WAVE" + std::string("fmt ") + le32(16) + std::string{1, 0, 1, 0} + le32(22050) +
+                             le32(44100) + std::string{2, 0, 16, 0} + "data" + le32(4410) + std::string(4410, '\0');
+    return "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;
+  }
+  if (file.ends_with(".ogg")) {
+    const std::string packet =
+        std::string("\x01vorbis") + le32(0) + std::string{1} + le32(22050) + std::string(14, '\0');
+    return "OggS" + std::string(22, '\0') + std::string{1, static_cast<char>(packet.size())} + packet;
+  }
+  return {};
+}
+
+// Every file kValidConfig names, below `folder`/`prefix`: sounds as StandInSound, the rest empty.
+inline void WriteValidConfigAssets(const TempFolder& folder, const std::string& prefix = "") {
+  for (const std::string& file : kValidConfigAssets) folder.Write(prefix + file, StandInSound(file));
+}
 
 }  // namespace tb::testing

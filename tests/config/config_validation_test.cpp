@@ -22,9 +22,7 @@ GameConfiguration ValidConfig() {
 
 class ConfigValidationTest : public ::testing::Test {
  public:
-  void SetUp() override {
-    for (const std::string& file : testing::kValidConfigAssets) assets.Write(file);
-  }
+  void SetUp() override { testing::WriteValidConfigAssets(assets); }
   void Remove(const std::string& file) { std::filesystem::remove(assets.path() / file); }
 
   testing::TempFolder assets;
@@ -193,6 +191,31 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
        },
        "Game_Scenes[0].Background.MusicPath: audio clip \"AudioClips/Quillmark/BackgroundMusics/forest\" is not a "
        "score the game can play: 'samples' must be a whole number from 1 to 10 minutes of samples"},
+      {"music score that takes too long to render",
+       [](auto&, auto& t) {
+         std::string events;
+         for (int i = 0; i < 100; ++i) events += std::string(i ? "," : "") + "[" + std::to_string(i * 1000) + ",0,1]";
+         t.Remove("AudioClips/Quillmark/BackgroundMusics/forest.ogg");
+         t.assets.Write("AudioClips/Quillmark/BackgroundMusics/forest.score",
+                        R"({"format":"tarrowby-score","version":1,"rate":48000,"samples":28800000,)"
+                        R"("patches":[{"type":"noise","dur":30,"vol":0.01,"decay":1,"lowpass":1}],"events":[)" +
+                            events + R"(],"post":[["limit",0.9],["limit",0.9]]})");
+       },
+       "Game_Scenes[0].Background.MusicPath: audio clip \"AudioClips/Quillmark/BackgroundMusics/forest\" takes 2505 "
+       "frames to render, more than 600: the music would start many seconds late (a shorter loop, fewer or shorter "
+       "notes)"},
+      {"damaged sound: a chunk length that would wrap the walk",
+       [](auto&, auto& t) {
+         std::string wav = testing::StandInSound("x.wav");
+         wav.insert(36, std::string("junk\xF7\xFF\xFF\xFF", 8));
+         t.assets.Write("AudioClips/Quillmark/Enemies/chirp.wav", wav);
+       },
+       "Game_Scenes[0].Enemies[0].DisplaySoundPath: audio clip \"AudioClips/Quillmark/Enemies/chirp\" is damaged "
+       "(wav): a chunk at byte 36 runs past the end of the file"},
+      {"damaged sound: not an OGG",
+       [](auto&, auto& t) { t.assets.Write("AudioClips/Quillmark/Enemies/pop.ogg", "OggS but no more"); },
+       "Game_Scenes[0].Enemies[1].DieSoundPath: audio clip \"AudioClips/Quillmark/Enemies/pop\" is damaged (ogg): "
+       "cut short in its first page"},
       {"video missing", [&](auto& c, auto&) { scene(c).Background.VideoPath = "Video/forest"; },
        "Game_Scenes[0].Background.VideoPath: video clip \"Video/forest\" not found (no "
        "Video/forest.json below the asset root)"},
@@ -201,14 +224,14 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& entry : std::filesystem::directory_iterator(assets.path())) std::filesystem::remove_all(entry);
-    for (const std::string& file : testing::kValidConfigAssets) assets.Write(file);
+    testing::WriteValidConfigAssets(assets);
     GameConfiguration config = ValidConfig();
     c.mutate(config, *this);
     EXPECT_EQ(ValidateConfiguration(config, assets.path(), FileCheck::kExistAndRead), Strings{c.problem});
   }
   // At the game's start-up files are only looked for: a broken score is not read there.
   for (const auto& entry : std::filesystem::directory_iterator(assets.path())) std::filesystem::remove_all(entry);
-  for (const std::string& file : testing::kValidConfigAssets) assets.Write(file);
+  testing::WriteValidConfigAssets(assets);
   Remove("AudioClips/Quillmark/BackgroundMusics/forest.ogg");
   assets.Write("AudioClips/Quillmark/BackgroundMusics/forest.score", "{}");
   EXPECT_EQ(ValidateConfiguration(ValidConfig(), assets.path()), Strings{});

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/audio/score.h"
+#include "engine/platform/file_read.h"
 #include "support/fresh_run.h"
 
 namespace tb {
@@ -111,6 +115,101 @@ TEST_F(ResourcesTest, WarmUpLoadsCompleteOnALaterFrame) {
   EXPECT_FALSE(req->isDone);
   Step();
   EXPECT_TRUE(req->isDone);
+}
+
+// A WAV file: a format chunk (mono, 22050 Hz, 16-bit), then `chunks` as they stand (the test's own
+// chunks, damaged or not), then `data` bytes of samples declared as `declared` bytes.
+std::string Wave(const std::string& chunks, std::uint32_t data, std::uint32_t declared) {
+  auto le32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  std::string body = "WAVE";
+  body += "fmt " + le32(16) + std::string{1, 0, 1, 0} + le32(22050) + le32(44100) + std::string{2, 0, 16, 0};
+  body += chunks;
+  body += "data" + le32(declared) + std::string(data, '\0');
+  return "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+// The reader walks a WAV's chunks by the lengths they give: a length that would wrap the walk back
+// onto itself (0xFFFFFFF7 and above), or that runs past the end, is damage, reported once, and the
+// clip still loads with what could be read; a sound level never waits on it.
+TEST_F(ResourcesTest, ADamagedWaveLoadsAtOnceAndIsReportedOnce) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    float length;        // seconds
+    const char* damage;  // in the warning, or null for none
+  };
+  const std::string list = std::string("LIST") + std::string{4, 0, 0, 0} + "abcd";
+  auto chunk = [](std::uint32_t len) {
+    return std::string("junk") + std::string{char(len), char(len >> 8), char(len >> 16), char(len >> 24)};
+  };
+  const Case cases[] = {
+      {"good", Wave(list, 44100, 44100), 1.f, nullptr},
+      {"wraps_f7", Wave(chunk(0xFFFFFFF7u), 44100, 44100), 0.f, "a chunk at byte 36 runs past the end of the file"},
+      {"wraps_ff", Wave(chunk(0xFFFFFFFFu), 44100, 44100), 0.f, "a chunk at byte 36 runs past the end of the file"},
+      {"wraps_fe", Wave(chunk(0xFFFFFFFEu), 44100, 44100), 0.f, "a chunk at byte 36 runs past the end of the file"},
+      {"cut_short", Wave(list, 22050, 88200), 0.5f, "the sample data at byte 48 is cut short: 22050 of 88200 bytes"},
+      {"not_sound", "RIFX1234", 0.f, "neither a WAV (RIFF/WAVE) nor an OGG file"},
+  };
+  std::filesystem::create_directories(root_ / "Sounds");
+  for (const Case& c : cases) {
+    std::ofstream(root_ / "Sounds" / (std::string(c.name) + ".wav"), std::ios::binary) << c.bytes;
+    Log::ClearCaptured();
+    for (int twice = 0; twice < 2; ++twice) {
+      Resources::Unload(std::string("Sounds/") + c.name);
+      auto clip = Resources::LoadAudioClip(std::string("Sounds/") + c.name);
+      ASSERT_NE(clip, nullptr) << c.name;
+      EXPECT_FLOAT_EQ(clip->length, c.length) << c.name;
+    }
+    if (!c.damage) {
+      EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), 0) << c.name;
+      continue;
+    }
+    ASSERT_EQ(Log::Captured().size(), 1u) << c.name;
+    EXPECT_EQ(Log::Captured()[0].text, std::string("audio clip 'Sounds/") + c.name + "' is damaged: " + c.damage);
+  }
+}
+
+// Parsing JSON costs many times the size of the text: a content file larger than its kind's limit is
+// refused before it is parsed, with the limit in the message, and one at the limit still loads.
+TEST_F(ResourcesTest, AContentFileLargerThanItsLimitIsRefusedBeforeItIsParsed) {
+  const std::string score =
+      R"({"format":"tarrowby-score","version":1,"rate":22050,"samples":22050,"patches":[],"events":[],"post":[]})";
+  struct Case {
+    const char* path;  // resource path, and the file with `ext`
+    const char* ext;
+    std::string text;  // padded with spaces to the limit
+    std::size_t limit;
+    std::function<bool(const std::string&)> load;  // true when it loaded
+  };
+  const Case cases[] = {
+      {"Json/big", ".json", "{\"a\":1}", kMaxContentFileBytes,
+       [](const std::string& p) { return Resources::LoadText(p).has_value(); }},
+      {"Material/big", ".json", "{\"color\":[1,1,1,1]}", kMaxContentFileBytes,
+       [](const std::string& p) { return Resources::LoadMaterial(p) != nullptr; }},
+      {"Music/big", ".score", score, kScoreMaxFileBytes,
+       [](const std::string& p) { return Resources::LoadAudioClip(p) != nullptr; }},
+  };
+  std::filesystem::create_directories(root_ / "Music");
+  for (const Case& c : cases) {
+    for (std::size_t size : {c.limit, c.limit + 1}) {
+      SCOPED_TRACE(std::string(c.path) + " of " + std::to_string(size) + " bytes");
+      std::string text = c.text;
+      text.resize(size, ' ');
+      std::ofstream(root_ / (std::string(c.path) + c.ext), std::ios::binary) << text;
+      Resources::Unload(c.path);
+      Log::ClearCaptured();
+      const bool loaded = c.load(c.path);
+      EXPECT_EQ(loaded, size == c.limit);
+      if (size > c.limit) {
+        ASSERT_FALSE(Log::Captured().empty());
+        EXPECT_NE(Log::Captured()[0].text.find("larger than " + std::to_string(c.limit) + " bytes"), std::string::npos)
+            << Log::Captured()[0].text;
+        if (std::string(c.ext) == ".json") {
+          EXPECT_EQ(Log::Captured().size(), 1u) << "it is there: not reported missing";
+        }
+      }
+    }
+  }
 }
 
 // A warm-up of a file still downloading waits for it and loads it once it is in, without a warning.

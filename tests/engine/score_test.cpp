@@ -53,29 +53,45 @@ class ScoreTest : public test::FreshRun {};
 
 TEST_F(ScoreTest, RendersTheSamplesTheContentToolsRender) {
   if (std::system("python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
-  const fs::path in = dataDir() / "small.score", out = dataDir() / "small.s16";
-  std::ofstream(in) << kSmallScore;
-  const std::string cmd = "python3 '" + (test::SourceDir() / "tools/sound/score.py").string() + "' --render '" +
-                          in.string() + "' '" + out.string() + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  const std::string bytes = ReadAll(out);
-  std::vector<std::int16_t> expected(bytes.size() / 2);
-  for (std::size_t i = 0; i < expected.size(); ++i)
-    expected[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                            (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  struct Case {
+    const char* name;
+    std::string score;
+    int tolerance;  // in quantisation steps
+  };
+  const Case cases[] = {
+      // One step where two maths libraries round a sine or an exponential apart.
+      {"the fixture", kSmallScore, 1},
+      // A shipped loop, with the maths library the tools ran with: the same samples, bit for bit.
+      {"a shipped loop", ReadAll(test::SourceDir() / "assets/AudioClips/Quillmark/BackgroundMusics/sky_theme.score"),
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path in = dataDir() / "tools.score", out = dataDir() / "tools.s16";
+    std::ofstream(in, std::ios::binary) << c.score;
+    const std::string cmd = "python3 '" + (test::SourceDir() / "tools/sound/score.py").string() + "' --render '" +
+                            in.string() + "' '" + out.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::string bytes = ReadAll(out);
+    std::vector<std::int16_t> expected(bytes.size() / 2);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      expected[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                              (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
 
-  const std::vector<std::int16_t> got = RenderScore(Parse(kSmallScore));
-  ASSERT_EQ(got.size(), 33075u);
-  ASSERT_EQ(expected.size(), got.size());
-  int differ = 0, worst = 0, loud = 0;
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    const int d = std::abs(got[i] - expected[i]);
-    differ += d != 0;
-    worst = std::max(worst, d);
-    loud += std::abs(got[i]) > 8000;
+    const Score score = Parse(c.score);
+    const std::vector<std::int16_t> got = RenderScore(score);
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(score.samples));
+    ASSERT_EQ(expected.size(), got.size());
+    int differ = 0, worst = 0, loud = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const int d = std::abs(got[i] - expected[i]);
+      differ += d != 0;
+      worst = std::max(worst, d);
+      loud += std::abs(got[i]) > 8000;
+    }
+    EXPECT_LE(worst, c.tolerance) << differ << " samples differ";
+    EXPECT_GT(loud, 1000) << "the score is not silence";
   }
-  EXPECT_LE(worst, 1) << differ << " samples differ";  // one step where two maths libraries round apart
-  EXPECT_GT(loud, 1000) << "the fixture is not silence";
 }
 
 TEST_F(ScoreTest, RenderingInSlicesGivesTheSameSamplesAsAtOnce) {
@@ -93,6 +109,62 @@ TEST_F(ScoreTest, RenderingInSlicesGivesTheSameSamplesAsAtOnce) {
   EXPECT_GT(steps, 10);
   EXPECT_TRUE(r.done());
   EXPECT_EQ(r.TakeSamples(), whole);
+}
+
+// A frame's slice must stay a slice whatever the score holds: a note of 30 s at 48 kHz is split
+// across slices, the mix of a ten-minute loop is cleared a slice at a time, and levelling steps are
+// work like the rest. No Step goes past its budget by more than one sample's work.
+TEST_F(ScoreTest, ASliceStopsWithinItsBudgetWhateverTheScoreHolds) {
+  const std::string head = R"({"format":"tarrowby-score","version":1,"rate":48000,)";
+  std::string levelling;
+  for (int i = 0; i < 32; ++i)
+    levelling += std::string(i ? "," : "") + (i % 2 ? R"(["limit",0.9])" : R"(["gain",1.1])");
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a 30 s note", head +
+                          R"("samples":1440000,"patches":[{"type":"noise","dur":30,"vol":0.1,"decay":1,"lowpass":1}],)"
+                          R"("events":[[0,0,1]],"post":[]})"},
+      {"a ten-minute loop", head + R"("samples":28800000,"patches":[],"events":[],"post":[]})"},
+      {"32 levelling steps", head + R"("samples":480000,"patches":[],"events":[],"post":[)" + levelling + "]}"},
+  };
+  const std::int64_t oneSample = kScoreLevelCost + 16 * kScoreGainCost + 16 * kScoreLimitCost;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScoreRenderer r(std::make_shared<const Score>(Parse(c.text)));
+    int steps = 0;
+    for (bool done = false; !done && steps < 100000; ++steps) {
+      std::int64_t budget = kScoreSliceWork;
+      done = r.Step(budget);
+      ASSERT_GT(budget, -oneSample) << "step " << steps;
+    }
+    EXPECT_TRUE(r.done());
+  }
+}
+
+// Through the resource cache: the same loop with levelling steps takes the frames their work needs.
+TEST_F(ScoreTest, LevellingStepsAreCountedInTheFramesARenderTakes) {
+  const fs::path root = dataDir() / "assets";
+  fs::create_directories(root / "Music");
+  const std::string head = R"({"format":"tarrowby-score","version":1,"rate":22050,"samples":441000,)"
+                           R"("patches":[{"type":"kick","vol":0.8}],"events":[[0,0,0]],"post":[)";
+  std::string steps;
+  for (int i = 0; i < 32; ++i) steps += std::string(i ? "," : "") + R"(["limit",0.9])";
+  std::ofstream(root / "Music" / "plain.score") << head << "]}";
+  std::ofstream(root / "Music" / "levelled.score") << head << steps << "]}";
+  Resources::SetRoot(root);
+  Resources::SetRenderScores(true);
+  auto framesFor = [](const std::string& path) {
+    int frames = 0;
+    for (Resources::LoadAudioClip(path); !Resources::LoadAudioClip(path) && frames < 10000; ++frames)
+      Resources::ProcessAsyncLoads();
+    return frames;
+  };
+  const int plain = framesFor("Music/plain");
+  const int levelled = framesFor("Music/levelled");
+  EXPECT_GE(levelled, 10 * plain) << plain << " frames without the steps";
 }
 
 TEST_F(ScoreTest, AFileThatCannotBePlayedSafelyIsRefusedWithItsReason) {
@@ -130,6 +202,8 @@ TEST_F(ScoreTest, AFileThatCannotBePlayedSafelyIsRefusedWithItsReason) {
       {"note outside MIDI", head + "\"patches\":[" + tone + R"(],"events":[[0,0,200]],"post":[]})", "0..127"},
       {"unknown step", head + "\"patches\":[" + tone + R"(],"events":[],"post":[["echo",1]]})", "post step"},
       {"limit at zero", head + "\"patches\":[" + tone + R"(],"events":[],"post":[["limit",0]]})", "post step"},
+      {"larger than a score may be", std::string(kSmallScore) + std::string(kScoreMaxFileBytes, ' '),
+       "larger than 8388608 bytes"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -164,8 +238,10 @@ TEST_F(ScoreTest, TheResourceCacheRendersScoresOnlyWhereSoundIsPlayed) {
   EXPECT_EQ(Resources::LoadAudioClip("Music/tune"), nullptr);
   EXPECT_TRUE(Resources::IsArriving("Music/tune"));
   Resources::ProcessAsyncLoads();
+  EXPECT_TRUE(Resources::IsArriving("Music/tune")) << "its levelling steps are work too: a second frame";
+  Resources::ProcessAsyncLoads();
   auto clip = Resources::LoadAudioClip("Music/tune");
-  ASSERT_NE(clip, nullptr) << "a small score renders within a frame";
+  ASSERT_NE(clip, nullptr) << "a small score renders within two frames";
   EXPECT_FALSE(Resources::IsArriving("Music/tune"));
   ASSERT_NE(clip->pcm, nullptr);
   EXPECT_EQ(*clip->pcm, RenderScore(Parse(kSmallScore)));

@@ -386,16 +386,17 @@ TEST_F(SelectTest, TheBackKeyAsksBeforeQuitting) {
 }
 
 // Where music is rendered from its notes, the shown scene's music renders while the player chooses:
-// a second on the screen and it is ready for the level; paging renders the next scene's.
+// two seconds on the screen (a shipped loop is some 100 frames of a millisecond's work) and it is
+// ready for the level; paging renders the next scene's.
 TEST_F(SelectTest, TheShownScenesMusicRendersWhileThePlayerChooses) {
   const std::string meadow = "AudioClips/Quillmark/BackgroundMusics/meadow_theme";
   const std::string reef = "AudioClips/Quillmark/BackgroundMusics/reef_theme";
   Install({{"a", Open(3)}, {"b", Open(3)}}, {meadow, reef});
   Resources::SetRenderScores(true);
   OpenSelection();
-  Step(90);
+  Step(120);
   auto clip = Resources::LoadAudioClip(meadow);
-  ASSERT_NE(clip, nullptr) << "rendered within 90 frames of the screen";
+  ASSERT_NE(clip, nullptr) << "rendered within 120 frames of the screen";
   EXPECT_NE(clip->pcm, nullptr);
   EXPECT_FALSE(Resources::IsArriving(reef)) << "not asked for before its page is shown";
   test::Tap(screen->m_btnNext.get());

@@ -5,7 +5,8 @@ A score is a small JSON file (`.score`) that the game renders to 16-bit mono sam
 loads the clip, so a minute of music costs a few kilobytes to download instead of hundreds. The
 game's renderer (src/engine/audio/score.cpp) does exactly what `render` below does, in the same
 order of operations, so both give the same samples (within one step where the two maths
-libraries round a sine or an exponential differently).
+libraries round a sine or an exponential differently). The game also drops values below 1e-280
+to zero as they arise, so no denormal number slows it; no sample can show that.
 
 File:
   {"format": "tarrowby-score", "version": 1, "rate": 22050, "samples": N,

@@ -11,6 +11,12 @@ namespace {
 
 constexpr double kTau = 2 * 3.141592653589793;
 
+// Drops a value too small to be heard at any gain the format allows, before it can become a
+// denormal number (whose arithmetic is many times slower).
+constexpr double kTiny = 1e-280;
+// (0 * v: a zero of the value's sign, as the tools' sum would give.)
+double Flush(double v) { return std::abs(v) >= kTiny ? v : 0.0 * v; }
+
 // A text field, or "" when it is missing or not text.
 std::string Text(const nlohmann::json& j, const char* key) {
   auto it = j.find(key);
@@ -74,6 +80,8 @@ bool ParsePatch(const nlohmann::json& j, ScorePatch& p, std::string& error) {
     error = "a patch's volume is outside -16..16";
     return false;
   }
+  // Levels this close to zero sound as silence, and every sample they touch would be denormal.
+  for (double* level : {&p.vol, &p.s, &p.decay, &p.lowpass}) *level = Flush(*level);
   return true;
 }
 
@@ -124,16 +132,98 @@ double Adsr(double t, const ScorePatch& p) {
   return 0.0;
 }
 
+using Voice = ScoreRenderer::Voice;
+
+// The mix is kept in blocks of 2 MB, so it is made and given back a block at a time: neither a
+// frame that starts a render nor the one that ends it pays for the memory of a whole long loop.
+constexpr int kBlockShift = 18;
+constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
+
+struct MixRef {
+  std::vector<std::vector<double>>& blocks;
+  std::size_t n;  // samples
+  double& operator[](std::size_t i) { return blocks[i >> kBlockShift][i & (kBlockSize - 1)]; }
+};
+
+// Calls `add(slot)` with the mix's slot of each of the next `count` samples from the voice's place,
+// a run within one block at a time, wrapping at the loop's end.
+template <class Add>
+void ForEachSlot(Voice& v, std::int64_t count, MixRef mix, Add add) {
+  while (count > 0) {
+    double* block = mix.blocks[v.at >> kBlockShift].data();
+    const std::size_t first = v.at & (kBlockSize - 1);
+    const std::size_t run = std::min({static_cast<std::size_t>(count), kBlockSize - first, mix.n - v.at});
+    for (std::size_t k = first; k < first + run; ++k) add(block[k]);
+    v.at += run;
+    if (v.at == mix.n) v.at = 0;
+    count -= static_cast<std::int64_t>(run);
+  }
+}
+
+// Adds `count` samples of a tone's event to the mix from the voice's place, as the tools compute
+// them: the phase steps on by freq / rate each sample and wraps to 0..1. (The voice's state is
+// copied to locals, which the compiler keeps in registers since no slot can alias them.)
 template <ScorePatch::Wave W>
-void Tone(const ScorePatch& p, double freq, double r, std::vector<double>& out) {
-  const double step = freq / r;
-  double ph = 0.0;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = static_cast<double>(i) / r;
+void AddTone(const ScorePatch& p, double r, Voice& v, std::int64_t count, MixRef mix) {
+  std::int64_t next = v.next;
+  double ph = v.ph;
+  const double step = v.step;
+  ForEachSlot(v, count, mix, [&](double& slot) {
+    const double t = static_cast<double>(next++) / r;
     ph += step;
     if (ph >= 1.0) ph -= std::floor(ph);
-    out[i] = Osc<W>(ph) * Adsr(t, p) * p.vol;
+    slot += Flush(Flush(Osc<W>(ph) * Adsr(t, p)) * p.vol);
+  });
+  v.next = next;
+  v.ph = ph;
+}
+
+void AddNoise(const ScorePatch& p, double r, Voice& v, std::int64_t count, MixRef mix) {
+  std::int64_t next = v.next;
+  std::uint32_t x = v.x;
+  double y = v.y;
+  ForEachSlot(v, count, mix, [&](double& slot) {
+    const double t = static_cast<double>(next++) / r;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    const double u = -1.0 + 2.0 * (static_cast<double>(x) / 4294967296.0);
+    y = Flush(y + p.lowpass * (u - y));
+    slot += Flush(Flush(y * Flush(std::exp(-p.decay * t))) * p.vol);
+  });
+  v.next = next;
+  v.x = x;
+  v.y = y;
+}
+
+void AddKick(const ScorePatch& p, double r, Voice& v, std::int64_t count, MixRef mix) {
+  std::int64_t next = v.next;
+  double ph = v.ph;
+  ForEachSlot(v, count, mix, [&](double& slot) {
+    const double t = static_cast<double>(next++) / r;
+    ph += (50 + 110 * std::exp(-t * 30)) / r;
+    slot += Flush(std::sin(kTau * ph) * std::exp(-t * 14) * p.vol);
+  });
+  v.next = next;
+  v.ph = ph;
+}
+
+std::int64_t SampleCost(const ScorePatch& p) {
+  switch (p.type) {
+    case ScorePatch::Type::Tone:
+      return kScoreToneCost;
+    case ScorePatch::Type::Noise:
+      return kScoreNoiseCost;
+    case ScorePatch::Type::Kick:
+      return kScoreKickCost;
   }
+  return 1;
+}
+
+std::int64_t LevelCost(const Score& s) {
+  std::int64_t cost = kScoreLevelCost;
+  for (const ScorePost& step : s.post) cost += step.limit ? kScoreLimitCost : kScoreGainCost;
+  return cost;
 }
 
 std::int16_t Quantise(double v) {
@@ -145,6 +235,10 @@ std::int16_t Quantise(double v) {
 }  // namespace
 
 std::optional<Score> ParseScore(std::string_view text, std::string& error) {
+  if (text.size() > kScoreMaxFileBytes) {
+    error = "larger than " + std::to_string(kScoreMaxFileBytes) + " bytes";
+    return std::nullopt;
+  }
   auto j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = "not a JSON object";
@@ -214,87 +308,102 @@ std::optional<Score> ParseScore(std::string_view text, std::string& error) {
       error = "a post step is not a gain or a limit above 0";
       return std::nullopt;
     }
+    if (!(std::abs(step.x) >= kTiny)) step = ScorePost{false, 0};  // a limit as close to zero silences too
     s.post.push_back(step);
   }
   return s;
 }
 
-std::vector<double> ScoreEventSamples(const ScorePatch& p, std::int64_t value, int rate) {
-  const std::int64_t n = EventLength(p, rate);
-  std::vector<double> out(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
-  const double r = rate;
-  switch (p.type) {
-    case ScorePatch::Type::Tone: {
-      const double freq = 440.0 * std::pow(2.0, static_cast<double>(value - 69) / 12.0);
-      // One loop per wave, so the wave is not chosen again for every sample; in the order of Wave.
-      using W = ScorePatch::Wave;
-      static constexpr void (*kTones[])(const ScorePatch&, double, double, std::vector<double>&) = {
-          Tone<W::Sine>, Tone<W::Square>, Tone<W::Pulse>, Tone<W::Tri>, Tone<W::Saw>};
-      kTones[static_cast<std::size_t>(p.wave)](p, freq, r, out);
-      break;
-    }
-    case ScorePatch::Type::Noise: {
-      // xorshift32, seeded as the content tools seed it.
-      std::uint32_t x = static_cast<std::uint32_t>(value) * 2654435761u + 0x9E3779B9u;
-      if (x == 0) x = 1;
-      double y = 0.0;
-      for (std::size_t i = 0; i < out.size(); ++i) {
-        const double t = static_cast<double>(i) / r;
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        const double u = -1.0 + 2.0 * (static_cast<double>(x) / 4294967296.0);
-        y += p.lowpass * (u - y);
-        out[i] = y * std::exp(-p.decay * t) * p.vol;
-      }
-      break;
-    }
-    case ScorePatch::Type::Kick: {
-      double ph = 0.0;
-      for (std::size_t i = 0; i < out.size(); ++i) {
-        const double t = static_cast<double>(i) / r;
-        ph += (50 + 110 * std::exp(-t * 30)) / r;
-        out[i] = std::sin(kTau * ph) * std::exp(-t * 14) * p.vol;
-      }
-      break;
-    }
+std::int64_t ScoreRenderWork(const Score& s) {
+  std::int64_t work = s.samples * (kScoreClearCost + LevelCost(s));
+  for (const ScoreEvent& e : s.events) {
+    const ScorePatch& p = s.patches[e.patch];
+    work += EventLength(p, s.rate) * SampleCost(p);
   }
-  return out;
+  return work;
 }
 
-ScoreRenderer::ScoreRenderer(std::shared_ptr<const Score> score) : score_(std::move(score)) {
-  mix_.assign(static_cast<std::size_t>(score_->samples), 0.0);
-}
+ScoreRenderer::ScoreRenderer(std::shared_ptr<const Score> score) : score_(std::move(score)) {}
 
 bool ScoreRenderer::Step(std::int64_t& budget) {
   const Score& s = *score_;
-  const std::size_t n = mix_.size();
+  const auto n = static_cast<std::size_t>(s.samples);
+  // How many samples of work costing `cost` each fit in what is left of the budget (at least one).
+  auto fit = [&](std::int64_t cost) { return std::max<std::int64_t>(budget / cost, 1); };
   while (!done_ && budget > 0) {
-    if (nextEvent_ < s.events.size()) {
-      // Events are summed one after another in file order, as the tools sum them.
-      const ScoreEvent& e = s.events[nextEvent_++];
-      const std::vector<double> add = ScoreEventSamples(s.patches[e.patch], e.value, s.rate);
-      std::size_t i = static_cast<std::size_t>(e.start);
-      for (double v : add) {
-        mix_[i] += v;
-        if (++i == n) i = 0;
+    if (cleared_ < n) {
+      if (mix_.empty() || mix_.back().size() == kBlockSize) {
+        mix_.emplace_back();
+        mix_.back().reserve(std::min(kBlockSize, n - cleared_));
       }
-      budget -= static_cast<std::int64_t>(add.size()) + 1;
+      std::vector<double>& block = mix_.back();
+      const std::size_t count =
+          std::min({static_cast<std::size_t>(fit(kScoreClearCost)), kBlockSize - block.size(), n - cleared_});
+      block.resize(block.size() + count, 0.0);
+      cleared_ += count;
+      budget -= static_cast<std::int64_t>(count) * kScoreClearCost;
+      continue;
+    }
+    if (!inEvent_ && nextEvent_ < s.events.size()) {
+      // Events are summed one after another in file order, as the tools sum them.
+      const ScoreEvent& e = s.events[nextEvent_];
+      const ScorePatch& p = s.patches[e.patch];
+      voice_ = Voice{};
+      voice_.length = std::max<std::int64_t>(EventLength(p, s.rate), 0);
+      voice_.at = static_cast<std::size_t>(e.start);
+      if (p.type == ScorePatch::Type::Tone)
+        voice_.step = 440.0 * std::pow(2.0, static_cast<double>(e.value - 69) / 12.0) / s.rate;
+      // xorshift32, seeded as the content tools seed it.
+      voice_.x = static_cast<std::uint32_t>(e.value) * 2654435761u + 0x9E3779B9u;
+      if (voice_.x == 0) voice_.x = 1;
+      inEvent_ = true;
+      --budget;
+      continue;
+    }
+    if (inEvent_) {
+      const ScorePatch& p = s.patches[s.events[nextEvent_].patch];
+      const std::int64_t cost = SampleCost(p);
+      const std::int64_t count = std::min(fit(cost), voice_.length - voice_.next);
+      const double r = s.rate;
+      switch (p.type) {
+        case ScorePatch::Type::Tone: {
+          // One loop per wave, so the wave is not chosen again for every sample; in the order of Wave.
+          using W = ScorePatch::Wave;
+          static constexpr void (*kTones[])(const ScorePatch&, double, Voice&, std::int64_t, MixRef) = {
+              AddTone<W::Sine>, AddTone<W::Square>, AddTone<W::Pulse>, AddTone<W::Tri>, AddTone<W::Saw>};
+          kTones[static_cast<std::size_t>(p.wave)](p, r, voice_, count, MixRef{mix_, n});
+          break;
+        }
+        case ScorePatch::Type::Noise:
+          AddNoise(p, r, voice_, count, MixRef{mix_, n});
+          break;
+        case ScorePatch::Type::Kick:
+          AddKick(p, r, voice_, count, MixRef{mix_, n});
+          break;
+      }
+      budget -= count * cost;
+      if (voice_.next == voice_.length) {
+        inEvent_ = false;
+        ++nextEvent_;
+      }
       continue;
     }
     // Levelling and quantising, sample by sample (every sample takes the steps in order).
-    if (out_.empty()) out_.resize(n);
-    const std::size_t end = std::min(n, nextSample_ + static_cast<std::size_t>(std::max<std::int64_t>(budget, 1024)));
+    if (out_.capacity() < n) out_.reserve(n);
+    const std::size_t end = std::min(n, nextSample_ + static_cast<std::size_t>(fit(LevelCost(s))));
+    out_.resize(end);
     for (std::size_t i = nextSample_; i < end; ++i) {
-      double v = mix_[i];
-      for (const ScorePost& step : s.post) v = step.limit ? step.x * std::tanh(v / step.x) : v * step.x;
+      double v = mix_[i >> kBlockShift][i & (kBlockSize - 1)];
+      for (const ScorePost& step : s.post) v = Flush(step.limit ? step.x * std::tanh(v / step.x) : v * step.x);
       out_[i] = Quantise(v);
     }
-    budget -= static_cast<std::int64_t>(end - nextSample_);
+    budget -= static_cast<std::int64_t>(end - nextSample_) * LevelCost(s);
     nextSample_ = end;
+    for (std::size_t b = nextSample_ >> kBlockShift; b-- > 0 && !mix_[b].empty();)
+      std::vector<double>().swap(mix_[b]);  // levelled: given back
     if (nextSample_ == n) {
       done_ = true;
-      std::vector<double>().swap(mix_);
+      mix_.clear();
     }
   }
   return done_;

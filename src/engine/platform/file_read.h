@@ -23,6 +23,11 @@ enum class FileRead {
 // kOk, or -1 with `outcome` and `error` saying why ("is a FIFO (named pipe), not a regular file").
 int OpenRegularFile(const std::filesystem::path& path, FileRead& outcome, std::string& error);
 
+// Largest text content file the game reads and parses (configuration, language tables, animations,
+// scripts): hundreds of times the shipped ones, and small enough that parsing one costs tens of
+// megabytes at most, never the device's memory.
+inline constexpr std::size_t kMaxContentFileBytes = 4u << 20;
+
 // Reads `path` (following symbolic links) into `bytes`. On any outcome but kOk `error` says why, in
 // words fit for a log line ("Input/output error", "larger than 16777216 bytes").
 FileRead ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes, std::string& error);

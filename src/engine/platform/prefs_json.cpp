@@ -6,6 +6,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/text.h"
+
 namespace tb {
 namespace {
 
@@ -64,13 +66,13 @@ class PrefsReader {
     if (const auto close = what.find("] "); what.starts_with("[json.exception") && close != std::string::npos) {
       what.erase(0, close + 2);
     }
-    m_error = "not valid JSON: " + what;
+    m_error = "not valid JSON: " + Printable(what, 200);  // the last bytes read are quoted in it
     return false;
   }
 
  private:
   bool OutOfRange(const char* kind) {
-    m_error = "member \"" + m_key + "\" is " + kind + " outside the 32-bit range";
+    m_error = "member \"" + Printable(m_key) + "\" is " + kind + " outside the 32-bit range";
     return false;
   }
 
@@ -78,7 +80,7 @@ class PrefsReader {
     if (m_depth == 0) {
       m_error = std::string("the top level is ") + kind + ", not an object";
     } else {
-      m_error = "member \"" + m_key + "\" is " + kind + "; only ints, floats and strings are stored";
+      m_error = "member \"" + Printable(m_key) + "\" is " + kind + "; only ints, floats and strings are stored";
     }
     return false;
   }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <map>
@@ -17,7 +16,9 @@
 #include "engine/audio/score.h"
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
+#include "engine/core/text.h"
 #include "engine/platform/file_read.h"
+#include "engine/resources/audio_header.h"
 
 namespace tb {
 namespace {
@@ -56,23 +57,20 @@ Cache& C() {
 
 bool Arriving(const std::string& path) { return (C().arriving && C().arriving(path)) || C().FindJob(path) != nullptr; }
 
-// Rendering work per frame: 1-2 ms on a desktop, a few more on a phone's browser; a minute of music
-// takes some 60 frames, once per session.
-constexpr std::int64_t kScoreWorkPerFrame = 150'000;
+// A resource path from content, fit for a log line.
+std::string Shown(std::string_view path) { return Printable(path, 200); }
 
 void ReportMissing(const std::string& kind, const std::string& path) {
   if (C().reportedMissing.insert(kind + ":" + path).second)
-    Log::Warning("resource not found: " + kind + " '" + path + "'");
+    Log::Warning("resource not found: " + kind + " '" + Shown(path) + "'");
 }
 
 // The whole file; false when it cannot be read. A read error is logged rather than giving the part
 // read so far, which would pass for the whole resource (a language table missing its later keys).
-bool ReadFile(const std::filesystem::path& file, std::string& out) {
-  constexpr std::size_t kMaxResourceBytes = 256u << 20;
+bool ReadFile(const std::filesystem::path& file, std::string& out, std::size_t maxBytes = kMaxResourceFileBytes) {
   std::string why;
-  const FileRead outcome = ReadWholeFile(file, kMaxResourceBytes, out, why);
-  if (outcome == FileRead::kUnreadable || outcome == FileRead::kTooLarge)
-    Log::Error("cannot read " + file.string() + ": " + why);
+  const FileRead outcome = ReadWholeFile(file, maxBytes, out, why);
+  if (outcome != FileRead::kOk) Log::Error("cannot read " + file.string() + ": " + why);
   return outcome == FileRead::kOk;
 }
 
@@ -82,63 +80,20 @@ std::shared_ptr<T> Cached(const std::string& key) {
   return it == C().entries.end() ? nullptr : std::static_pointer_cast<T>(it->second);
 }
 
-std::uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-// Reads the length of a RIFF/WAVE or Ogg Vorbis file from its headers.
-void ProbeAudio(const std::string& bytes, AudioClip& clip) {
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  if (n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WAVE", 4) == 0) {
-    std::size_t pos = 12;
-    std::uint32_t byteRate = 0;
-    while (pos + 8 <= n) {
-      std::uint32_t len = Le32(b + pos + 4);
-      if (std::memcmp(b + pos, "fmt ", 4) == 0 && pos + 8 + 16 <= n) {
-        clip.channels = Le16(b + pos + 10);
-        clip.sampleRate = static_cast<int>(Le32(b + pos + 12));
-        byteRate = Le32(b + pos + 16);
-      } else if (std::memcmp(b + pos, "data", 4) == 0) {
-        std::size_t avail = std::min<std::size_t>(len, n - pos - 8);
-        if (byteRate > 0) clip.length = static_cast<float>(avail) / static_cast<float>(byteRate);
-        return;
-      }
-      pos += 8 + len + (len & 1);
-    }
-    return;
-  }
-  if (n >= 4 && std::memcmp(b, "OggS", 4) == 0) {
-    // Identification header: sample rate at offset 12 of the vorbis packet in the first page.
-    for (std::size_t i = 0; i + 16 < std::min<std::size_t>(n, 512); ++i)
-      if (b[i] == 1 && std::memcmp(b + i + 1, "vorbis", 6) == 0) {
-        clip.channels = b[i + 11];
-        clip.sampleRate = static_cast<int>(Le32(b + i + 12));
-        break;
-      }
-    // Last page's granule position is the total sample count.
-    for (std::size_t i = n >= 14 ? n - 14 : 0; i > 0; --i)
-      if (std::memcmp(b + i, "OggS", 4) == 0) {
-        std::uint64_t granule = Le32(b + i + 6) | (std::uint64_t(Le32(b + i + 10)) << 32);
-        if (clip.sampleRate > 0) clip.length = static_cast<float>(granule) / static_cast<float>(clip.sampleRate);
-        break;
-      }
-  }
-}
-
 std::optional<nlohmann::json> LoadJson(const std::string& path, const char* kind) {
   if (!Resources::IsSafePath(path)) {
-    Log::Error(std::string("refused resource path for ") + kind + ": '" + path + "'");
+    Log::Error(std::string("refused resource path for ") + kind + ": '" + Shown(path) + "'");
     return std::nullopt;
   }
   auto file = Resources::FindFile(path, {".json"});
   std::string text;
-  if (file.empty() || !ReadFile(file, text)) {
-    ReportMissing(kind, path);
+  if (file.empty() || !ReadFile(file, text, kMaxContentFileBytes)) {
+    if (file.empty()) ReportMissing(kind, path);  // a file that is there but unfit is logged by ReadFile
     return std::nullopt;
   }
   auto j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
-    Log::Error(std::string(kind) + " '" + path + "' is not a JSON object");
+    Log::Error(std::string(kind) + " '" + Shown(path) + "' is not a JSON object");
     return std::nullopt;
   }
   return j;
@@ -192,15 +147,15 @@ std::filesystem::path Resources::FindFile(const std::string& path, std::initiali
 
 std::optional<std::string> Resources::LoadText(const std::string& path) {
   if (!IsSafePath(path)) {
-    Log::Error("refused resource path for text: '" + path + "'");
+    Log::Error("refused resource path for text: '" + Shown(path) + "'");
     return std::nullopt;
   }
   const std::string key = "text:" + path;
   if (auto t = Cached<std::string>(key)) return *t;
   auto file = FindFile(path, {".txt", ".json", ".bytes", ".csv", ""});
   std::string text;
-  if (file.empty() || !ReadFile(file, text)) {
-    ReportMissing("text", path);
+  if (file.empty() || !ReadFile(file, text, kMaxContentFileBytes)) {
+    if (file.empty()) ReportMissing("text", path);  // a file that is there but unfit is logged by ReadFile
     return std::nullopt;
   }
   C().entries[key] = std::make_shared<std::string>(text);
@@ -209,7 +164,7 @@ std::optional<std::string> Resources::LoadText(const std::string& path) {
 
 std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
   if (!IsSafePath(path)) {
-    Log::Error("refused resource path for sprite: '" + path + "'");
+    Log::Error("refused resource path for sprite: '" + Shown(path) + "'");
     return nullptr;
   }
   const std::string key = "sprite:" + path;
@@ -232,14 +187,14 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
   if (C().decodePixels) {
     unsigned char* px = stbi_load_from_memory(data, length, &w, &h, &comp, 4);
     if (!px) {
-      Log::Error("sprite '" + path + "' is not a readable PNG: " + stbi_failure_reason());
+      Log::Error("sprite '" + Shown(path) + "' is not a readable PNG: " + stbi_failure_reason());
       return nullptr;
     }
     s->rgba.assign(px, px + static_cast<std::size_t>(w) * h * 4);
     stbi_image_free(px);
   } else if (!stbi_info_from_memory(data, length, &w, &h, &comp)) {
     // Only the header is read: a picture whose data is damaged past it still loads with its size.
-    Log::Error("sprite '" + path + "' is not a readable PNG: " + stbi_failure_reason());
+    Log::Error("sprite '" + Shown(path) + "' is not a readable PNG: " + stbi_failure_reason());
     return nullptr;
   }
   s->width = w;
@@ -251,7 +206,7 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
 std::vector<std::shared_ptr<Sprite>> Resources::LoadAllSprites(const std::string& path) {
   std::vector<std::shared_ptr<Sprite>> out;
   if (!IsSafePath(path)) {
-    Log::Error("refused resource path for sprites: '" + path + "'");
+    Log::Error("refused resource path for sprites: '" + Shown(path) + "'");
     return out;
   }
   std::error_code ec;
@@ -270,7 +225,7 @@ std::vector<std::shared_ptr<Sprite>> Resources::LoadAllSprites(const std::string
 
 std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
   if (!IsSafePath(path)) {
-    Log::Error("refused resource path for audio clip: '" + path + "'");
+    Log::Error("refused resource path for audio clip: '" + Shown(path) + "'");
     return nullptr;
   }
   const std::string key = "audio:" + path;
@@ -278,7 +233,8 @@ std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
   if (C().FindJob(path)) return nullptr;  // still rendering
   auto file = FindFile(path, {".ogg", ".wav", ".score"});
   std::string bytes;
-  if (file.empty() || !ReadFile(file, bytes)) {
+  if (file.empty() ||
+      !ReadFile(file, bytes, file.extension() == ".score" ? kScoreMaxFileBytes : kMaxResourceFileBytes)) {
     if (!Arriving(path)) ReportMissing("audio clip", path);
     return nullptr;
   }
@@ -290,7 +246,7 @@ std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
     auto score = ParseScore(bytes, error);
     if (!score) {
       if (C().reportedMissing.insert("score:" + path).second)
-        Log::Warning("audio clip '" + path + "' is not a score the game can play: " + error);
+        Log::Warning("audio clip '" + Shown(path) + "' is not a score the game can play: " + error);
       return nullptr;
     }
     clip->sampleRate = score->rate;
@@ -307,7 +263,13 @@ std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
       return nullptr;
     }
   } else {
-    ProbeAudio(bytes, *clip);
+    AudioHeader header;
+    const std::string damage = ReadAudioHeader(bytes, header);
+    if (!damage.empty() && C().reportedMissing.insert("damaged:" + path).second)
+      Log::Warning("audio clip '" + Shown(path) + "' is damaged: " + damage);
+    clip->channels = header.channels;
+    clip->sampleRate = header.sampleRate;
+    clip->length = header.length;
   }
   C().entries[key] = clip;
   return clip;
@@ -333,7 +295,7 @@ std::shared_ptr<SpriteAnimation> Resources::LoadAnimation(const std::string& pat
           arriving = arriving || C().frameArriving;
       }
   if (arriving) return nullptr;  // not kept: the next load, once the frames are in, is complete
-  if (anim->frames.empty()) Log::Warning("animation '" + path + "' has no readable frames");
+  if (anim->frames.empty()) Log::Warning("animation '" + Shown(path) + "' has no readable frames");
   C().entries[key] = anim;
   return anim;
 }
@@ -378,7 +340,7 @@ std::shared_ptr<Resources::AsyncRequest> Resources::LoadAsync(const std::string&
 
 void Resources::ProcessAsyncLoads() {
   // Scores render in the order they were asked for, within one frame's budget.
-  std::int64_t budget = kScoreWorkPerFrame;
+  std::int64_t budget = kScoreSliceWork;
   auto& jobs = C().scoreJobs;
   while (budget > 0 && !jobs.empty()) {
     auto it = jobs.begin();

@@ -63,6 +63,10 @@ struct VideoClip {
   float fps = 10.f;
 };
 
+// Largest file the cache reads (pictures, sounds). Text and JSON content is held to far less
+// (kMaxContentFileBytes, kScoreMaxFileBytes): parsing it costs many times its size.
+inline constexpr std::size_t kMaxResourceFileBytes = 256u << 20;
+
 class Resources {
  public:
   static void SetRoot(std::filesystem::path root);
