@@ -137,3 +137,79 @@ export async function emulateLink(cdp, link) {
     offline: false, latency: link.latencyMs, downloadThroughput: (link.mbps * 1e6) / 8, uploadThroughput: (link.mbps * 1e6) / 8,
   });
 }
+
+// Decodes a PNG as Chromium's screenshots write it (8 bits a channel, RGB or RGBA, not interlaced)
+// into {width, height, rgba}; other kinds throw.
+export function decodePng(bytes) {
+  const buf = Buffer.from(bytes);
+  if (buf.readUInt32BE(0) !== 0x89504e47) throw new Error('not a PNG');
+  let at = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < buf.length) {
+    const length = buf.readUInt32BE(at), type = buf.toString('latin1', at + 4, at + 8);
+    const body = buf.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      const depth = body[8], colour = body[9], interlace = body[12];
+      channels = colour === 6 ? 4 : colour === 2 ? 3 : 0;
+      if (depth !== 8 || !channels || interlace) throw new Error(`PNG kind ${depth}/${colour}/${interlace} is not read here`);
+    } else if (type === 'IDAT') {
+      data.push(body);
+    } else if (type === 'IEND') {
+      break;
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const px = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? px[y * stride + x - channels] : 0;
+      const b = y > 0 ? px[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? px[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      px[y * stride + x] = v & 255;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < width * height; i++) {
+    for (let k = 0; k < 3; k++) rgba[i * 4 + k] = px[i * channels + k];
+    rgba[i * 4 + 3] = channels === 4 ? px[i * channels + 3] : 255;
+  }
+  return { width, height, rgba };
+}
+
+// What a screenshot shows, in numbers: the share of pixels that are not near black, and the
+// mean colour, over the whole picture.
+export function pictureStats(png) {
+  const { width, height, rgba } = decodePng(png);
+  let lit = 0, r = 0, g = 0, b = 0;
+  for (let i = 0; i < width * height; i++) {
+    const R = rgba[i * 4], G = rgba[i * 4 + 1], B = rgba[i * 4 + 2];
+    if (R + G + B > 48) lit++;
+    r += R; g += G; b += B;
+  }
+  const n = width * height;
+  return { width, height, lit: lit / n, mean: [r / n, g / n, b / n] };
+}
+
+// How far two screenshots of the same size differ: the mean absolute difference per channel (0..255).
+export function pictureDifference(pngA, pngB) {
+  const a = decodePng(pngA), b = decodePng(pngB);
+  if (a.width !== b.width || a.height !== b.height) return 255;
+  let sum = 0;
+  for (let i = 0; i < a.rgba.length; i += 4)
+    for (let k = 0; k < 3; k++) sum += Math.abs(a.rgba[i + k] - b.rgba[i + k]);
+  return sum / ((a.rgba.length / 4) * 3);
+}
