@@ -29,11 +29,12 @@ export function cacheControl(file) {
 // compressed once and kept), as a static host with precompressed files serves them.
 // setRoot(dir) switches to another folder (a new build going live); requests lists the paths asked
 // for; hold(test) keeps the answers to the paths `test` matches until release() (a slow link for
-// some files only: later content still on its way while the game plays).
+// some files only: later content still on its way while the game plays), or drops them (dropHeld).
 export async function startServer(root, { brotli = false } = {}) {
   let base = resolve(root);
   const requests = [];
   let holdTest = null;
+  let dropping = false;
   let held = [];
   const compressed = new Map();
   const brotliOf = (file) => {
@@ -44,7 +45,11 @@ export async function startServer(root, { brotli = false } = {}) {
     const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     requests.push(path);
     if (holdTest && holdTest(path)) {
-      held.push(() => answer(req, res, path));
+      if (dropping) {
+        req.socket.destroy();
+        return;
+      }
+      held.push({ go: () => answer(req, res, path), drop: () => req.socket.destroy() });
       return;
     }
     answer(req, res, path);
@@ -73,9 +78,18 @@ export async function startServer(root, { brotli = false } = {}) {
     hold: (test) => { holdTest = test; },
     release: () => {
       holdTest = null;
+      dropping = false;
       const waiting = held;
       held = [];
-      waiting.forEach((go) => go());
+      waiting.forEach((h) => h.go());
+    },
+    // Drops the connections of the held answers and of every later request for those paths until
+    // release() (a link lost mid-download).
+    dropHeld: () => {
+      dropping = true;
+      const waiting = held;
+      held = [];
+      waiting.forEach((h) => h.drop());
     },
     close: () => new Promise((ok) => { server.closeAllConnections?.(); server.close(ok); }),
   };

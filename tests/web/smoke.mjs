@@ -52,10 +52,13 @@ const phone = { width: +phoneW, height: +phoneH, pixelRatio: +phoneR };
 const browser = await launchChromium(phone);
 const page = browser.context.pages()[0] || (await browser.context.newPage());
 const consoleProblems = [];
+let linkCut = false;
 const rendered = [];
 const audioRefused = [];  // the browser's warnings about sound started without a gesture  // "audio: '<music>' rendered from its score (...) over N frames, M ms"
 page.on('console', (m) => {
-  if (m.type() === 'error') consoleProblems.push(`console.error: ${m.text()}`);
+  // (While the test cuts the link, the browser reports each failed download.)
+  if (m.type() === 'error' && !(linkCut && /^Failed to load resource: net::ERR_/.test(m.text())))
+    consoleProblems.push(`console.error: ${m.text()}`);
   if (m.text().includes('rendered from its score')) rendered.push(m.text());
   if (m.text().includes('AudioContext was not allowed to start')) audioRefused.push(m.text());
 });
@@ -146,19 +149,25 @@ const describePicture = (png) => {
 // size, and the drawn picture reaches every edge of the page (nothing stretched or left blank).
 async function checkLayout(what, viewport, set = true) {
   if (set) await page.setViewportSize(viewport);
-  await sleep(700);
-  const s = await js(`(() => {
+  const asked = Date.now();
+  const sizes = () => js(`(() => {
     const c = document.getElementById('canvas');
     return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, dpr: devicePixelRatio,
              game: tarrowby.screenSize ? tarrowby.screenSize() : null };
   })()`);
+  const fits = (s) => s.cssW === viewport.width && s.cssH === viewport.height && s.w === Math.round(s.cssW * s.dpr) &&
+    s.h === Math.round(s.cssH * s.dpr) && s.game && s.game.w === s.w && s.game.h === s.h;
+  // Within a second (a few frames), then one more frame drawn at that size.
+  await until(async () => fits(await sizes()), 1000, 'the layout').catch(() => {});
+  const took = Date.now() - asked;
+  await sleep(300);
+  const s = await sizes();
   const picture = await shot(join(shotDir, `layout-${what.replace(/\W+/g, '-')}-${viewport.width}x${viewport.height}.png`));
   const stats = pictureStats(picture);
   const edges = edgeLit(picture);
-  const sized = s.cssW === viewport.width && s.cssH === viewport.height && s.w === Math.round(s.cssW * s.dpr) &&
-    s.h === Math.round(s.cssH * s.dpr) && s.game && s.game.w === s.w && s.game.h === s.h;
-  return { ok: sized && edges, detail: `${viewport.width}x${viewport.height}: canvas ${s.w}x${s.h} for ${s.cssW}x${s.cssH} CSS px at ` +
-    `${s.dpr}, game ${s.game ? `${s.game.w}x${s.game.h}` : '?'}, ${Math.round(stats.lit * 100)} % lit, edges ${edges ? 'drawn' : 'blank'}` };
+  return { ok: fits(s) && edges, detail: `${viewport.width}x${viewport.height}: canvas ${s.w}x${s.h} for ${s.cssW}x${s.cssH} CSS px at ` +
+    `${s.dpr}, game ${s.game ? `${s.game.w}x${s.game.h}` : '?'} (${took < 1000 ? `${took} ms` : 'not within 1 s'}), ` +
+    `${Math.round(stats.lit * 100)} % lit, edges ${edges ? 'drawn' : 'blank'}` };
 }
 // Whether the right-most and bottom-most pixel columns and rows of a screenshot show the game.
 function edgeLit(png) {
@@ -417,7 +426,30 @@ try {
   }
   const hintShown = await js("document.getElementById('fetching').classList.contains('shown')");
   await shot(join(shotDir, '4-scene-still-loading.png'));
+  // The link goes while the scene downloads: the page tries again with growing pauses (not every
+  // frame the screen asks), says it waits for the connection, and goes on once it is back.
+  const packFailures = [];
+  const onFailed = (r) => { if (r.url().endsWith('.pack')) packFailures.push(Date.now()); };
+  page.on('requestfailed', onFailed);
+  linkCut = true;
+  await browser.context.setOffline(true);
+  server.dropHeld();
+  await sleep(6000);
+  const offlineText = await js("(document.querySelector('#fetching .text') || document.getElementById('fetching')).textContent");
+  await shot(join(shotDir, '4-scene-waiting-for-connection.png'));
+  page.off('requestfailed', onFailed);
   server.release();
+  await browser.context.setOffline(false);
+  const backOnline = Date.now();
+  await until(() => js(`Object.values(tarrowby.packageStates()).every((s) => s === 'in')`), 5000, 'every package once online')
+    .catch(() => {});
+  const onlineText = await js("(document.querySelector('#fetching .text') || document.getElementById('fetching')).textContent");
+  linkCut = false;
+  check(packFailures.length > 0 && packFailures.length <= 5 && /connection/i.test(offlineText) && onlineText === 'Loading…' &&
+    (await js(`Object.values(tarrowby.packageStates()).every((s) => s === 'in')`)),
+    'downloads cut off by a lost connection back off, tell the player, and go on once online',
+    `${packFailures.length} failed package downloads in 6 s offline (the page counted ${await js('tarrowby.downloadFailures')}); hint "${offlineText}", then "${onlineText}"; ` +
+    `everything in ${Date.now() - backOnline} ms after the connection came back`);
   await until(() => js(`Object.values(tarrowby.packageStates()).every((s) => s === 'in')`), 20000, 'every package');
   await sleep(500);
   const hintGone = !(await js("document.getElementById('fetching').classList.contains('shown')"));

@@ -20,6 +20,8 @@
 //   packageLog    content packages as they arrived: {name, bytes, start, end}
 //   packagesAtFirstFrame  names of the packages that were in when the first frame was drawn
 //   packageStates()  package name -> 'waiting', 'fetching' or 'in'
+//   downloadFailures, connectionTrouble  failed package downloads so far; whether they now wait
+//                 for the connection (the page says so)
 var tarrowbyWeb = (function () {
   var page = (globalThis.tarrowby = globalThis.tarrowby || {});
   page.trace = page.trace || [];
@@ -120,8 +122,26 @@ var tarrowbyWeb = (function () {
     }
   }
 
+  // A failed download (offline, a dropped link) is tried again after a pause that doubles each
+  // time, up to half a minute, also while a screen waits for the package; the browser coming back
+  // online tries at once. The page tells the player while downloads wait for the connection.
+  var failures = 0, retryTimer = 0;
+  page.downloadFailures = 0;  // failed package downloads over the visit
+  function setConnectionTrouble(trouble) {
+    if (page.connectionTrouble === trouble) return;
+    page.connectionTrouble = trouble;
+    dispatchEvent(new CustomEvent('tarrowby-connection', { detail: trouble ? 'waiting' : 'ok' }));
+  }
+  function retryNow() {
+    if (!retryTimer) return;
+    clearTimeout(retryTimer);
+    retryTimer = 0;
+    fetchNext();
+  }
+  addEventListener('online', retryNow);
+
   function fetchNext() {
-    if (fetching || !queue.length) {
+    if (fetching || retryTimer || !queue.length) {
       if (!fetching && Object.keys(packages).every(function (n) { return packages[n].state === 'in'; }))
         dispatchEvent(new Event('tarrowby-all-content'));
       return;
@@ -135,15 +155,23 @@ var tarrowbyWeb = (function () {
       return r.arrayBuffer();
     }).then(function (buffer) {
       fetching = null;
+      failures = 0;
+      setConnectionTrouble(false);
       arrived(p, start, buffer);
       fetchNext();
     }, function (err) {
-      // Offline or a failed download: the package goes back to the front and is tried again.
-      console.warn('tarrowby: ' + p.name + ' could not be downloaded; trying again', err);
+      // The package goes back to the front of the queue and waits out the pause.
+      if (!failures) console.warn('tarrowby: ' + p.name + ' could not be downloaded; trying again', err);
+      failures++;
+      page.downloadFailures++;
       fetching = null;
       p.state = 'waiting';
       queue.unshift(p.name);
-      setTimeout(fetchNext, 3000);
+      setConnectionTrouble(true);
+      retryTimer = setTimeout(function () {
+        retryTimer = 0;
+        fetchNext();
+      }, Math.min(30000, 1000 * Math.pow(2, failures - 1)));
     });
   }
 
@@ -359,7 +387,7 @@ var tarrowbyWeb = (function () {
       if (s.last) { s.intervalMsSum += now - s.last; s.intervals++; }
       s.last = now;
       s.frames++;
-      if (s.frames % 16 === 0) checkCanvasBox();
+      if (s.frames % 8 === 0) checkCanvasBox();
       s.workMsSum += workMs;
       if (workMs > s.workMsMax) s.workMsMax = workMs;
       if (drawn && page.firstFrameMs === null) {
