@@ -34,9 +34,13 @@ def put_hashed(out, stem, ext, data):
     return name
 
 
+ICON_CROP = "260x260+305+135"
+
+
 def icon(logo, size):
-    # The bluebird from the top left of the logo picture, square.
-    r = subprocess.run(["convert", logo, "-crop", "290x290+190+118", "+repage", "-resize", f"{size}x{size}",
+    # The whole bluebird from the top left of the logo picture, square, with the sky around it and
+    # none of the title below.
+    r = subprocess.run(["convert", logo, "-crop", ICON_CROP, "+repage", "-resize", f"{size}x{size}",
                         "-strip", "png:-"], capture_output=True, check=True)
     q = subprocess.run(["pngquant", "--floyd=1", "256", "-"], input=r.stdout, capture_output=True)
     return q.stdout if q.returncode == 0 and q.stdout else r.stdout
@@ -112,7 +116,8 @@ def main(argv):
     listed = [{k: p[k] for k in ("name", "file", "bytes", "resources") if k in p} for p in packages]
 
     manifest = {
-        "name": "Tarrowby", "short_name": "Tarrowby", "start_url": "./", "scope": "./",
+        # The id keeps an installed copy the same app when the start address gains a query.
+        "id": "./", "name": "Tarrowby", "short_name": "Tarrowby", "start_url": "./", "scope": "./",
         "display": "fullscreen", "display_override": ["fullscreen", "standalone"], "orientation": "landscape",
         "background_color": "#000000", "theme_color": THEME,
         "icons": [{"src": icons[s], "sizes": f"{s}x{s}", "type": "image/png", "purpose": "any"} for s in (192, 512)],
