@@ -203,8 +203,9 @@ try {
   check(await js("getComputedStyle(document.getElementById('loading')).display === 'none'"),
     'the loading bar is gone once the game draws');
   const manifest = await js("fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.json())");
-  check(manifest.id === './' && manifest.icons.length >= 2, 'the web app manifest names the app by an id and has icons',
-    `id ${JSON.stringify(manifest.id)}, ${manifest.icons.map((i) => i.sizes).join(', ')}`);
+  check(manifest.id === './' && manifest.icons.length >= 2 && manifest.icons.some((i) => i.purpose === 'maskable'),
+    'the web app manifest names the app by an id and has icons, one for launchers that cut their own shape',
+    `id ${JSON.stringify(manifest.id)}, ${manifest.icons.map((i) => `${i.sizes} ${i.purpose}`).join(', ')}`);
 
   // Held upright, the page asks to turn the phone; in landscape the hint is gone.
   await page.setViewportSize({ width: phone.height, height: phone.width });
