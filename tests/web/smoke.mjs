@@ -10,7 +10,8 @@
 // every file comes from the service worker's cache; with the network cut the game still starts;
 // an update to a new build replaces the cache and keeps the save; quitting (the no-connection box,
 // the exit question) shows a goodbye whose "Play again" starts again from the logo, as "Tap to
-// continue" does when the graphics do not come back.
+// continue" does when the graphics do not come back; offline early in a first visit, "Play again"
+// waits for the connection.
 // Usage: node smoke.mjs BUILD_DIR [SCREENSHOT_DIR]. Prints "web: N passed, M failed"; exit 1 on failure.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -50,7 +51,7 @@ server.hold(isHeld);
 const [, phoneW, phoneH, phoneR] = /^(\d+)x(\d+)@(\d+)$/.exec(process.env.TARROWBY_WEB_PHONE || '960x540@2');
 const phone = { width: +phoneW, height: +phoneH, pixelRatio: +phoneR };
 const browser = await launchChromium(phone);
-const page = browser.context.pages()[0] || (await browser.context.newPage());
+let page = browser.context.pages()[0] || (await browser.context.newPage());  // (a fresh visit replaces both)
 const consoleProblems = [];
 let linkCut = false;
 const rendered = [];
@@ -63,7 +64,7 @@ page.on('console', (m) => {
   if (m.text().includes('AudioContext was not allowed to start')) audioRefused.push(m.text());
 });
 page.on('pageerror', (e) => consoleProblems.push(`page error: ${e.message}`));
-const cdp = await browser.context.newCDPSession(page);
+let cdp = await browser.context.newCDPSession(page);
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 // Reads the page through CDP without a user gesture (page.evaluate would count as one and let
@@ -182,6 +183,7 @@ function edgeLit(png) {
 
 const url = `${server.url}index.html?arg=--seed&arg=7`;
 let status = 0;
+let fresh = null;  // a second phone's browser, for a first visit
 try {
   // --- Loading and the first frame -------------------------------------------------------------
   await page.goto(url);
@@ -616,6 +618,42 @@ try {
       `offered: ${offered} (${describePicture(picture)}, "${text}"), restarted: ${restarted}, logo first: ${logoFirst}, ` +
       `data folder the same: ${filesKept}`);
   }
+
+  // --- Quitting offline early in a first visit: "Play again" waits for the connection -----------
+  // The service worker keeps its copy once every package is in; before that, loading the page
+  // again offline would show the browser's error page.
+  {
+    server.setRoot(buildDir);  // (the update's folder is gone)
+    server.hold(isHeld);
+    fresh = await launchChromium(phone);
+    page = fresh.context.pages()[0] || (await fresh.context.newPage());
+    page.on('pageerror', (e) => consoleProblems.push(`page error: ${e.message}`));
+    cdp = await fresh.context.newCDPSession(page);
+    await page.goto(url);
+    await until(() => js('tarrowby.firstFrameMs'), 30000, 'the first frame of a first visit');
+    await tap('SkipButton');
+    await waitState('WAITNG_FOR_SELECTING_SCENE_AND_LEVEL', 20000);
+    await sleep(500);
+    await fresh.context.setOffline(true);
+    await until(() => locate('YesButton'), 5000, 'the no-connection box');
+    await tap('YesButton');
+    await until(() => js("document.getElementById('goodbye').classList.contains('shown')"), 5000, 'the goodbye');
+    await js('window.oldPage = true');
+    const again = await js(`(() => { const r = document.getElementById('again').getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()`);
+    await tapAt(again);
+    await sleep(1500);
+    const stayed = await js('!!window.oldPage').catch(() => false);
+    const note = await js("document.querySelector('#goodbye .note').textContent").catch(() => null);
+    await shot(join(shotDir, '8-goodbye-offline-first-visit.png'));
+    server.release();
+    await fresh.context.setOffline(false);
+    const restarted = await until(() => js('!window.oldPage && window.tarrowby && tarrowby.firstFrameMs'), 30000,
+      'the game once online').then(() => true, () => false);
+    check(stayed && /connect/i.test(note || '') && restarted,
+      '"Play again" offline before the game is kept on the phone waits for the connection, then starts again',
+      `stayed on the goodbye: ${stayed}, note "${note}", started once online: ${restarted}`);
+  }
 } catch (e) {
   if (!(e instanceof Stop)) console.log(e.stack);
   check(false, e.message);
@@ -626,6 +664,7 @@ try {
 } finally {
   check(consoleProblems.length === 0, 'no console errors', consoleProblems.join(' | '));
   await browser.close();
+  if (fresh) await fresh.close();
   await server.close();
 }
 console.log(`# screenshots in ${shotDir}`);

@@ -219,9 +219,20 @@ var tarrowbyWeb = (function () {
   };
   // Starts the game again from the logo: the page is loaded anew (from the service worker's cache
   // once it has one) after the save is in IndexedDB.
+  // Offline before the service worker keeps a copy (early in a first visit), loading the page
+  // again would show the browser's error page instead: the page says so and loads once online.
   page.restart = function () {
     if (page.restarting) return;
+    if (!navigator.onLine && !(navigator.serviceWorker && navigator.serviceWorker.controller)) {
+      dispatchEvent(new CustomEvent('tarrowby-restart', { detail: 'offline' }));
+      addEventListener('online', function back() {
+        removeEventListener('online', back);
+        page.restart();
+      });
+      return;
+    }
     page.restarting = true;
+    dispatchEvent(new CustomEvent('tarrowby-restart', { detail: 'now' }));
     page.whenSaved().then(function () { location.reload(); });
   };
 
