@@ -11,6 +11,10 @@
 # transfer (await_suspend returning a handle) only as a guaranteed tail call. Both need a browser
 # from 2023 on (Chrome 112, Firefox 121, Safari 18.2).
 add_compile_options(-fwasm-exceptions -mtail-call)
+# Source paths in the code (assertion messages) are written relative to the checkout, so two builds
+# of one commit in different folders are the same code with the same hash, and returning players do
+# not download it again.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 add_link_options(-fwasm-exceptions -mtail-call)
 # The C++ library of Emscripten 3.1.6 lacks <coroutine>; web_include has one over clang's builtins.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/src/engine/backends/sdl/web_include)

@@ -114,7 +114,7 @@ void BuildPlayScene() {
   if (auto* r = gm->mGameStarAmount->GetComponent<UIRect>()) r->anchor = {0.f, 1.f};
   gm->mGameStarAmount->align = -1;
 
-  gm->m_menuButton = ui::MakeButton(canvas, "MenuButton", UiSprite("Buttons/btn_pause"), {-80, -80}, {110, 110});
+  gm->m_menuButton = ui::MakeButton(canvas, "MenuButton", UiSprite("Buttons/btn_pause"), {-80, -80}, {124, 124});
   if (auto* r = gm->m_menuButton->GetComponent<UIRect>()) r->anchor = {1.f, 1.f};
 
   // The countdown stands on its own plates, so it reads on a light sky and the aim dots behind it

@@ -59,7 +59,7 @@ void BuildIntroScene() {
   r->anchor = {1, 0};
   r->pivot = {1, 0};
   r->anchoredPosition = {-40, 40};
-  r->size = {220, 120};
+  r->size = {220, 124};
   auto* img = skip->AddComponent<Image>();
   img->sprite = Resources::LoadSprite("Sprites/Quillmark/UI/Buttons/btn_skip");
   if (!img->sprite) img->color = {0.15f, 0.55f, 0.95f, 0.9f};

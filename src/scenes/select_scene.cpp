@@ -90,7 +90,7 @@ SelectGameSceneAndLevel* BuildSelectScene() {
   screen->m_btnNext = ui::MakeButton(canvas, "NextButton", std::string(kButtons) + "btn_next", {-110, 0}, {140, 140});
   screen->m_btnNext->object()->GetComponent<UIRect>()->anchor = {1.f, 0.5f};
   screen->m_btnHint =
-      ui::MakeButton(canvas, "HintButton", std::string(kButtons) + "btn_hint", {-100, -100}, {120, 120});
+      ui::MakeButton(canvas, "HintButton", std::string(kButtons) + "btn_hint", {-100, -100}, {124, 124});
   screen->m_btnHint->object()->GetComponent<UIRect>()->anchor = {1.f, 1.f};
 
   screen->m_levelButton = Template(OpenLevelButton);

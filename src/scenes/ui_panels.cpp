@@ -31,11 +31,11 @@ MessageBox* BuildMessageBox(SceneObject* canvas) {
   box->m_txtTitle = RibbonTitle(panel, size, size.x * 0.6f);
   box->m_txtMessage = ui::Label(panel, "Message", "", {0, 45}, {880, 290}, kBodySize, kDark);
   box->m_yesButton = ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-215, -195},
-                                    {400, 120}, "", kCaptionSize);
+                                    {400, 124}, "", kCaptionSize);
   box->m_noButton = ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {215, -195},
-                                   {400, 120}, "", kCaptionSize);
+                                   {400, 124}, "", kCaptionSize);
   box->m_okOnlyButton = ui::MakeButton(panel, "OkButton", "Sprites/Quillmark/UI/MessageBox/button_ok", {0, -195},
-                                       {400, 120}, "", kCaptionSize);
+                                       {400, 124}, "", kCaptionSize);
   box->m_txtYes = box->m_yesButton->object()->GetComponentInChildren<Text>();
   box->m_txtNo = box->m_noButton->object()->GetComponentInChildren<Text>();
   box->m_txtOkOnly = box->m_okOnlyButton->object()->GetComponentInChildren<Text>();
@@ -54,14 +54,14 @@ GameSettingController* BuildSettingsPanel(SceneObject* canvas) {
   s->m_gameSetting->interactable = false;
   s->m_btnMusic =
       ui::MakeButton(panel, "MusicButton", "Sprites/Quillmark/UI/MessageBox/music_on", {-300, 130}, {128, 128});
-  s->m_musicSlider = ui::MakeSlider(panel, "MusicSlider", {80, 130}, {520, 96});
+  s->m_musicSlider = ui::MakeSlider(panel, "MusicSlider", {80, 130}, {520, 124});
   s->m_btnSound =
       ui::MakeButton(panel, "SoundButton", "Sprites/Quillmark/UI/MessageBox/sound_on", {-300, -40}, {128, 128});
-  s->m_soundSlider = ui::MakeSlider(panel, "SoundSlider", {80, -40}, {520, 96});
+  s->m_soundSlider = ui::MakeSlider(panel, "SoundSlider", {80, -40}, {520, 124});
   s->m_btnClose =
-      ui::MakeButton(panel, "CloseButton", "Sprites/Quillmark/UI/Buttons/btn_close", {390, 300}, {110, 110});
+      ui::MakeButton(panel, "CloseButton", "Sprites/Quillmark/UI/Buttons/btn_close", {390, 300}, {124, 124});
   // The language switch shows the flag of the current language.
-  Button* lang = ui::MakeButton(panel, "LanguageButton", "Sprites/Common/flags/English", {0, -210}, {180, 120});
+  Button* lang = ui::MakeButton(panel, "LanguageButton", "Sprites/Common/flags/English", {0, -210}, {186, 124});
   lang->AddListener([s] { s->SwitchLanguage(); });
   root->SetActive(false);
   return s;
@@ -75,15 +75,15 @@ InGameMenu* BuildPauseMenu(SceneObject* canvas, GameSettingController* settings)
   auto* m = root->AddComponent<InGameMenu>();
   m->m_txtTitle = RibbonTitle(panel, size, size.x * 0.6f);
   const char* green = "Sprites/Quillmark/UI/Buttons/btn_green";
-  m->m_btnContinue = ui::MakeButton(panel, "ContinueButton", green, {0, 190}, {460, 120}, "", kCaptionSize);
-  m->m_btnRestart = ui::MakeButton(panel, "RestartButton", "Sprites/Quillmark/UI/Buttons/btn_blue", {0, 45}, {460, 120},
+  m->m_btnContinue = ui::MakeButton(panel, "ContinueButton", green, {0, 190}, {460, 124}, "", kCaptionSize);
+  m->m_btnRestart = ui::MakeButton(panel, "RestartButton", "Sprites/Quillmark/UI/Buttons/btn_blue", {0, 45}, {460, 124},
                                    "", kCaptionSize);
   m->m_btnSetting = ui::MakeButton(panel, "SettingButton", "Sprites/Quillmark/UI/Buttons/btn_purple", {0, -100},
-                                   {460, 120}, "", kCaptionSize);
+                                   {460, 124}, "", kCaptionSize);
   m->m_btnBackToHome = ui::MakeButton(panel, "BackButton", "Sprites/Quillmark/UI/Buttons/btn_orange", {0, -245},
-                                      {460, 120}, "", kCaptionSize);
+                                      {460, 124}, "", kCaptionSize);
   m->m_btnClose =
-      ui::MakeButton(panel, "CloseButton", "Sprites/Quillmark/UI/Buttons/btn_close", {330, 360}, {110, 110});
+      ui::MakeButton(panel, "CloseButton", "Sprites/Quillmark/UI/Buttons/btn_close", {330, 360}, {124, 124});
   m->m_settingController = settings;
   m->m_gameOnject = root;
   root->SetActive(false);
@@ -96,9 +96,9 @@ ExitScreen* BuildExitScreen(SceneObject* canvas) {
   SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {1000, 600});
   ui::AddImage(panel, kPanel, kPanelColor);
   e->m_yesButton =
-      ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-215, -195}, {400, 120});
+      ui::MakeButton(panel, "YesButton", "Sprites/Quillmark/UI/MessageBox/button_yes", {-215, -195}, {400, 124});
   e->m_noButton =
-      ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {215, -195}, {400, 120});
+      ui::MakeButton(panel, "NoButton", "Sprites/Quillmark/UI/MessageBox/button_no", {215, -195}, {400, 124});
   root->SetActive(false);
   return e;
 }
@@ -117,9 +117,9 @@ ResultScreen* BuildResultScreen(SceneObject* canvas, Template flowers) {
   r->m_commentTxt = ui::Label(panel, "Comment", "", {0, -65}, {900, 80}, kBodySize, {0.75f, 0.35f, 0.1f, 1});
   r->m_commentTxt->bold = true;
   r->m_mainMenuBtn = ui::MakeButton(panel, "MainMenuButton", "Sprites/Quillmark/UI/Buttons/btn_orange", {-220, -250},
-                                    {400, 120}, "", kCaptionSize);
+                                    {400, 124}, "", kCaptionSize);
   r->m_replayBtn = ui::MakeButton(panel, "ReplayButton", "Sprites/Quillmark/UI/Buttons/btn_green", {220, -250},
-                                  {400, 120}, "", kCaptionSize);
+                                  {400, 124}, "", kCaptionSize);
   r->m_mainMenuText = r->m_mainMenuBtn->object()->GetComponentInChildren<Text>();
   r->m_replayText = r->m_replayBtn->object()->GetComponentInChildren<Text>();
   r->mGif = std::move(flowers);

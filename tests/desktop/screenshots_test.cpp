@@ -1,10 +1,13 @@
 // Pictures of every screen of the game, drawn by the real SDL backend on SDL's dummy video driver
-// (software renderer), at the design shape, a phone's 19.5:9, an ultra-wide 21:9 and a 4:3 one. They are saved under
-// <build>/artifacts/screens/ for people to look at; the test checks each is a real picture.
+// (software renderer), at the design shape, a phone's 19.5:9, an ultra-wide 21:9, a 4:3 one and a
+// phone's size in CSS pixels. They are saved under <build>/artifacts/screens/ for people to look at;
+// the test checks each is a real picture and, at the phone's CSS size, that every control is big
+// enough for a finger.
 #ifdef TARROWBY_HAS_SDL
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +86,24 @@ class ScreenshotsTest : public test::FreshRun, public ::testing::WithParamInterf
       colours.insert(px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2]);
     stbi_image_free(px);
     EXPECT_GT(colours.size(), 20u) << name << " looks blank";
+    if (GetParam() == kPhoneInCssPixels) ExpectFingerSizedControls(name);
   }
+  // At a phone's size in CSS pixels (a pixel here is a CSS pixel there), every control a finger
+  // must hit is laid out, drawn and hit in a rectangle at least 44 pixels each way.
+  void ExpectFingerSizedControls(const std::string& screen) {
+    for (SceneObject* o : World::objects()) {
+      if (!o->activeInHierarchy()) continue;
+      const auto* button = o->GetComponent<Button>();
+      // (A button without a click listener is a label drawn on a button face, such as a title.)
+      const bool control = (button && button->listenerCount() > 0) || o->GetComponent<Slider>();
+      if (!control) continue;
+      const ScreenRect r = Ui::RectOf(o);
+      EXPECT_GE(std::min(r.w, r.h), kFingerPixels)
+          << screen << ": " << o->name() << " is " << r.w << " x " << r.h << " CSS px at 844 x 390";
+    }
+  }
+  static constexpr std::pair<int, int> kPhoneInCssPixels{844, 390};
+  static constexpr float kFingerPixels = 44.f;
   void Tap(const char* objectName) {
     SceneObject* o = World::Find(objectName);
     ASSERT_NE(o, nullptr) << objectName;
@@ -208,7 +228,7 @@ TEST_P(ScreenshotsTest, DialogsStarOfferAndBotLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenshotsTest,
                          ::testing::Values(std::pair{1920, 1080}, std::pair{2340, 1080}, std::pair{2560, 1080},
-                                           std::pair{1280, 960}),
+                                           std::pair{1280, 960}, std::pair{844, 390}),
                          [](const auto& info) {
                            return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });

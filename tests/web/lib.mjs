@@ -29,11 +29,12 @@ export function cacheControl(file) {
 // compressed once and kept), as a static host with precompressed files serves them.
 // setRoot(dir) switches to another folder (a new build going live); requests lists the paths asked
 // for; hold(test) keeps the answers to the paths `test` matches until release() (a slow link for
-// some files only: later content still on its way while the game plays).
+// some files only: later content still on its way while the game plays), or drops them (dropHeld).
 export async function startServer(root, { brotli = false } = {}) {
   let base = resolve(root);
   const requests = [];
   let holdTest = null;
+  let dropping = false;
   let held = [];
   const compressed = new Map();
   const brotliOf = (file) => {
@@ -44,7 +45,11 @@ export async function startServer(root, { brotli = false } = {}) {
     const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     requests.push(path);
     if (holdTest && holdTest(path)) {
-      held.push(() => answer(req, res, path));
+      if (dropping) {
+        req.socket.destroy();
+        return;
+      }
+      held.push({ go: () => answer(req, res, path), drop: () => req.socket.destroy() });
       return;
     }
     answer(req, res, path);
@@ -73,9 +78,18 @@ export async function startServer(root, { brotli = false } = {}) {
     hold: (test) => { holdTest = test; },
     release: () => {
       holdTest = null;
+      dropping = false;
       const waiting = held;
       held = [];
-      waiting.forEach((go) => go());
+      waiting.forEach((h) => h.go());
+    },
+    // Drops the connections of the held answers and of every later request for those paths until
+    // release() (a link lost mid-download).
+    dropHeld: () => {
+      dropping = true;
+      const waiting = held;
+      held = [];
+      waiting.forEach((h) => h.drop());
     },
     close: () => new Promise((ok) => { server.closeAllConnections?.(); server.close(ok); }),
   };
@@ -136,4 +150,80 @@ export async function emulateLink(cdp, link) {
   await cdp.send('Network.emulateNetworkConditions', {
     offline: false, latency: link.latencyMs, downloadThroughput: (link.mbps * 1e6) / 8, uploadThroughput: (link.mbps * 1e6) / 8,
   });
+}
+
+// Decodes a PNG as Chromium's screenshots write it (8 bits a channel, RGB or RGBA, not interlaced)
+// into {width, height, rgba}; other kinds throw.
+export function decodePng(bytes) {
+  const buf = Buffer.from(bytes);
+  if (buf.readUInt32BE(0) !== 0x89504e47) throw new Error('not a PNG');
+  let at = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < buf.length) {
+    const length = buf.readUInt32BE(at), type = buf.toString('latin1', at + 4, at + 8);
+    const body = buf.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      const depth = body[8], colour = body[9], interlace = body[12];
+      channels = colour === 6 ? 4 : colour === 2 ? 3 : 0;
+      if (depth !== 8 || !channels || interlace) throw new Error(`PNG kind ${depth}/${colour}/${interlace} is not read here`);
+    } else if (type === 'IDAT') {
+      data.push(body);
+    } else if (type === 'IEND') {
+      break;
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const px = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? px[y * stride + x - channels] : 0;
+      const b = y > 0 ? px[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? px[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      px[y * stride + x] = v & 255;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < width * height; i++) {
+    for (let k = 0; k < 3; k++) rgba[i * 4 + k] = px[i * channels + k];
+    rgba[i * 4 + 3] = channels === 4 ? px[i * channels + 3] : 255;
+  }
+  return { width, height, rgba };
+}
+
+// What a screenshot shows, in numbers: the share of pixels that are not near black, and the
+// mean colour, over the whole picture.
+export function pictureStats(png) {
+  const { width, height, rgba } = decodePng(png);
+  let lit = 0, r = 0, g = 0, b = 0;
+  for (let i = 0; i < width * height; i++) {
+    const R = rgba[i * 4], G = rgba[i * 4 + 1], B = rgba[i * 4 + 2];
+    if (R + G + B > 48) lit++;
+    r += R; g += G; b += B;
+  }
+  const n = width * height;
+  return { width, height, lit: lit / n, mean: [r / n, g / n, b / n] };
+}
+
+// How far two screenshots of the same size differ: the mean absolute difference per channel (0..255).
+export function pictureDifference(pngA, pngB) {
+  const a = decodePng(pngA), b = decodePng(pngB);
+  if (a.width !== b.width || a.height !== b.height) return 255;
+  let sum = 0;
+  for (let i = 0; i < a.rgba.length; i += 4)
+    for (let k = 0; k < 3; k++) sum += Math.abs(a.rgba[i + k] - b.rgba[i + k]);
+  return sum / ((a.rgba.length / 4) * 3);
 }

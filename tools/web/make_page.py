@@ -3,7 +3,8 @@
 
   tarrowby.<hash>.js, tarrowby.<hash>.wasm   the code, named by its content hash
   index.html         from src/app/web_index.html, with the build's file list filled in
-  manifest.webmanifest, icon-192.<hash>.png, icon-512.<hash>.png   the installable web app
+  manifest.webmanifest, icon-192.<hash>.png, icon-512.<hash>.png, icon-maskable-512.<hash>.png
+                                                                   the installable web app
   sw.js              the service worker: caches every file of this build under one cache named by
                      the build's version and deletes every other cache of the game when it takes over
 
@@ -34,10 +35,28 @@ def put_hashed(out, stem, ext, data):
     return name
 
 
+ICON_CROP = "260x260+305+135"
+
+
 def icon(logo, size):
-    # The bluebird from the top left of the logo picture, square.
-    r = subprocess.run(["convert", logo, "-crop", "290x290+190+118", "+repage", "-resize", f"{size}x{size}",
+    # The whole bluebird from the top left of the logo picture, square, with the sky around it and
+    # none of the title below.
+    r = subprocess.run(["convert", logo, "-crop", ICON_CROP, "+repage", "-resize", f"{size}x{size}",
                         "-strip", "png:-"], capture_output=True, check=True)
+    q = subprocess.run(["pngquant", "--floyd=1", "256", "-"], input=r.stdout, capture_output=True)
+    return q.stdout if q.returncode == 0 and q.stdout else r.stdout
+
+
+def maskable_icon(logo, size):
+    # For launchers that cut icons to their own shape: the bird small enough for the circle in the
+    # middle 80 % (the safe zone), blended into an even sky that fills the square to its edges.
+    bird = subprocess.run(["convert", logo, "-crop", "300x300+285+140", "+repage", "(", "-size", "300x300", "xc:black",
+                           "-fill", "white", "-draw", "ellipse 150,150 136,100 0,360", "-blur", "0x5", ")",
+                           "-alpha", "off", "-compose", "CopyOpacity", "-composite", "png:-"],
+                          capture_output=True, check=True).stdout
+    r = subprocess.run(["convert", "-size", "420x420", "gradient:#FFD3B0-#FFB3AD", "png:-", "-gravity", "center",
+                        "-compose", "Over", "-composite", "-resize", f"{size}x{size}", "-strip", "png:-"],
+                       input=bird, capture_output=True, check=True)
     q = subprocess.run(["pngquant", "--floyd=1", "256", "-"], input=r.stdout, capture_output=True)
     return q.stdout if q.returncode == 0 and q.stdout else r.stdout
 
@@ -100,27 +119,30 @@ def main(argv):
     stamp = argv[argv.index("--stamp") + 1] if "--stamp" in argv else ""
 
     for old in os.listdir(out):
-        if re.fullmatch(r"(tarrowby|icon-\d+)\.[0-9a-f]{12}\.(js|wasm|png)", old):
+        if re.fullmatch(r"(tarrowby|icon-[a-z0-9-]+)\.[0-9a-f]{12}\.(js|wasm|png)", old):
             os.remove(os.path.join(out, old))
     with open(os.path.join(link_dir, "tarrowby.js"), "rb") as fh:
         js = put_hashed(out, "tarrowby", "js", fh.read())
     with open(os.path.join(link_dir, "tarrowby.wasm"), "rb") as fh:
         wasm = put_hashed(out, "tarrowby", "wasm", fh.read())
     icons = {s: put_hashed(out, f"icon-{s}", "png", icon(logo, s)) for s in (192, 512)}
+    maskable = put_hashed(out, "icon-maskable-512", "png", maskable_icon(logo, 512))
     with open(os.path.join(out, "packages.json")) as fh:
         packages = json.load(fh)["packages"]
     listed = [{k: p[k] for k in ("name", "file", "bytes", "resources") if k in p} for p in packages]
 
     manifest = {
-        "name": "Tarrowby", "short_name": "Tarrowby", "start_url": "./", "scope": "./",
+        # The id keeps an installed copy the same app when the start address gains a query.
+        "id": "./", "name": "Tarrowby", "short_name": "Tarrowby", "start_url": "./", "scope": "./",
         "display": "fullscreen", "display_override": ["fullscreen", "standalone"], "orientation": "landscape",
         "background_color": "#000000", "theme_color": THEME,
-        "icons": [{"src": icons[s], "sizes": f"{s}x{s}", "type": "image/png", "purpose": "any"} for s in (192, 512)],
+        "icons": [{"src": icons[s], "sizes": f"{s}x{s}", "type": "image/png", "purpose": "any"} for s in (192, 512)] +
+                 [{"src": maskable, "sizes": "512x512", "type": "image/png", "purpose": "maskable"}],
     }
     with open(os.path.join(out, "manifest.webmanifest"), "w") as fh:
         json.dump(manifest, fh, indent=1)
 
-    files = ["index.html", "manifest.webmanifest", js, wasm, icons[192], icons[512]] + [p["file"] for p in listed]
+    files = ["index.html", "manifest.webmanifest", js, wasm, icons[192], icons[512], maskable] + [p["file"] for p in listed]
     version = digest(("\n".join(files) + stamp).encode())
     build = {"version": version, "js": js, "wasm": wasm, "serviceWorker": "sw.js", "packages": listed}
     head = "\n".join([

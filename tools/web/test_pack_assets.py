@@ -23,6 +23,49 @@ def packing(assets):
     return packages
 
 
+LOGO = os.path.join(ASSETS, "Sprites", "Quillmark", "Logo", "logo_screen.png")
+
+
+def border_pixels(png):
+    """The outermost ring of pixels of a PNG, as (r, g, b), read through ImageMagick."""
+    import subprocess
+    text = subprocess.run(["convert", "png:-", "-depth", "8", "txt:-"], input=png, capture_output=True,
+                          check=True).stdout.decode()
+    pixels = {}
+    for line in text.splitlines()[1:]:
+        at, _, rest = line.partition(":")
+        x, y = (int(v) for v in at.split(","))
+        rgb = rest.split("(")[1].split(")")[0].split(",")[:3]
+        pixels[(x, y)] = tuple(int(float(v)) for v in rgb)
+    size = max(x for x, _ in pixels) + 1
+    return [c for (x, y), c in pixels.items() if x in (0, size - 1) or y in (0, size - 1)]
+
+
+class IconTest(unittest.TestCase):
+    def test_the_home_screen_icon_shows_the_whole_bird_and_no_title(self):
+        import make_page
+        # On the ring the icon shows only the sky: no outline (dark), no bird (blue), no title.
+        cut = [c for c in border_pixels(make_page.icon(LOGO, 192)) if sum(c) < 300 or c[2] > c[0] + 40]
+        self.assertEqual(cut, [], "the icon's edge cuts through the bird or the title")
+
+    def test_the_maskable_icon_keeps_the_bird_inside_the_safe_circle(self):
+        import make_page
+        import subprocess
+        png = make_page.maskable_icon(LOGO, 128)
+        self.assertEqual([c for c in border_pixels(png) if sum(c) < 600 or c[2] > c[0]], [], "the sky does not fill the edge")
+        # Outside the circle of 80 % of the size there is only sky: no outline, no bird.
+        text = subprocess.run(["convert", "png:-", "-depth", "8", "txt:-"], input=png, capture_output=True,
+                              check=True).stdout.decode()
+        outside = 0
+        for line in text.splitlines()[1:]:
+            at, _, rest = line.partition(":")
+            x, y = (int(v) for v in at.split(","))
+            r, g, b = (int(float(v)) for v in rest.split("(")[1].split(")")[0].split(",")[:3])
+            if (x - 63.5) ** 2 + (y - 63.5) ** 2 > (0.4 * 128) ** 2 and (r + g + b < 450 or b > r):
+                outside += 1
+        self.assertEqual(outside, 0, "the bird reaches out of the safe circle")
+
+
 class PackingTest(unittest.TestCase):
     def test_the_committed_assets_pack_without_problems(self):
         packages = packing(ASSETS)

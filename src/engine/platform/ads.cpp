@@ -93,7 +93,7 @@ void LocalAdsProvider::BuildPanel() {
   label("Title", panel, look.title, {0, 254}, {560, 84}, 52, {1, 1, 1, 1}, 4.f);
   label("Message", panel, look.message, {0, 110}, {880, 130}, 48, kInk, 0.f);
   countdown_ = label("Countdown", panel, "", {0, -35}, {300, 130}, 110, kInk, 0.f);
-  SceneObject* skip = rect("SkipAd", panel, {0, -195}, {400, 120});
+  SceneObject* skip = rect("SkipAd", panel, {0, -195}, {400, 124});
   image(skip, look.buttonSprite, {0.95f, 0.55f, 0.1f, 1});
   label("Caption", skip, look.skip, {0, 0}, {400, 120}, 48, {1, 1, 1, 1}, 3.f);
   skip->AddComponent<Button>()->AddListener([this] { Skip(); });

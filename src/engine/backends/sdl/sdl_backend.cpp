@@ -15,6 +15,9 @@
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/resources/resources.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/backends/sdl/web_page.h"
+#endif
 
 namespace tb {
 
@@ -28,6 +31,7 @@ struct SdlBackend::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<SdlDrawer> drawer;
+  std::string fontFile;  // what the drawer draws text with ("" when SDL2_ttf did not start)
   SdlEventFeeder feeder;
   SdlEventFeeder::Sizes sizes;
   bool vsync = false;
@@ -111,6 +115,37 @@ struct SdlBackend::Impl {
   }
   int pacingFrames = 0;
   double pacingSeconds = 0;  // how long the last pacingFrames presents took
+
+  SDL_Renderer* CreateRenderer() {
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) {
+      Log::Warning(std::string("window: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+      r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    return r;
+  }
+
+#ifdef __EMSCRIPTEN__
+  // The page got its WebGL context back after losing it: everything the old renderer held on the
+  // GPU is gone, so the renderer is made again and a new drawer uploads every texture anew from
+  // the pixels the sprites keep. False when no renderer can be made.
+  bool RemakeRenderer() {
+    drawer.reset();
+    web::KeepCanvasHandlers(true);
+    SDL_DestroyRenderer(renderer);
+    renderer = CreateRenderer();
+    web::KeepCanvasHandlers(false);
+    if (!renderer) {
+      Log::Error(std::string("window: drawing cannot be restored after the graphics context was lost (") +
+                 SDL_GetError() + ")");
+      return false;
+    }
+    drawer = std::make_unique<SdlDrawer>(renderer, fontFile);
+    UpdateSizes();
+    Log::Info("window: the graphics context came back; renderer and textures made again");
+    return true;
+  }
+#endif
 };
 
 SdlBackend::SdlBackend(double fixedDt) : impl_(std::make_unique<Impl>(fixedDt)) {}
@@ -141,11 +176,7 @@ bool SdlBackend::Init(const BackendConfig& config) {
     return false;
   }
   SDL_SetWindowMinimumSize(m.window, 320, 180);
-  m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!m.renderer) {
-    Log::Warning(std::string("window: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
-    m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
-  }
+  m.renderer = m.CreateRenderer();
   if (!m.renderer) {
     Log::Error(std::string("window: no renderer (") + SDL_GetError() + ")");
     Shutdown();
@@ -163,7 +194,8 @@ bool SdlBackend::Init(const BackendConfig& config) {
     Log::Warning(std::string("text: SDL2_ttf cannot start (") + TTF_GetError() + "); labels are not drawn");
   }
   m.imgStarted = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
-  m.drawer = std::make_unique<SdlDrawer>(m.renderer, m.ttfStarted ? config.fontFile : std::string());
+  m.fontFile = m.ttfStarted ? config.fontFile : std::string();
+  m.drawer = std::make_unique<SdlDrawer>(m.renderer, m.fontFile);
   SDL_StopTextInput();  // no on-screen keyboard or IME: the game reads only a few keys
 
   m.UpdateSizes();
@@ -233,6 +265,13 @@ void SdlBackend::Present() {
   Impl& m = *impl_;
   const std::vector<DrawItem>& items = DrawList::Build();
   if (!m.renderer) return;
+#ifdef __EMSCRIPTEN__
+  if (web::GraphicsLost()) return;  // nothing can be drawn until the page has its context back
+  if (web::TakeGraphicsRestored() && !m.RemakeRenderer()) {
+    web::ReportGraphicsFailed();
+    return;
+  }
+#endif
   m.lastView = FrameView::Current();
   m.hasFrame = true;
   if (m.feeder.minimised()) return;                   // nothing to see; PumpEvents does the waiting

@@ -24,6 +24,8 @@ EM_JS(void, tb_js_frame_done, (double workMs, int drawn), { tarrowbyWeb.frameDon
 EM_JS(void, tb_js_loop_ended, (), { tarrowbyWeb.loopEnded(); });
 EM_JS(void, tb_js_start_failed, (const char* message), { tarrowbyWeb.startFailed(UTF8ToString(message)); });
 EM_JS(int, tb_js_package_ready, (const char* name), { return tarrowbyWeb.packageReady(UTF8ToString(name)) ? 1 : 0; });
+EM_JS(void, tb_js_graphics_failed, (), { tarrowbyWeb.graphicsFailed(); });
+EM_JS(void, tb_js_keep_canvas_handlers, (int keep), { tarrowbyWeb.keepCanvasHandlers(keep); });
 EM_JS(int, tb_js_resource_arriving, (const char* path),
       { return tarrowbyWeb.resourceArriving(UTF8ToString(path)) ? 1 : 0; });
 // NOLINTEND
@@ -35,6 +37,8 @@ std::function<void()> g_openAudio;
 std::function<bool()> g_frame;
 std::function<void()> g_finish;
 bool g_running = false;
+bool g_graphicsLost = false;
+bool g_graphicsRestored = false;
 
 void PersistDataFolder() { tb_js_persist_data_folder(); }
 
@@ -67,6 +71,14 @@ void SetAudioOpener(std::function<void()> open) { g_openAudio = std::move(open);
 
 void ReportStartFailure(const char* message) { tb_js_start_failed(message); }
 
+bool GraphicsLost() { return g_graphicsLost; }
+
+bool TakeGraphicsRestored() { return std::exchange(g_graphicsRestored, false); }
+
+void ReportGraphicsFailed() { tb_js_graphics_failed(); }
+
+void KeepCanvasHandlers(bool keep) { tb_js_keep_canvas_handlers(keep ? 1 : 0); }
+
 void RunMainLoop(std::function<bool()> frame, std::function<void()> finish) {
   g_frame = std::move(frame);
   g_finish = std::move(finish);
@@ -92,6 +104,20 @@ EMSCRIPTEN_KEEPALIVE void tb_web_page_hidden() { tb::web::Tick(); }
 EMSCRIPTEN_KEEPALIVE void tb_web_open_audio() {
   if (tb::web::g_openAudio) tb::web::g_openAudio();
 }
+
+// The canvas lost its WebGL context, or got it back.
+EMSCRIPTEN_KEEPALIVE void tb_web_graphics_lost() {
+  tb::web::g_graphicsLost = true;
+  tb::web::g_graphicsRestored = false;
+}
+EMSCRIPTEN_KEEPALIVE void tb_web_graphics_restored() {
+  tb::web::g_graphicsLost = false;
+  tb::web::g_graphicsRestored = true;
+}
+
+// The size the game lays out for, in pixels (for the page's tests).
+EMSCRIPTEN_KEEPALIVE int tb_web_screen_width() { return tb::Screen::width(); }
+EMSCRIPTEN_KEEPALIVE int tb_web_screen_height() { return tb::Screen::height(); }
 
 EMSCRIPTEN_KEEPALIVE int tb_web_has_focus() { return tb::Platform::hasFocus() ? 1 : 0; }
 

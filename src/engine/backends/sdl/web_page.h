@@ -1,7 +1,7 @@
 // The browser page around the game (web build only): the data folder kept in IndexedDB, the
-// browser's online state, page visibility, audio unlocked on the first touch, and the frame loop
-// driven by the browser. The page's pre-run (web_pre.js) has mounted kDataFolder and made
-// kTraceDevice before main starts; InstallPageHooks must run before the game boots.
+// browser's online state, page visibility, audio kept running from the player's touches, a lost
+// graphics context, and the frame loop driven by the browser. The page's pre-run (web_pre.js) has mounted kDataFolder
+// and made kTraceDevice before main starts; InstallPageHooks must run before the game boots.
 #pragma once
 
 #ifdef __EMSCRIPTEN__
@@ -28,6 +28,19 @@ void SetAudioOpener(std::function<void()> open);
 
 // Shows `message` on the page in place of the game (the game could not start).
 void ReportStartFailure(const char* message);
+
+// The page's WebGL context. A phone may take it away (memory pressure, an app switch); the page
+// keeps the right to have it back. While it is lost nothing can be drawn; once it is back, the
+// renderer must be made again and every texture uploaded anew (TakeGraphicsRestored is true once).
+bool GraphicsLost();
+bool TakeGraphicsRestored();
+// Drawing could not be brought back: the page shows "Tap to continue", which starts the game again
+// from the logo once the save is in IndexedDB.
+void ReportGraphicsFailed();
+// While `keep` is true, deleting the GL context leaves the canvas's input handlers in place. (The
+// runtime removes every handler on the canvas along with its context, and SDL registers its touch
+// and mouse handlers only when the window is made.)
+void KeepCanvasHandlers(bool keep);
 
 // Calls `frame` once per animation frame (so a hidden tab runs no frames) until it returns false,
 // then `finish` once. When the page is hidden, one frame runs at once so the game sees the focus

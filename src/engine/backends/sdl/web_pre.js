@@ -9,12 +9,19 @@
 //                 package is unpacked), main
 //   stats         frames, workMs (game frame time: sum, max) and intervals between frames
 //   persisted     completed IndexedDB syncs; persistPending is true while one is running
+//   whenSaved()   a promise resolved once every write so far is in IndexedDB
+//   restart()     loads the page again (the game starts from the logo) once the save is in
+//   ended         the game has quit (the page shows its goodbye); saved once that is in IndexedDB
 //   focus(), online(), audioState()   what the game currently sees
+//   screenSize()  the size in pixels the game lays out for: {w, h}
+//   graphicsLosses, graphicsRestores  how often the WebGL context was lost and came back
 //   locate(name, index)  where an object is on the page, in CSS pixels from the top left (or null)
 //   dataFiles()   the data folder's files: name -> {size, sum}
 //   packageLog    content packages as they arrived: {name, bytes, start, end}
 //   packagesAtFirstFrame  names of the packages that were in when the first frame was drawn
 //   packageStates()  package name -> 'waiting', 'fetching' or 'in'
+//   downloadFailures, connectionTrouble  failed package downloads so far; whether they now wait
+//                 for the connection (the page says so)
 var tarrowbyWeb = (function () {
   var page = (globalThis.tarrowby = globalThis.tarrowby || {});
   page.trace = page.trace || [];
@@ -48,6 +55,9 @@ var tarrowbyWeb = (function () {
     var x = HEAPF32[p >> 2], y = HEAPF32[(p >> 2) + 1];  // canvas pixels, origin bottom left
     return { x: rect.left + (x * rect.width) / canvas.width, y: rect.top + ((canvas.height - y) * rect.height) / canvas.height };
   };
+  page.screenSize = function () { return { w: _tb_web_screen_width(), h: _tb_web_screen_height() }; };
+  page.graphicsLosses = 0;
+  page.graphicsRestores = 0;
   page.dataFiles = function () {
     var out = {};
     FS.readdir(dataFolder).forEach(function (name) {
@@ -112,8 +122,26 @@ var tarrowbyWeb = (function () {
     }
   }
 
+  // A failed download (offline, a dropped link) is tried again after a pause that doubles each
+  // time, up to half a minute, also while a screen waits for the package; the browser coming back
+  // online tries at once. The page tells the player while downloads wait for the connection.
+  var failures = 0, retryTimer = 0;
+  page.downloadFailures = 0;  // failed package downloads over the visit
+  function setConnectionTrouble(trouble) {
+    if (page.connectionTrouble === trouble) return;
+    page.connectionTrouble = trouble;
+    dispatchEvent(new CustomEvent('tarrowby-connection', { detail: trouble ? 'waiting' : 'ok' }));
+  }
+  function retryNow() {
+    if (!retryTimer) return;
+    clearTimeout(retryTimer);
+    retryTimer = 0;
+    fetchNext();
+  }
+  addEventListener('online', retryNow);
+
   function fetchNext() {
-    if (fetching || !queue.length) {
+    if (fetching || retryTimer || !queue.length) {
       if (!fetching && Object.keys(packages).every(function (n) { return packages[n].state === 'in'; }))
         dispatchEvent(new Event('tarrowby-all-content'));
       return;
@@ -127,15 +155,23 @@ var tarrowbyWeb = (function () {
       return r.arrayBuffer();
     }).then(function (buffer) {
       fetching = null;
+      failures = 0;
+      setConnectionTrouble(false);
       arrived(p, start, buffer);
       fetchNext();
     }, function (err) {
-      // Offline or a failed download: the package goes back to the front and is tried again.
-      console.warn('tarrowby: ' + p.name + ' could not be downloaded; trying again', err);
+      // The package goes back to the front of the queue and waits out the pause.
+      if (!failures) console.warn('tarrowby: ' + p.name + ' could not be downloaded; trying again', err);
+      failures++;
+      page.downloadFailures++;
       fetching = null;
       p.state = 'waiting';
       queue.unshift(p.name);
-      setTimeout(fetchNext, 3000);
+      setConnectionTrouble(true);
+      retryTimer = setTimeout(function () {
+        retryTimer = 0;
+        fetchNext();
+      }, Math.min(30000, 1000 * Math.pow(2, failures - 1)));
     });
   }
 
@@ -156,6 +192,49 @@ var tarrowbyWeb = (function () {
 
   var dataFolder = '/data';
   var syncing = false, syncAgain = false;
+  var savedWaiters = [];  // called once no sync is running or due
+
+  function persistDataFolder() {
+    if (syncing) { syncAgain = true; return; }
+    syncing = true;
+    page.persistPending = true;
+    FS.syncfs(false, function done(err) {
+      if (err) console.warn('tarrowby: the data folder could not be saved to IndexedDB', err);
+      if (syncAgain) { syncAgain = false; FS.syncfs(false, done); return; }
+      syncing = false;
+      page.persistPending = false;
+      page.persisted++;
+      var waiters = savedWaiters;
+      savedWaiters = [];
+      waiters.forEach(function (w) { w(); });
+    });
+  }
+  // Resolves once every write so far is in IndexedDB.
+  page.whenSaved = function () {
+    return new Promise(function (ok) {
+      if (!FS.syncfs || !runtimeInitialized) { ok(); return; }
+      savedWaiters.push(ok);
+      persistDataFolder();
+    });
+  };
+  // Starts the game again from the logo: the page is loaded anew (from the service worker's cache
+  // once it has one) after the save is in IndexedDB.
+  // Offline before the service worker keeps a copy (early in a first visit), loading the page
+  // again would show the browser's error page instead: the page says so and loads once online.
+  page.restart = function () {
+    if (page.restarting) return;
+    if (!navigator.onLine && !(navigator.serviceWorker && navigator.serviceWorker.controller)) {
+      dispatchEvent(new CustomEvent('tarrowby-restart', { detail: 'offline' }));
+      addEventListener('online', function back() {
+        removeEventListener('online', back);
+        page.restart();
+      });
+      return;
+    }
+    page.restarting = true;
+    dispatchEvent(new CustomEvent('tarrowby-restart', { detail: 'now' }));
+    page.whenSaved().then(function () { location.reload(); });
+  };
 
   function mountDataFolder() {
     FS.mkdir(dataFolder);
@@ -190,25 +269,72 @@ var tarrowbyWeb = (function () {
     FS.mkdev('/dev/tarrowby-trace', dev);
   }
 
-  // Resumes the audio context on the first gesture. touchstart comes first so the sound of the
-  // first tap is not lost; the others cover browsers that only count a touchend or a click.
-  function unlockAudioOnGesture() {
-    var events = ['touchstart', 'touchend', 'mousedown', 'pointerup', 'keydown'];
-    function remove() {
-      events.forEach(function (e) { document.removeEventListener(e, onGesture, true); });
+  // Keeps the sound running. The sound device opens at the player's first gesture (not at start: it
+  // delayed the first frame), and a phone suspends the audio context whenever something else takes
+  // the sound (a call, the lock screen, another app): at every later gesture, and when the page is
+  // shown again, a context that is not running is resumed. Browsers let sound start only from a
+  // gesture's end (touchend, pointerup, click, a key), so touchstart alone does not try: asking
+  // without the browser's permission only logs a warning.
+  function keepAudioRunning() {
+    function allowed() {
+      var u = navigator.userActivation;
+      return !u || u.isActive || u.hasBeenActive;
     }
-    function onGesture() {
-      // The sound device opens at the first gesture (not at start: it delayed the first frame),
-      // so its audio context is made inside the gesture and may play at once.
+    function wake() {
+      if (!allowed() || document.hidden) return;
       if (runtimeInitialized) _tb_web_open_audio();
       var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
-      if (!ctx) return;
-      if (ctx.state === 'running') { remove(); return; }
-      if (ctx.state === 'suspended') {
-        ctx.resume().then(function () { if (ctx.state === 'running') remove(); }, function () {});
-      }
+      if (!ctx || ctx.state === 'running' || ctx.state === 'closed') return;
+      ctx.resume().catch(function () {});
     }
-    events.forEach(function (e) { document.addEventListener(e, onGesture, { capture: true, passive: true }); });
+    ['touchstart', 'touchend', 'pointerup', 'mousedown', 'click', 'keydown'].forEach(function (e) {
+      document.addEventListener(e, wake, { capture: true, passive: true });
+    });
+    document.addEventListener('visibilitychange', wake);
+    addEventListener('pageshow', wake);
+    addEventListener('focus', wake);
+  }
+
+  // A phone may take the WebGL context away (memory pressure, switching apps). Cancelling the
+  // event keeps the right to have it back; the game then makes its renderer again. Should it not
+  // come back within a few seconds of the page being shown, the page offers "Tap to continue",
+  // which starts the game again from the logo.
+  var graphicsLost = false, graphicsTimer = 0, heldRemoveHandlers = null;
+  function graphicsFailed() {
+    dispatchEvent(new CustomEvent('tarrowby-graphics', { detail: 'failed' }));
+  }
+  function watchGraphics() {
+    var canvas = Module['canvas'];
+    function armFallback() {
+      clearTimeout(graphicsTimer);
+      if (graphicsLost && !document.hidden) graphicsTimer = setTimeout(graphicsFailed, 3000);
+    }
+    canvas.addEventListener('webglcontextlost', function (e) {
+      e.preventDefault();
+      graphicsLost = true;
+      page.graphicsLosses++;
+      if (runtimeInitialized) _tb_web_graphics_lost();
+      armFallback();
+    });
+    canvas.addEventListener('webglcontextrestored', function () {
+      graphicsLost = false;
+      clearTimeout(graphicsTimer);
+      page.graphicsRestores++;
+      if (runtimeInitialized) _tb_web_graphics_restored();
+      dispatchEvent(new CustomEvent('tarrowby-graphics', { detail: 'back' }));
+    });
+    document.addEventListener('visibilitychange', armFallback);
+  }
+
+  // SDL sizes the canvas (its CSS size times the pixel ratio) on the window's resize events. The
+  // pixel ratio can change with no resize (a window moved to another screen, the phone's display
+  // size setting), and browsers do not all report that as an event: a few times a second the frame
+  // loop checks that the canvas's pixel size still matches its box, and when it does not, SDL is
+  // told as if the window had been resized.
+  function checkCanvasBox() {
+    var canvas = Module['canvas'], r = canvas.getBoundingClientRect(), ratio = devicePixelRatio;
+    if (canvas.width !== Math.floor(r.width * ratio) || canvas.height !== Math.floor(r.height * ratio))
+      dispatchEvent(new Event('resize'));
   }
 
   function watchOnline() {
@@ -248,20 +374,22 @@ var tarrowbyWeb = (function () {
   return {
     installPageHooks: function () {
       watchOnline();
-      unlockAudioOnGesture();
+      keepAudioRunning();
+      watchGraphics();
     },
-    persistDataFolder: function () {
-      if (syncing) { syncAgain = true; return; }
-      syncing = true;
-      page.persistPending = true;
-      FS.syncfs(false, function done(err) {
-        if (err) console.warn('tarrowby: the data folder could not be saved to IndexedDB', err);
-        if (syncAgain) { syncAgain = false; FS.syncfs(false, done); return; }
-        syncing = false;
-        page.persistPending = false;
-        page.persisted++;
-      });
+    graphicsFailed: graphicsFailed,
+    // See web::KeepCanvasHandlers.
+    keepCanvasHandlers: function (keep) {
+      if (typeof JSEvents !== 'object') return;
+      if (keep && !heldRemoveHandlers) {
+        heldRemoveHandlers = JSEvents.removeAllHandlersOnTarget;
+        JSEvents.removeAllHandlersOnTarget = function () {};
+      } else if (!keep && heldRemoveHandlers) {
+        JSEvents.removeAllHandlersOnTarget = heldRemoveHandlers;
+        heldRemoveHandlers = null;
+      }
     },
+    persistDataFolder: persistDataFolder,
     watchVisibility: function () {
       document.addEventListener('visibilitychange', function () { if (document.hidden) _tb_web_page_hidden(); });
     },
@@ -270,6 +398,7 @@ var tarrowbyWeb = (function () {
       if (s.last) { s.intervalMsSum += now - s.last; s.intervals++; }
       s.last = now;
       s.frames++;
+      if (s.frames % 8 === 0) checkCanvasBox();
       s.workMsSum += workMs;
       if (workMs > s.workMsMax) s.workMsMax = workMs;
       if (drawn && page.firstFrameMs === null) {
@@ -298,7 +427,12 @@ var tarrowbyWeb = (function () {
       fetchSoon(name);
       return true;
     },
-    loopEnded: function () { page.ended = true; },
+    // The game has quit. A page cannot close itself, so it says goodbye and offers to play again.
+    loopEnded: function () {
+      page.ended = true;
+      page.whenSaved().then(function () { page.saved = true; });
+      dispatchEvent(new Event('tarrowby-ended'));
+    },
     startFailed: function (message) { dispatchEvent(new CustomEvent('tarrowby-failed', { detail: message })); },
   };
 })();
