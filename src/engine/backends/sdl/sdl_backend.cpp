@@ -47,6 +47,15 @@ struct SdlBackend::Impl {
   bool shownValid = false;
   long presented = 0;
 
+  void Handle(const SDL_Event& e) {
+    feeder.Handle(e, sizes);
+    // A window shown again or uncovered may have lost its picture: the next frame is drawn.
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+         e.window.event == SDL_WINDOWEVENT_RESTORED))
+      shownValid = false;
+  }
+
   bool SameAsShown(const std::vector<DrawItem>& items, const FrameView& view) const {
     if (!shownValid || items.size() != shownItems.size()) return false;
     const FrameView& a = shownView;
@@ -142,6 +151,7 @@ struct SdlBackend::Impl {
     }
     drawer = std::make_unique<SdlDrawer>(renderer, fontFile);
     UpdateSizes();
+    shownValid = false;  // the new context shows nothing yet: the next frame is drawn
     Log::Info("window: the graphics context came back; renderer and textures made again");
     return true;
   }
@@ -229,21 +239,21 @@ void SdlBackend::PumpEvents() {
 #ifndef __EMSCRIPTEN__
   // Minimised or hidden: nothing is drawn, so wait for an event (up to 0.1 s) instead of spinning.
   if (m.feeder.minimised() && SDL_WaitEventTimeout(&e, 100)) {
-    m.feeder.Handle(e, m.sizes);
+    m.Handle(e);
   }
   // Idle (paused, or focus lost): nothing changes until the player acts, so wait for an event for
   // up to half a second, and let Present skip redrawing a frame that no event touched.
   m.idleWithoutEvent = false;
   if (Platform::idleHint() && !m.feeder.minimised()) {
     if (SDL_WaitEventTimeout(&e, 500)) {
-      m.feeder.Handle(e, m.sizes);
+      m.Handle(e);
     } else {
       m.idleWithoutEvent = true;
     }
   }
 #endif
   while (SDL_PollEvent(&e)) {
-    m.feeder.Handle(e, m.sizes);
+    m.Handle(e);
     if (m.feeder.sizeChanged()) {
       m.feeder.ClearSizeChanged();
       m.UpdateSizes();
