@@ -58,7 +58,7 @@ class SdlAudioDevice : public IAudioDevice {
   // Every decoded chunk, freed when the device closes (clips can outlive the mixer).
   std::vector<std::weak_ptr<ChunkHolder>> chunks_;
   std::vector<std::weak_ptr<ChunkHolder>> converting_;  // in the order they were asked for
-  std::size_t convertBudget_ = kConvertFramesPerSync;  // frames left to convert in this Sync
+  std::size_t convertBudget_ = kConvertFramesPerSync;   // frames left to convert in this Sync
   std::set<std::string> failedClips_;
   bool warnedNoChannel_ = false;
 };
