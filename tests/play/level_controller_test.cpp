@@ -29,11 +29,15 @@ TEST_F(LevelControllerTest, CountdownShowsThreeTwoOneGoAndItsLastFrameIsAlreadyP
   ASSERT_EQ(State(), READY_TO_PLAY);
   std::vector<std::string> shown{gm->m_readyTiming->text};
   std::vector<GAME_STATE> states{State()};
+  std::vector<int> captionUnderGo;  // frames that show "Ready" over "Go!"
   for (int f = 2; f <= kCountdownFrames; ++f) {
     Frames(1);
     shown.push_back(gm->m_readyTiming->text);
     states.push_back(State());
+    if (shown.back() == "Go!" && gm->m_readyText->object()->activeInHierarchy()) captionUnderGo.push_back(f);
   }
+  EXPECT_TRUE(captionUnderGo.empty()) << "the \"Ready\" caption leaves when \"Go!\" comes, first at frame "
+                                      << (captionUnderGo.empty() ? 0 : captionUnderGo.front());
   // A whole second each of "3", "2" and "1", then "Go!" in the last half second, including the
   // frame that starts play.
   std::vector<std::string> expected;
