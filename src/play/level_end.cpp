@@ -86,10 +86,12 @@ void GameManager::OnLevelFinish() {
           CountedText("TEXT_EXCHANGE_STAR_TO_CONTINUE", "TEXT_EXCHANGE_ONE_STAR_TO_CONTINUE", info.starToSpend);
       msg = Replace(msg, "%star", info.starToSpend);
       msg = Replace(msg, "%time", info.timeToEarn);
+      // The button names the same count as the question above it ("Use 1 star").
+      const std::string use = Replace(CountedText("TEXT_MENU_USE_STAR", "TEXT_MENU_USE_ONE_STAR", info.starToSpend),
+                                      "%star", info.starToSpend);
       ShowOffer(
           LocaleManager::GetLocalizedString("TEXT_TITLE_STAR_OFFER"), msg, [this] { OnPlayerAcceptedSpendStar(); },
-          [this] { OnPlayerCancelSpendStar(); }, LocaleManager::GetLocalizedString("TEXT_MENU_USE_STAR"),
-          LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
+          [this] { OnPlayerCancelSpendStar(); }, use, LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
       TraceOffer("star");
       return;
     }
@@ -115,10 +117,11 @@ void GameManager::OnLevelFinish() {
     msg = Replace(msg, "%score", info.pointNeed);
     msg = Replace(msg, "%time", info.timeToEarn);
   }
+  // A won level is not given up by declining the chance at another star.
   ShowOffer(
       LocaleManager::GetLocalizedString("TEXT_TITLE_ADS_OFFER"), msg, [this] { OnPlayerAcceptedViewAds(); },
       [this] { OnPlayerCanceledViewAds(); }, LocaleManager::GetLocalizedString("TEXT_MENU_VIEW_ADS"),
-      LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
+      LocaleManager::GetLocalizedString(m_isLevelCompleted ? "TEXT_MENU_NO_THANKS" : "TEXT_MENU_GIVEUP"));
   TraceOffer("ads");
 }
 
