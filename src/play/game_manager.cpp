@@ -367,6 +367,7 @@ void GameManager::Update() {
   SetMenuIconEnable();
   HandleBackKey();
   StartArrivedMusic();
+  ShowAdWait();
 
   GameStateManager& flow = Flow();
   const float dt = Time::deltaTime();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "config/game_configurations.h"
+#include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/render/render.h"
 #include "engine/scene/world.h"
@@ -148,6 +149,15 @@ void GameManager::OnPlayerAcceptedSpendStar() {
   StarManager::Instance().SpendStar(m_currentGameId, StarManager::Instance().GetStarInfo().starToSpend);
   UpdateStarAmount();
   m_allowExtraTime = false;
+}
+
+void GameManager::ShowAdWait() {
+  constexpr float kRingDegreesPerSecond = -600.f;
+  AdsManager* ads = AdsManager::Instance();
+  const bool waiting = ads && ads->IsWaiting();
+  if (!m_adWaitIndicator) return;
+  if (m_adWaitIndicator->activeSelf() != waiting) m_adWaitIndicator->SetActive(waiting);
+  if (waiting && m_adWaitRing) m_adWaitRing->object()->Rotate(kRingDegreesPerSecond * Time::deltaTime());
 }
 
 void GameManager::OnPlayerAcceptedViewAds() {

@@ -141,6 +141,10 @@ void BuildPlayScene() {
   GameSettingController* settings = panels::BuildSettingsPanel(panels);
   gm->m_ingameMenu = panels::BuildPauseMenu(panels, settings);
   gm->m_messageBox = panels::BuildMessageBox(panels);
+  // Shown while an accepted ad is being fetched, so the frozen level is seen to wait.
+  Image* ring = nullptr;
+  gm->m_adWaitIndicator = panels::BuildLoadingIndicator(panels, ring);
+  gm->m_adWaitRing = ring;
 }
 
 }  // namespace tb

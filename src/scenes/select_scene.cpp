@@ -54,16 +54,6 @@ SceneObject* LockedLevelButton(SceneObject* parent) {
   return LevelButtonRoot(parent, SelectGameSceneAndLevel::kLockedButtonTag, std::string(kLevelSelect) + "level_locked");
 }
 
-SceneObject* LoadingIndicator(SceneObject* canvas, Image*& ring) {
-  SceneObject* root = ui::Shade(canvas, "Loading", 0.45f);
-  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {520, 300});
-  ui::AddImage(panel, "Sprites/Quillmark/UI/Panels/panel_loading", {0.12f, 0.16f, 0.3f, 0.97f});
-  SceneObject* spinner = ui::Rect(panel, "Ring", {0, 0}, {160, 160});
-  ring = ui::AddImage(spinner, "Sprites/Quillmark/UI/loading_ring", {1, 1, 1, 0.9f});
-  root->SetActive(false);
-  return root;
-}
-
 }  // namespace
 
 SelectGameSceneAndLevel* BuildSelectScene() {
@@ -98,7 +88,7 @@ SelectGameSceneAndLevel* BuildSelectScene() {
 
   // Drawn over the grid in this order: loading, exit question, no-Internet message on top.
   Image* ring = nullptr;
-  screen->m_loadingObject = LoadingIndicator(canvas, ring);
+  screen->m_loadingObject = panels::BuildLoadingIndicator(canvas, ring);
   screen->m_fullTimeImage = ring;
   screen->m_exitPopup = panels::BuildMessageBox(canvas);
   screen->m_exitPopup->object()->set_name("ExitPopup");

@@ -341,6 +341,7 @@ const std::map<std::string, std::set<std::string>>& KeyTable() {
       {"TEXT_MENU_CANCEL", {}},
       {"TEXT_AD_TITLE", {}},
       {"TEXT_AD_MESSAGE", {}},
+      {"TEXT_AD_MESSAGE_RESULT", {}},
       {"TEXT_AD_SKIP", {}},
   };
   return table;

@@ -63,6 +63,18 @@ class LevelEndTest : public PlayTest {
   }
 
   static bool Shown(const Component* c) { return c && c->object()->activeInHierarchy(); }
+  // The text the placeholder ad's panel tells the player, "" when no panel shows.
+  static std::string AdPanelMessage() {
+    SceneObject* o = World::Find("LocalAdPanel");
+    for (const char* name : {"Shade", "Panel", "Message"}) {
+      SceneObject* next = nullptr;
+      for (SceneObject* c : o ? o->children() : std::vector<SceneObject*>{})
+        if (c->name() == name) next = c;
+      o = next;
+    }
+    const Text* t = o ? o->GetComponent<Text>() : nullptr;
+    return t ? t->text : std::string();
+  }
   static bool BoxShown(GameManager* gm) { return Shown(gm->m_messageBox.get()); }
   static bool ResultShown(GameManager* gm) { return Shown(gm->m_resultScreen.get()); }
 };
@@ -272,7 +284,14 @@ TEST_F(LevelEndTest, AnAcceptedAdContinuesWhenFinishedOrSkippedAndEndsTheLevelWh
     gm->m_messageBox->m_yesButton->Press();
     EXPECT_FALSE(gm->m_allowExtraTime);
     EXPECT_FALSE(BoxShown(gm));
+    Frames(1);
+    // The frozen level is seen to wait while the ad is fetched; a shown ad tells that play goes on.
+    EXPECT_EQ(gm->m_adWaitIndicator->activeInHierarchy(), c.ads == LocalAdsMode::NoContent);
+    if (c.ads == LocalAdsMode::Ready) {
+      EXPECT_EQ(AdPanelMessage(), "Your game goes on right after this.");
+    }
     for (int f = 0; f < c.frames && State() == LEVEL_FINISH; ++f) Frames(1);
+    EXPECT_FALSE(gm->m_adWaitIndicator->activeInHierarchy()) << "the wait is over";
     if (c.continues) {
       EXPECT_EQ(State(), READY_TO_PLAY);
       EXPECT_GT(gm->m_readyRemainingTime, 3.0f - 2.5f / 64.f);
@@ -319,6 +338,7 @@ TEST_F(LevelEndTest, EverySecondFailureShowsAnAdBeforeTheResult) {
   EXPECT_TRUE(Provider().IsShowing());
   EXPECT_EQ(GameManager::m_levelFailedCount, 0);
   EXPECT_TRUE(again->m_shouldShowResultScreen);
+  EXPECT_EQ(AdPanelMessage(), "Your result comes right after this.") << "the result comes next, not more play";
   Frames(5 * 64 - 8);
   EXPECT_FALSE(ResultShown(again));
   Frames(16);
