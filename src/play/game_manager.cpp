@@ -402,6 +402,10 @@ void GameManager::Update() {
   }
 }
 
+bool GameManager::IsGoShown() const {
+  return Flow().m_gameState() == READY_TO_PLAY && m_readyRemainingTime > 0.f && m_readyRemainingTime <= kGoShownBefore;
+}
+
 void GameManager::ShowCountdown() {
   // Whole seconds "3", "2", "1", then "Go!" for the last half second; also after a continue.
   const float left = m_readyRemainingTime;

@@ -87,6 +87,8 @@ class GameManager : public Component {
   void SetBackground(int sceneIdx);
   void UpdateStarAmount();
   void SetReadyTextVisible(bool visible);
+  // The countdown shows "Go!" (its last half second): a gun released now fires, as "Go!" says.
+  bool IsGoShown() const;
   void ShowIngameMenu();
   void HandleBackKey();
   void SetMenuIconEnable();
