@@ -6,6 +6,7 @@
 #include "engine/core/trace.h"
 #include "engine/platform/ads.h"
 #include "engine/resources/resources.h"
+#include "engine/scene/world.h"
 #include "engine/ui/ui.h"
 #include "flow/game_state_manager.h"
 #include "flow/startup.h"
@@ -51,7 +52,9 @@ void WireServices(const Options& options) {
       if (!t.empty()) out = std::move(t);
     };
     text("TEXT_AD_TITLE", look.title);
-    text("TEXT_AD_MESSAGE", look.message);
+    // The ad the failure count shows leads to the result screen, not back into the game.
+    const GameManager* level = World::FindObjectOfType<GameManager>();
+    text(level && level->m_shouldShowResultScreen ? "TEXT_AD_MESSAGE_RESULT" : "TEXT_AD_MESSAGE", look.message);
     text("TEXT_AD_SKIP", look.skip);
     return look;
   });

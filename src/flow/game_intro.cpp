@@ -1,5 +1,7 @@
 #include "flow/game_intro.h"
 
+#include <algorithm>
+
 #include "config/game_configurations.h"
 #include "engine/audio/sound_manager.h"
 #include "engine/core/time.h"
@@ -46,8 +48,15 @@ void GameIntro::ScaleObject() {
   if (!sr || !sr->sprite) return;
   const Vec2 size = sr->sprite->size();
   intro_object->set_position({0, 0, 0});
-  // Covering, not stretched: the slides keep their text inside the part every screen shape shows.
-  intro_object->set_localScale(ScaleUtil::GetCoverSpriteScale(size.x, size.y));
+  // Covering, not stretched: the slides keep their text inside the middle three quarters of their
+  // width, which every landscape screen down to 4:3 shows. A narrower window (a portrait one)
+  // fits that middle part to its width instead, with the camera's background above and below.
+  const Vec3 cover = ScaleUtil::GetCoverSpriteScale(size.x, size.y);
+  const float visibleWidth = 2.f * Camera::orthographicSize() * static_cast<float>(Screen::width()) /
+                             static_cast<float>(std::max(1, Screen::height()));
+  const float fit = visibleWidth / (size.x * kSlideSafeWidthShare);
+  const float k = std::min(cover.x, fit);
+  intro_object->set_localScale({k, k, 1.f});
 }
 
 void GameIntro::Update() {

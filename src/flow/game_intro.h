@@ -17,6 +17,8 @@ namespace tb {
 class GameIntro : public Component {
  public:
   static constexpr const char* kIntroSoundPath = "AudioClips/Quillmark/BackgroundMusics/daft_cat";
+  // The share of a slide's width, around its middle, that holds its text: always on screen.
+  static constexpr float kSlideSafeWidthShare = 0.75f;
 
   std::string basePath = "Sprites/Quillmark/GameIntro/";  // extended by "<language>/" at start
   std::string language;

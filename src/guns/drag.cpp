@@ -7,6 +7,7 @@
 #include "engine/scene/world.h"
 #include "flow/game_state_manager.h"
 #include "guns/gun_internal.h"
+#include "play/game_manager.h"
 
 namespace tb {
 namespace {
@@ -98,7 +99,9 @@ void Drag::SetDirection() {
 
 void Drag::MouseUpAction() {
   _isReset = false;
-  if (GameStateManager::Instance()->m_gameState() == GAME_PLAY) {
+  // "Go!" on screen already means go: a release then is not dropped.
+  GameManager* level = World::FindObjectOfType<GameManager>();
+  if (GameStateManager::Instance()->m_gameState() == GAME_PLAY || (level && level->IsGoShown())) {
     // The bullet starts where the holder or the gun is at this moment, before it springs back.
     if (GunManager* g = guns::GunOf(gun)) g->Shoot();
   }

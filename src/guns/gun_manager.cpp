@@ -237,9 +237,13 @@ void GunManager::CreatePathPoints() {
       break;  // the folder itself names no sprite: the points show nothing
   }
   std::shared_ptr<Sprite> sprite = Resources::LoadSprite(path);
+  // The bot's aim reads as the bot's, not as a second line of the player's: smaller, faint dots in
+  // the silver of its coin.
+  const float k = isBot ? kBotPathPointShare : 1.f;
   for (auto& slot : points) {
     SceneObject* p = NewSpriteObject("PathPoint", sprite, guns::kPathPointOrder);
-    p->set_localScale({pathBulletScale, pathBulletScale, 1.f});
+    p->set_localScale({pathBulletScale * k, pathBulletScale * k, 1.f});
+    if (isBot) p->GetComponent<SpriteRenderer>()->color = kBotPathPointColor;
     slot = p;
   }
 }

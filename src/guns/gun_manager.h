@@ -59,6 +59,9 @@ class GunManager : public Component {
   std::string hitSoundPath = "AudioClips/Quillmark/Guns/gun_hit";
   Template effect;  // hit effect, cloned where this gun's bullet kills
   bool isBot = false;
+  // The bot's aim dots: this share of the player's size, in this tint (faint silver).
+  static constexpr float kBotPathPointShare = 0.6f;
+  static constexpr Rgba kBotPathPointColor{0.8f, 0.8f, 0.95f, 0.55f};
   std::string gunTag;
   float gunOffset = 0.f;        // world units, horizontal, from the template position
   Vec4 controllerTouchBound{};  // x min x, y max x, z min y, w max y (world units)

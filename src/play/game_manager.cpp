@@ -378,6 +378,7 @@ void GameManager::Update() {
   SetMenuIconEnable();
   HandleBackKey();
   StartArrivedMusic();
+  ShowAdWait();
 
   GameStateManager& flow = Flow();
   const float dt = Time::deltaTime();
@@ -389,9 +390,7 @@ void GameManager::Update() {
     ShowCountdown();
     if (m_readyRemainingTime <= 0.f) {
       flow.set_m_gameState(GAME_PLAY);
-      // The caption goes with the countdown; "Go!" stays a moment into play.
-      if (m_readyText && m_readyText->object()) m_readyText->object()->SetActive(false);
-      m_goHeldFor = 0.f;
+      m_goHeldFor = 0.f;  // "Go!" stays a moment into play
     }
   }
   if (flow.m_gameState() == GAME_PLAY) {
@@ -414,6 +413,10 @@ void GameManager::Update() {
   }
 }
 
+bool GameManager::IsGoShown() const {
+  return Flow().m_gameState() == READY_TO_PLAY && m_readyRemainingTime > 0.f && m_readyRemainingTime <= kGoShownBefore;
+}
+
 void GameManager::ShowCountdown() {
   // Whole seconds "3", "2", "1", then "Go!" for the last half second; also after a continue.
   const float left = m_readyRemainingTime;
@@ -424,7 +427,9 @@ void GameManager::ShowCountdown() {
   if (m_readyTiming->text == text && m_countdownShown) return;
   m_readyTiming->text = text;
   m_countdownShown = true;
-  // The digits sit on a round badge; "Go!" (longer in some languages) stands free on a wide line.
+  // The digits sit on a round badge; "Go!" (longer in some languages) stands free on a wide line,
+  // and the "Ready" caption leaves with the last number: "Go!" is not "ready" any more.
+  if (go && m_readyText && m_readyText->object()) m_readyText->object()->SetActive(false);
   if (SceneObject* o = m_readyTiming->object()) {
     if (auto* badge = o->GetComponent<Image>()) badge->set_enabled(!go);
     if (auto* rect = o->GetComponent<UIRect>()) rect->size.x = go ? kGoWidth : rect->size.y;

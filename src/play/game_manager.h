@@ -20,6 +20,7 @@ namespace tb {
 class AudioSource;
 class Button;
 class GameSettingController;
+class Image;
 class InGameMenu;
 class MessageBox;
 class ResultScreen;
@@ -45,7 +46,9 @@ class GameManager : public Component {
   bool USE_CHEAT = false;  // every level lasts 10 s of play; the time bar still shows the configured limit
   Ref<InGameMenu> m_ingameMenu;
   Ref<ResultScreen> m_resultScreen;
-  Ref<MessageBox> m_messageBox;  // network message and continue offers
+  Ref<MessageBox> m_messageBox;        // network message and continue offers
+  Ref<SceneObject> m_adWaitIndicator;  // loading indicator while an ad is being fetched
+  Ref<Image> m_adWaitRing;             // its turning ring
   Ref<Button> m_menuButton;
   Ref<ScoreBoard> m_scorePanel;
   Ref<Text> m_readyText;             // caption of the countdown
@@ -87,6 +90,8 @@ class GameManager : public Component {
   void SetBackground(int sceneIdx);
   void UpdateStarAmount();
   void SetReadyTextVisible(bool visible);
+  // The countdown shows "Go!" (its last half second): a gun released now fires, as "Go!" says.
+  bool IsGoShown() const;
   void ShowIngameMenu();
   void HandleBackKey();
   void SetMenuIconEnable();
@@ -162,6 +167,7 @@ class GameManager : public Component {
   // Countdown and last-seconds feedback; no rule depends on them.
   void ShowCountdown();                   // the digits or "Go!", with a tick when the text changes
   void StartArrivedMusic();               // plays the level music once its download is in
+  void ShowAdWait();                      // the loading indicator while an ad is being fetched
   void WarnLastSeconds(float remaining);  // ticks and pulses the time text in the last seconds
   float m_goHeldFor = -1.f;               // seconds "Go!" has stayed into play; -1 when not shown
   bool m_countdownShown = false;          // the countdown text has been set since it was shown

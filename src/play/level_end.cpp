@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "config/game_configurations.h"
+#include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/render/render.h"
 #include "engine/scene/world.h"
@@ -86,10 +87,12 @@ void GameManager::OnLevelFinish() {
           CountedText("TEXT_EXCHANGE_STAR_TO_CONTINUE", "TEXT_EXCHANGE_ONE_STAR_TO_CONTINUE", info.starToSpend);
       msg = Replace(msg, "%star", info.starToSpend);
       msg = Replace(msg, "%time", info.timeToEarn);
+      // The button names the same count as the question above it ("Use 1 star").
+      const std::string use = Replace(CountedText("TEXT_MENU_USE_STAR", "TEXT_MENU_USE_ONE_STAR", info.starToSpend),
+                                      "%star", info.starToSpend);
       ShowOffer(
           LocaleManager::GetLocalizedString("TEXT_TITLE_STAR_OFFER"), msg, [this] { OnPlayerAcceptedSpendStar(); },
-          [this] { OnPlayerCancelSpendStar(); }, LocaleManager::GetLocalizedString("TEXT_MENU_USE_STAR"),
-          LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
+          [this] { OnPlayerCancelSpendStar(); }, use, LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
       TraceOffer("star");
       return;
     }
@@ -115,10 +118,11 @@ void GameManager::OnLevelFinish() {
     msg = Replace(msg, "%score", info.pointNeed);
     msg = Replace(msg, "%time", info.timeToEarn);
   }
+  // A won level is not given up by declining the chance at another star.
   ShowOffer(
       LocaleManager::GetLocalizedString("TEXT_TITLE_ADS_OFFER"), msg, [this] { OnPlayerAcceptedViewAds(); },
       [this] { OnPlayerCanceledViewAds(); }, LocaleManager::GetLocalizedString("TEXT_MENU_VIEW_ADS"),
-      LocaleManager::GetLocalizedString("TEXT_MENU_GIVEUP"));
+      LocaleManager::GetLocalizedString(m_isLevelCompleted ? "TEXT_MENU_NO_THANKS" : "TEXT_MENU_GIVEUP"));
   TraceOffer("ads");
 }
 
@@ -145,6 +149,15 @@ void GameManager::OnPlayerAcceptedSpendStar() {
   StarManager::Instance().SpendStar(m_currentGameId, StarManager::Instance().GetStarInfo().starToSpend);
   UpdateStarAmount();
   m_allowExtraTime = false;
+}
+
+void GameManager::ShowAdWait() {
+  constexpr float kRingDegreesPerSecond = -600.f;
+  AdsManager* ads = AdsManager::Instance();
+  const bool waiting = ads && ads->IsWaiting();
+  if (!m_adWaitIndicator) return;
+  if (m_adWaitIndicator->activeSelf() != waiting) m_adWaitIndicator->SetActive(waiting);
+  if (waiting && m_adWaitRing) m_adWaitRing->object()->Rotate(kRingDegreesPerSecond * Time::deltaTime());
 }
 
 void GameManager::OnPlayerAcceptedViewAds() {

@@ -36,6 +36,11 @@ void Bar(SceneObject* panel, const char* fillName, const char* bgSprite, const c
   ui::AddImage(ui::Rect(panel, fillName, pos, size), UiSprite(fillSprite), fillColor);
 }
 
+// The boards' picture is a rim around a dark inner field that spans x within 26 design pixels of
+// the sides and y from -32 to +44 around the board's centre (its drop shadow is below): every
+// number stands inside that field with room for its rim.
+constexpr float kBoardFieldMiddle = 6.f;
+
 // Layout 1: score against the target, time bar, star bar, the player's coin icon.
 SceneObject* BuildSingleBoard(SceneObject* board) {
   SceneObject* p = ui::Rect(board, "ScoreBoard_1", {0, 0}, {860, 140});
@@ -44,11 +49,12 @@ SceneObject* BuildSingleBoard(SceneObject* board) {
   Field(p, "PlayerCurrentScore", {-265, 0}, {130, 90}, kHudNumberSize + 4);
   ui::Outlined(ui::Label(p, "Slash", "/", {-197, 0}, {30, 90}, kHudNumberSize - 8), 3.f);
   Field(p, "TargetScore", {-135, 0}, {110, 90}, kHudNumberSize, {1, 0.9f, 0.5f, 1});
-  Bar(p, "FullTime", "Bars/time_bar_bg", "Bars/time_bar_fill", {135, 28}, {380, 36}, {0.2f, 0.2f, 0.2f, 1},
+  Bar(p, "FullTime", "Bars/time_bar_bg", "Bars/time_bar_fill", {110, 28}, {330, 36}, {0.2f, 0.2f, 0.2f, 1},
       {0.3f, 0.8f, 0.3f, 1});
-  Bar(p, "ScoreFullStar", "Bars/star_bar_bg", "Bars/star_bar_fill", {135, -28}, {380, 36}, {0.2f, 0.2f, 0.2f, 1},
+  Bar(p, "ScoreFullStar", "Bars/star_bar_bg", "Bars/star_bar_fill", {110, -28}, {330, 36}, {0.2f, 0.2f, 0.2f, 1},
       {1, 0.85f, 0.2f, 1});
-  Field(p, "RemainTime", {378, 0}, {110, 90}, kHudNumberSize);
+  // Two digits and their rim end well inside the field's right edge.
+  Field(p, "RemainTime", {336, 0}, {110, 90}, kHudNumberSize);
   p->SetActive(false);
   return p;
 }
@@ -58,11 +64,12 @@ SceneObject* BuildVersusBoard(SceneObject* board) {
   SceneObject* p = ui::Rect(board, "ScoreBoard_2", {0, 0}, {1160, 140});
   ui::AddImage(p, UiSprite("Panels/scoreboard_versus"), {0.1f, 0.15f, 0.3f, 0.8f});
   ui::AddImage(ui::Rect(p, "player_coins", {-510, 0}, {96, 96}), UiSprite("coin_player"), {1, 0.8f, 0.1f, 1});
-  Field(p, "PlayerName", {-330, 32}, {260, 56}, 48);
-  Field(p, "PlayerScore", {-330, -26}, {200, 72}, kHudNumberSize);
-  Field(p, "RemainTime", {0, 0}, {160, 100}, kHudNumberSize + 8);
-  Field(p, "BotName", {330, 32}, {260, 56}, 48);
-  Field(p, "BotScore", {330, -26}, {200, 72}, kHudNumberSize);
+  // Name and score side by side: the field is too low for a name above a score.
+  Field(p, "PlayerName", {-375, kBoardFieldMiddle}, {150, 72}, 48);
+  Field(p, "PlayerScore", {-225, kBoardFieldMiddle}, {140, 72}, kHudNumberSize);
+  Field(p, "RemainTime", {0, kBoardFieldMiddle}, {160, 76}, kHudNumberSize + 8);
+  Field(p, "BotScore", {225, kBoardFieldMiddle}, {140, 72}, kHudNumberSize);
+  Field(p, "BotName", {375, kBoardFieldMiddle}, {150, 72}, 48);
   ui::AddImage(ui::Rect(p, "bot_coins", {510, 0}, {96, 96}), UiSprite("coin_bot"), {0.7f, 0.7f, 0.9f, 1});
   p->SetActive(false);
   return p;
@@ -117,13 +124,13 @@ void BuildPlayScene() {
   gm->m_menuButton = ui::MakeButton(canvas, "MenuButton", UiSprite("Buttons/btn_pause"), {-80, -80}, {124, 124});
   if (auto* r = gm->m_menuButton->GetComponent<UIRect>()) r->anchor = {1.f, 1.f};
 
-  // The countdown stands on its own plates, so it reads on a light sky and the aim dots behind it
-  // never cross the letters: a banner for the caption, a round badge for the digits.
+  // The countdown stands on its own solid plates, so it reads on a light sky and the aim dots behind
+  // it never cross the letters: a banner for the caption, a round badge for the digits.
   gm->m_readyText = ui::Outlined(ui::Label(canvas, "ReadyText", "", {0, 190}, {700, 96}, 72), 5.f);
   ui::AddImage(gm->m_readyText->object(), UiSprite("Panels/title_banner"), {0.35f, 0.2f, 0.55f, 0.9f})->raycastTarget =
       false;
   gm->m_readyTiming = ui::Outlined(ui::Label(canvas, "ReadyTiming", "", {0, -40}, {260, 260}, 170), 7.f);
-  ui::AddImage(gm->m_readyTiming->object(), UiSprite("Panels/countdown_badge"), {0.24f, 0.2f, 0.35f, 0.85f})
+  ui::AddImage(gm->m_readyTiming->object(), UiSprite("Panels/countdown_badge"), {0.24f, 0.2f, 0.35f, 1})
       ->raycastTarget = false;
   gm->m_readyText->object()->SetActive(false);
   gm->m_readyTiming->object()->SetActive(false);
@@ -134,6 +141,10 @@ void BuildPlayScene() {
   GameSettingController* settings = panels::BuildSettingsPanel(panels);
   gm->m_ingameMenu = panels::BuildPauseMenu(panels, settings);
   gm->m_messageBox = panels::BuildMessageBox(panels);
+  // Shown while an accepted ad is being fetched, so the frozen level is seen to wait.
+  Image* ring = nullptr;
+  gm->m_adWaitIndicator = panels::BuildLoadingIndicator(panels, ring);
+  gm->m_adWaitRing = ring;
 }
 
 }  // namespace tb

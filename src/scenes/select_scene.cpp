@@ -54,16 +54,6 @@ SceneObject* LockedLevelButton(SceneObject* parent) {
   return LevelButtonRoot(parent, SelectGameSceneAndLevel::kLockedButtonTag, std::string(kLevelSelect) + "level_locked");
 }
 
-SceneObject* LoadingIndicator(SceneObject* canvas, Image*& ring) {
-  SceneObject* root = ui::Shade(canvas, "Loading", 0.45f);
-  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {520, 300});
-  ui::AddImage(panel, "Sprites/Quillmark/UI/Panels/panel_loading", {0.12f, 0.16f, 0.3f, 0.97f});
-  SceneObject* spinner = ui::Rect(panel, "Ring", {0, 0}, {160, 160});
-  ring = ui::AddImage(spinner, "Sprites/Quillmark/UI/loading_ring", {1, 1, 1, 0.9f});
-  root->SetActive(false);
-  return root;
-}
-
 }  // namespace
 
 SelectGameSceneAndLevel* BuildSelectScene() {
@@ -92,16 +82,27 @@ SelectGameSceneAndLevel* BuildSelectScene() {
   screen->m_btnHint =
       ui::MakeButton(canvas, "HintButton", std::string(kButtons) + "btn_hint", {-100, -100}, {124, 124});
   screen->m_btnHint->object()->GetComponent<UIRect>()->anchor = {1.f, 1.f};
+  // The settings under the hint, in the right margin the level grid leaves free at every shape.
+  screen->m_btnSetting =
+      ui::MakeButton(canvas, "SettingButton", std::string(kButtons) + "btn_settings", {-100, -240}, {120, 120});
+  screen->m_btnSetting->object()->GetComponent<UIRect>()->anchor = {1.f, 1.f};
+  // The saved star total in the top-left corner, as on the play screen.
+  SceneObject* starIcon = ui::Rect(canvas, "StarIcon", {80, -80}, {90, 90}, {0.f, 1.f});
+  ui::AddImage(starIcon, "Sprites/Quillmark/UI/star_icon", {1, 0.85f, 0.2f, 1})->raycastTarget = false;
+  screen->m_starTotal = ui::Outlined(ui::Label(canvas, "StarAmount", "0", {190, -80}, {120, 90}, 64), 4.f);
+  screen->m_starTotal->object()->GetComponent<UIRect>()->anchor = {0.f, 1.f};
+  screen->m_starTotal->align = -1;
 
   screen->m_levelButton = Template(OpenLevelButton);
   screen->m_lockLevelButton = Template(LockedLevelButton);
 
-  // Drawn over the grid in this order: loading, exit question, no-Internet message on top.
+  // Drawn over the grid in this order: loading, exit question, settings, no-Internet message on top.
   Image* ring = nullptr;
-  screen->m_loadingObject = LoadingIndicator(canvas, ring);
+  screen->m_loadingObject = panels::BuildLoadingIndicator(canvas, ring);
   screen->m_fullTimeImage = ring;
   screen->m_exitPopup = panels::BuildMessageBox(canvas);
   screen->m_exitPopup->object()->set_name("ExitPopup");
+  screen->m_settings = panels::BuildSettingsPanel(canvas);
   screen->m_internetDialog = panels::BuildMessageBox(canvas);
   screen->m_internetDialog->object()->set_name("InternetDialog");
   return screen;

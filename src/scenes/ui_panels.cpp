@@ -127,4 +127,14 @@ ResultScreen* BuildResultScreen(SceneObject* canvas, Template flowers) {
   return r;
 }
 
+SceneObject* BuildLoadingIndicator(SceneObject* canvas, Image*& ring) {
+  SceneObject* root = ui::Shade(canvas, "Loading", 0.45f);
+  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {520, 300});
+  ui::AddImage(panel, "Sprites/Quillmark/UI/Panels/panel_loading", kPanelColor);
+  SceneObject* spinner = ui::Rect(panel, "Ring", {0, 0}, {160, 160});
+  ring = ui::AddImage(spinner, "Sprites/Quillmark/UI/loading_ring", {1, 1, 1, 0.9f});
+  root->SetActive(false);
+  return root;
+}
+
 }  // namespace tb::panels

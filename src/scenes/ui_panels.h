@@ -1,5 +1,6 @@
 // The shared panels of the game's screens: the message box, the pause menu with its settings
-// panel, and the exit screen. Each is built inactive under `canvas` and returned ready to use.
+// panel, the exit screen and the loading indicator. Each is built inactive under `canvas` and
+// returned ready to use.
 #pragma once
 
 #include "engine/scene/scene_object.h"
@@ -16,5 +17,8 @@ InGameMenu* BuildPauseMenu(SceneObject* canvas, GameSettingController* settings)
 ExitScreen* BuildExitScreen(SceneObject* canvas);
 // The result panel; `flowers` is the bonus-object template cloned for its falling flowers.
 ResultScreen* BuildResultScreen(SceneObject* canvas, Template flowers);
+// A dimmed screen with a small panel and a ring that the owner turns while something is on its way;
+// `ring` receives the ring's image. Touches below it are swallowed.
+SceneObject* BuildLoadingIndicator(SceneObject* canvas, Image*& ring);
 
 }  // namespace tb::panels

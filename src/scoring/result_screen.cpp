@@ -74,6 +74,9 @@ Routine ResultScreen::Reveal() {
   constexpr int kCountSteps = 16;
   const std::string finalIcon = m_starIcon && m_starIcon->sprite ? m_starIcon->sprite->path : "";
   if (m_starIcon) m_starIcon->sprite = Resources::LoadSprite(m_UISpritePath + kRatings[0].icon);
+  // The comment sums up the stars, so it waits until the score has counted up and the stars are in.
+  SceneObject* comment = m_commentTxt ? m_commentTxt->object() : nullptr;
+  if (comment) comment->SetActive(false);
   for (int k = 0; k <= kCountSteps; ++k) {
     SetText(m_scoreTxt, ScoreLine(m_score * k / kCountSteps));
     if (k < kCountSteps) co_await Wait(kCountUpSeconds / kCountSteps);
@@ -85,6 +88,7 @@ Routine ResultScreen::Reveal() {
     SoundManager::PlaySoundOnce(nullptr, starClip, 0.6f + 0.2f * static_cast<float>(n));
   }
   if (m_starIcon && !finalIcon.empty()) m_starIcon->sprite = Resources::LoadSprite(finalIcon);
+  if (comment) comment->SetActive(true);
 }
 
 void ResultScreen::Show() {

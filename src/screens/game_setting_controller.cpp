@@ -52,7 +52,7 @@ void GameSettingController::Show() { object()->SetActive(true); }
 void GameSettingController::Hide() {
   object()->SetActive(false);
   GameSetting::Instance().SaveSetting();
-  GameStateManager::Instance()->ResumeToPlay();
+  if (m_closeReturnsToPlay) GameStateManager::Instance()->ResumeToPlay();
 }
 
 void GameSettingController::UpdateMusicStatus() {

@@ -1,6 +1,7 @@
-// The settings panel of the play scene: music and sound switches, two volume sliders (0..1), a
-// close button, and a language switch. Changes apply at once to the sound layer and GameSetting;
-// the store is written when music is toggled and when the panel closes. Closing returns to play.
+// The settings panel: music and sound switches, two volume sliders (0..1), a close button, and a
+// language switch. Changes apply at once to the sound layer and GameSetting; the store is written
+// when music is toggled and when the panel closes. Over a level (opened from the pause menu)
+// closing returns to play; on the selection screen closing only closes.
 #pragma once
 
 #include <map>
@@ -28,6 +29,7 @@ class GameSettingController : public Component {
   Ref<Slider> m_musicSlider;
   Ref<Slider> m_soundSlider;
   static constexpr const char* m_iconPath = "Sprites/Quillmark/UI/MessageBox/";
+  bool m_closeReturnsToPlay = true;  // false where no level is under the panel
 
   void Awake() override;  // creation-time set-up
   void Start() override;  // first-active set-up

@@ -18,6 +18,7 @@
 #include "persistence/locale_manager.h"
 #include "persistence/save_manager.h"
 #include "play/game_manager.h"
+#include "screens/game_setting_controller.h"
 #include "screens/message_box.h"
 
 namespace tb {
@@ -79,6 +80,9 @@ void SelectGameSceneAndLevel::Awake() {
   bind(m_btnPrev, &SelectGameSceneAndLevel::OnPreviousSceneButtonClicked);
   bind(m_btnNext, &SelectGameSceneAndLevel::OnNextSceneButtonClicked);
   bind(m_btnHint, &SelectGameSceneAndLevel::ShowHint);
+  bind(m_btnSetting, &SelectGameSceneAndLevel::ShowSettings);
+  if (m_settings) m_settings->m_closeReturnsToPlay = false;
+  UpdateStarTotal();
 
   UpdateNavigationButtonStatus();
   UpdateSceneInfo();
@@ -122,6 +126,11 @@ void SelectGameSceneAndLevel::Update() {
 
 void SelectGameSceneAndLevel::HandleBackKey() {
   if (!Platform::IsAndroidLike() || !Input::GetKeyDown(Key::Back)) return;
+  // An open settings panel closes first; only then does the key ask about leaving.
+  if (m_settings && m_settings->object()->activeSelf()) {
+    m_settings->Hide();
+    return;
+  }
   if (m_exitPopup) m_exitPopup->Show();
 }
 
@@ -273,6 +282,17 @@ void SelectGameSceneAndLevel::OnLevelButtonClick(int selectedIndex) {
 void SelectGameSceneAndLevel::SetActive(bool isActive) { object()->SetActive(isActive); }
 
 void SelectGameSceneAndLevel::ShowHint() { GameStateManager::Instance()->SetGameState(GAME_INTRO); }
+
+void SelectGameSceneAndLevel::ShowSettings() {
+  if (m_settings) m_settings->Show();
+}
+
+void SelectGameSceneAndLevel::UpdateStarTotal() {
+  if (!m_starTotal) return;
+  const GameConfiguration* config = Config();
+  auto game = config ? SaveManager::Instance().GetGame(config->GameId) : nullptr;
+  m_starTotal->text = std::to_string(game ? game->starEarned : 0);
+}
 
 void SelectGameSceneAndLevel::RetryConnect() {
   if (GameManager::HasInternetConnection() && m_internetDialog) m_internetDialog->Hide();

@@ -12,6 +12,7 @@
 
 namespace tb {
 
+class GameSettingController;
 class MessageBox;
 
 class SelectGameSceneAndLevel : public Component {
@@ -37,8 +38,11 @@ class SelectGameSceneAndLevel : public Component {
   Ref<Button> m_btnPrev;
   Ref<Button> m_btnNext;
   Ref<Button> m_btnHint;
-  Ref<MessageBox> m_exitPopup;       // the exit question
-  Ref<MessageBox> m_internetDialog;  // the no-Internet message
+  Ref<Button> m_btnSetting;               // opens the settings panel
+  Ref<GameSettingController> m_settings;  // the settings panel; closing it stays on this screen
+  Ref<Text> m_starTotal;                  // the stars saved for the game
+  Ref<MessageBox> m_exitPopup;            // the exit question
+  Ref<MessageBox> m_internetDialog;       // the no-Internet message
   // Button of a locked level: no press action.
   Template m_lockLevelButton;
   // Button of an open level: a Button on its root, a child "LevelName" with a Text and a child
@@ -69,6 +73,9 @@ class SelectGameSceneAndLevel : public Component {
   void OnLevelButtonClick(int selectedIndex);
   void SetActive(bool isActive);
   void ShowHint();
+  void ShowSettings();
+  // The game's saved star total into m_starTotal ("0" before any save).
+  void UpdateStarTotal();
   void RetryConnect();
   void ExitGame();
   void ClosePopup();

@@ -188,11 +188,8 @@ void GameEnemy::MoveEnemyInStraightLine(float _timeFrame) {
   object()->set_position(Vec3::Lerp(start, target, f));  // Lerp clamps f to 0..1
 
   if (elapsed > _timeFrame) {
-    if (IsMoveStraightInAxisY()) {
-      scale.y = -scale.y;
-    } else if (IsMoveStraightInAxisX()) {
-      scale.x = -scale.x;
-    }
+    // Sideways movers turn to face the way back; vertical ones stay upright.
+    if (IsMoveStraightInAxisX()) scale.x = -scale.x;
     object()->set_localScale(scale);
     moveType = static_cast<ENEMY_MOVE_TYPE>(OppositeMoveType(moveType));
     SetupJourney();
@@ -237,11 +234,7 @@ void GameEnemy::MoveEnemyInSinWave(float _frequency, float _magnitude) {
     next = SIN_LEFT;
   }
   if (next == moveType) return;
-  if (moveType == SIN_UP || moveType == SIN_DOWN) {
-    scale.y = -scale.y;
-  } else {
-    scale.x = -scale.x;
-  }
+  if (moveType == SIN_LEFT || moveType == SIN_RIGHT) scale.x = -scale.x;  // upright when vertical
   moveType = next;
   SetupJourney();  // the new centre line starts at the current, offset position
   object()->set_localScale(scale);
@@ -272,24 +265,16 @@ void GameEnemy::MoveEnemyZigZag() {
     default:
       break;
   }
-  const bool vertical = moveType == ZIG_ZAG_UP || moveType == ZIG_ZAG_DOWN;
-  const bool horizontal = moveType == ZIG_ZAG_LEFT || moveType == ZIG_ZAG_RIGHT;
-  if (vertical || horizontal) {
-    const float v = vertical ? y : x;
-    float& last = vertical ? lastPingPongY : lastPingPongX;
-    const float p = std::fabs(v);
-    const float q = std::fabs(last);
-    if ((!isTurning && p < q) || (isTurning && p > q)) {
-      isTurning = !isTurning;
-      if (vertical) {
-        scale.y = -scale.y;
-      } else {
-        scale.x = -scale.x;
-      }
+  // The creatures are drawn facing left: each faces the way it is going sideways, and stays upright.
+  if (x != lastPingPongX) {
+    const float facing = x > lastPingPongX ? -1.f : 1.f;
+    if (scale.x * facing < 0) {
+      scale.x = -scale.x;
       object()->set_localScale(scale);
     }
-    last = v;
   }
+  lastPingPongX = x;
+  lastPingPongY = y;
   // Offsets from the journey's start (the slot the enemy spawned on), so the zig-zag band lies
   // beside the slot instead of next to the world origin.
   object()->set_position({start.x + x, start.y + y, object()->position().z});
@@ -297,7 +282,7 @@ void GameEnemy::MoveEnemyZigZag() {
 
 void GameEnemy::MoveEnmyFadeInOut() {
   // Alpha steps by `magnitude` every `magnitude` seconds of play (one alpha a second), down to
-  // nothing and back up to the start alpha; counted in play time, so every display rate fades alike.
+  // the fade floor (never invisible) and back up to the start alpha; counted in play time, so every display rate fades alike.
   if (magnitude <= 0) return;
   fadeClock += Time::deltaTime();
   Rgba c = MaterialColor();
@@ -305,7 +290,8 @@ void GameEnemy::MoveEnmyFadeInOut() {
   while (fadeClock >= magnitude) {
     fadeClock -= magnitude;
     c.a += isTurning ? magnitude : -magnitude;
-    if ((isTurning && c.a >= startColor.a) || (!isTurning && c.a <= 0)) isTurning = !isTurning;
+    if (!isTurning) c.a = std::max(c.a, std::min(kFadeFloor, startColor.a));
+    if ((isTurning && c.a >= startColor.a) || (!isTurning && c.a <= kFadeFloor)) isTurning = !isTurning;
     stepped = true;
   }
   if (stepped) SetMaterialColor(c);

@@ -47,6 +47,9 @@ class GameEnemy : public Component {
   // World units one journey covers along its direction.
   static constexpr float kJourneyLength = 5.0f;
   static constexpr int kMaxLoopingVoices = 3;  // enemy display sounds playing at once, at most
+  // A fading enemy turns back at this alpha: faint, never invisible, so a player always sees
+  // what can be hit.
+  static constexpr float kFadeFloor = 0.3f;
 
   float speed = 8.0f;       // world units per second ("line", "sin"); ping-pong rate ("zz")
   float lifeTime = 0.0f;    // seconds of GAME_PLAY this enemy has been shown

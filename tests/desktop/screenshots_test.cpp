@@ -199,6 +199,11 @@ TEST_P(ScreenshotsTest, DialogsStarOfferAndBotLevel) {
   Shot("13_no_network");
   Network::SetOverride(true);
   Frames(3);
+  Tap("SettingButton");  // the settings, also outside a level
+  Frames(3);
+  Shot("13_selection_settings");
+  screen->m_settings->Hide();
+  Frames(2);
 
   // A level against the bot, both with joysticks (the bot's is not drawn).
   const std::string gameId = GameConfigurations::Instance().game_config->GameId;

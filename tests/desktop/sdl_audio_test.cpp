@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <vector>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
@@ -318,6 +320,39 @@ TEST_F(SdlAudioTest, NoDeviceLeavesTheNullDeviceWithOneWarning) {
   EXPECT_EQ(SdlAudioDevice::Open(), nullptr);
   EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), 1);
   EXPECT_EQ(CountLogged("the game runs silent"), 1);
+}
+
+// Every shipped effect keeps headroom between its samples (its true peak is at most -1 dBTP), so
+// when SDL converts it to the device's rate no sample comes near full scale, where it would clip.
+TEST(SdlShippedClipsTest, NoClipNearsFullScaleAtTheDeviceRate) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+  const std::filesystem::path root = std::filesystem::path(TB_SOURCE_DIR) / "assets" / "AudioClips";
+  const int ceiling = static_cast<int>(32767 * std::pow(10.0, -0.5 / 20));  // -0.5 dBFS
+  int clips = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.path().extension() != ".wav") continue;
+    SDL_AudioSpec spec{};
+    Uint8* wav = nullptr;
+    Uint32 len = 0;
+    ASSERT_NE(SDL_LoadWAV(entry.path().c_str(), &spec, &wav, &len), nullptr) << entry.path();
+    ++clips;
+    for (const int rate : {44100, 48000}) {
+      SDL_AudioCVT cvt{};
+      ASSERT_GE(SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, rate), 0);
+      std::vector<Uint8> buffer(static_cast<std::size_t>(len) * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
+      std::copy(wav, wav + len, buffer.begin());
+      cvt.buf = buffer.data();
+      cvt.len = static_cast<int>(len);
+      ASSERT_EQ(SDL_ConvertAudio(&cvt), 0) << SDL_GetError();
+      int top = 0;
+      const auto* samples = reinterpret_cast<const Sint16*>(buffer.data());
+      for (int k = 0; k < cvt.len_cvt / 2; ++k) top = std::max(top, std::abs(static_cast<int>(samples[k])));
+      EXPECT_LE(top, ceiling) << entry.path().filename() << " at " << rate << " Hz";
+    }
+    SDL_FreeWAV(wav);
+  }
+  EXPECT_GT(clips, 0);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace

@@ -37,6 +37,42 @@ class GameIntroTest : public test::FreshRun {
   GameIntro* intro = nullptr;
 };
 
+// The shipped slides' text box (title ribbon and card: x 290..1630, y 505..885 of the 1920 x 1080
+// picture, y down) is on screen with a margin at every window shape, landscape or portrait.
+TEST_F(GameIntroTest, TheSlideTextBoxIsOnScreenWithAMarginAtEveryShape) {
+  struct Shape {
+    int w, h;
+  };
+  for (Shape s : {Shape{1920, 1080}, Shape{2340, 1080}, Shape{2560, 1080}, Shape{1280, 960}, Shape{844, 390},
+                  Shape{1080, 1920}, Shape{768, 1024}}) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    FreshRun::SetUp();
+    Screen::SetSize(s.w, s.h);
+    Load(R"([{"image":"intro_1","delay":5}])");
+    Step();
+    const SceneObject* slide = intro->intro_object.get();
+    auto* sr = slide->GetComponent<SpriteRenderer>();
+    ASSERT_TRUE(sr && sr->sprite);
+    const Vec2 size = sr->sprite->size();
+    const float k = slide->localScale().x;
+    EXPECT_FLOAT_EQ(slide->localScale().y, k) << "not stretched";
+    const float halfH = Camera::orthographicSize(), halfW = halfH * static_cast<float>(s.w) / static_cast<float>(s.h);
+    // Picture pixels to world units around the slide's centre.
+    auto x = [&](float px) { return (px / 1920.f - 0.5f) * size.x * k; };
+    auto y = [&](float py) { return (0.5f - py / 1080.f) * size.y * k; };
+    const float marginX = 0.03f * 2 * halfW, marginY = 0.03f * 2 * halfH;
+    EXPECT_GE(x(290), -halfW + marginX);
+    EXPECT_LE(x(1630), halfW - marginX);
+    EXPECT_LE(y(505), halfH - marginY);
+    EXPECT_GE(y(885), -halfH + marginY);
+    // Landscape screens show no band beside or above the picture.
+    if (s.w * 3 >= s.h * 4) {
+      EXPECT_GE(size.x * k, 2 * halfW - 0.01f);
+      EXPECT_GE(size.y * k, 2 * halfH - 0.01f);
+    }
+  }
+}
+
 TEST_F(GameIntroTest, SlidesStayForTheirWholeSecondsThenTheSelectionIsRequested) {
   Load(R"([{"image":"slide_1","delay":2},{"image":"slide_2","delay":3}])");
   EXPECT_EQ(intro->basePath, "Sprites/Quillmark/GameIntro/English/");

@@ -1,6 +1,10 @@
 // The bot gunner: its shooting pace from the time left and the points needed, and its aim.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
+#include "engine/render/render.h"
 #include "guns/gun_fixture.h"
 #include "guns/ibot.h"
 #include "play/game_manager.h"
@@ -171,6 +175,31 @@ TEST_F(BotGunner, ABotsJoystickIsNotDrawn) {
   EXPECT_GT(drawn(player->Controller.get()), 0);
   BuildBot(kSling);
   EXPECT_GT(drawn(gun_->Controller.get()), 0);
+}
+
+// Two aim lines on screen must not read as two of the player's: the bot's dots are drawn smaller
+// and faint in the bot's tint.
+TEST_F(BotGunner, TheBotsAimDotsAreDrawnUnlikeThePlayers) {
+  GunManager* player = BuildGun(kCannon, "Player_gun", GunManager::LEFT);
+  GunManager* bot = BuildGun(kCannon, "Bot_gun", GunManager::RIGHT);
+  Step();
+  auto drawnPoints = [](GunManager* g) {
+    std::vector<DrawItem> out;
+    for (const DrawItem& d : DrawList::Build())
+      for (const auto& p : g->points)
+        if (p && d.kind == DrawItem::Kind::Sprite && d.sprite &&
+            d.sprite == p->GetComponent<SpriteRenderer>()->sprite.get() &&
+            std::fabs(d.position.x - p->position().x) < 1e-4f && std::fabs(d.position.y - p->position().y) < 1e-4f)
+          out.push_back(d);
+    return out;
+  };
+  const auto mine = drawnPoints(player), bots = drawnPoints(bot);
+  ASSERT_FALSE(mine.empty());
+  ASSERT_FALSE(bots.empty());
+  for (const DrawItem& b : bots) {
+    EXPECT_LE(b.size.x, mine.front().size.x * 0.7f) << "smaller";
+    EXPECT_LE(b.color.a, mine.front().color.a * 0.7f) << "fainter";
+  }
 }
 
 }  // namespace

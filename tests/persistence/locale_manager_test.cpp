@@ -300,11 +300,13 @@ const std::map<std::string, std::set<std::string>>& KeyTable() {
   static const std::map<std::string, std::set<std::string>> table = {
       {"TEXT_MENU_GAME_READY", {}},
       {"TEXT_EXCHANGE_STAR_TO_CONTINUE", {"%star", "%time"}},
-      {"TEXT_MENU_USE_STAR", {}},
+      {"TEXT_MENU_USE_STAR", {"%star"}},
+      {"TEXT_MENU_USE_ONE_STAR", {"%star"}},
       {"TEXT_VIEW_ADS_TO_REACH_STAR", {"%score", "%star", "%time"}},
       {"TEXT_VIEW_ADS_TO_CONTINUE", {"%score", "%time"}},
       {"TEXT_MENU_VIEW_ADS", {}},
       {"TEXT_MENU_GIVEUP", {}},
+      {"TEXT_MENU_NO_THANKS", {}},
       {"BOT_NAME", {}},
       {"PLAYER_NAME", {}},
       {"TEXT_LEVEL_COMPLETED", {}},
@@ -339,6 +341,7 @@ const std::map<std::string, std::set<std::string>>& KeyTable() {
       {"TEXT_MENU_CANCEL", {}},
       {"TEXT_AD_TITLE", {}},
       {"TEXT_AD_MESSAGE", {}},
+      {"TEXT_AD_MESSAGE_RESULT", {}},
       {"TEXT_AD_SKIP", {}},
   };
   return table;

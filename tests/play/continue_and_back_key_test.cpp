@@ -197,7 +197,7 @@ TEST_F(ContinueAndBackKeyTest, BackInAContinuesCountdownPausesAndTheCountdownGoe
     GameManager* gm = StartPlaying(kFive, kLevel60s);
     EndWith(gm, 8);  // 12 s more for 2 points
     ASSERT_TRUE(Shown(gm->m_messageBox.get()));
-    ASSERT_EQ(gm->m_messageBox->m_txtYes->text, c.paid == Paid::Star ? "Use stars" : "Watch ad");
+    ASSERT_EQ(gm->m_messageBox->m_txtYes->text, c.paid == Paid::Star ? "Use 1 star" : "Watch ad");
     Tap(gm->m_messageBox->m_yesButton->object());
     FramesWhile(LEVEL_FINISH, 64);
     ASSERT_EQ(State(), READY_TO_PLAY);

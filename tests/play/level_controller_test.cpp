@@ -29,11 +29,15 @@ TEST_F(LevelControllerTest, CountdownShowsThreeTwoOneGoAndItsLastFrameIsAlreadyP
   ASSERT_EQ(State(), READY_TO_PLAY);
   std::vector<std::string> shown{gm->m_readyTiming->text};
   std::vector<GAME_STATE> states{State()};
+  std::vector<int> captionUnderGo;  // frames that show "Ready" over "Go!"
   for (int f = 2; f <= kCountdownFrames; ++f) {
     Frames(1);
     shown.push_back(gm->m_readyTiming->text);
     states.push_back(State());
+    if (shown.back() == "Go!" && gm->m_readyText->object()->activeInHierarchy()) captionUnderGo.push_back(f);
   }
+  EXPECT_TRUE(captionUnderGo.empty()) << "the \"Ready\" caption leaves when \"Go!\" comes, first at frame "
+                                      << (captionUnderGo.empty() ? 0 : captionUnderGo.front());
   // A whole second each of "3", "2" and "1", then "Go!" in the last half second, including the
   // frame that starts play.
   std::vector<std::string> expected;
@@ -267,6 +271,33 @@ TEST_F(LevelControllerTest, BackKeyInPlayOpensThePauseMenuAndAgainClosesIt) {
   Input::FeedKeyDown(Key::Back);
   Frames(1);
   EXPECT_EQ(State(), GAME_PLAY);
+}
+
+// During the numbers a release only aims; once "Go!" shows, a release fires, as "Go!" says.
+TEST_F(LevelControllerTest, AReleaseDuringGoFiresWhileOneDuringTheNumbersOnlyAims) {
+  GameManager* gm = StartLevel(kFive, 0);
+  SceneObject* holder = World::FindWithTag("Player_gun_controller");
+  ASSERT_NE(holder, nullptr);
+  auto pull = [&] {
+    const Vec3 at = Camera::WorldToScreenPoint(holder->position());
+    Input::FeedTouchDown(4, {at.x, at.y});
+    Frames(1);
+    Input::FeedTouchMove(4, {at.x + 30.f, at.y - 60.f});
+    Frames(1);
+    Input::FeedTouchUp(4);
+    Frames(1);
+  };
+  auto bullets = [] { return World::FindObjectsWithTag("Player_gun_bullet").size(); };
+  Frames(10);
+  ASSERT_EQ(gm->m_readyTiming->text, "3");
+  pull();
+  EXPECT_EQ(bullets(), 0u) << "a release during the numbers fires nothing";
+  for (int f = 0; f < kCountdownFrames && !gm->IsGoShown(); ++f) Frames(1);
+  ASSERT_EQ(gm->m_readyTiming->text, "Go!");
+  ASSERT_EQ(State(), READY_TO_PLAY);
+  pull();
+  ASSERT_EQ(State(), READY_TO_PLAY) << "still the countdown's last half second";
+  EXPECT_EQ(bullets(), 1u) << "the release during \"Go!\" fired";
 }
 
 TEST_F(LevelControllerTest, MenuButtonReactsOnlyInPlay) {

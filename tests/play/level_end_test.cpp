@@ -63,6 +63,18 @@ class LevelEndTest : public PlayTest {
   }
 
   static bool Shown(const Component* c) { return c && c->object()->activeInHierarchy(); }
+  // The text the placeholder ad's panel tells the player, "" when no panel shows.
+  static std::string AdPanelMessage() {
+    SceneObject* o = World::Find("LocalAdPanel");
+    for (const char* name : {"Shade", "Panel", "Message"}) {
+      SceneObject* next = nullptr;
+      for (SceneObject* c : o ? o->children() : std::vector<SceneObject*>{})
+        if (c->name() == name) next = c;
+      o = next;
+    }
+    const Text* t = o ? o->GetComponent<Text>() : nullptr;
+    return t ? t->text : std::string();
+  }
   static bool BoxShown(GameManager* gm) { return Shown(gm->m_messageBox.get()); }
   static bool ResultShown(GameManager* gm) { return Shown(gm->m_resultScreen.get()); }
 };
@@ -78,29 +90,31 @@ TEST_F(LevelEndTest, OffersByCase) {
     LocalAdsMode ads;
     const char* message;  // the offer shown, or nullptr for none
     const char* yes;
+    const char* no;
     int failedCount;  // after the end
   };
   const Case cases[] = {
       {"lost close, a star saved", kLevel60s, 8, 0, 1, LocalAdsMode::Finish,
-       "So close!\r\nSpend 1 star to play 12 more seconds?", "Use stars", 0},
+       "So close!\r\nSpend 1 star to play 12 more seconds?", "Use 1 star", "Give up", 0},
       {"lost close, a star saved, no ad", kLevel60s, 8, 0, 1, LocalAdsMode::None,
-       "So close!\r\nSpend 1 star to play 12 more seconds?", "Use stars", 0},
+       "So close!\r\nSpend 1 star to play 12 more seconds?", "Use 1 star", "Give up", 0},
       {"lost close, no star saved, an ad", kLevel60s, 8, 0, 0, LocalAdsMode::Finish,
-       "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", 0},
+       "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", "Give up", 0},
       {"lost close, never saved, an ad", kLevel60s, 8, 0, -1, LocalAdsMode::Finish,
-       "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", 0},
-      {"lost close, no star, no ad", kLevel60s, 8, 0, 0, LocalAdsMode::None, nullptr, nullptr, 1},
+       "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", "Give up", 0},
+      {"lost close, no star, no ad", kLevel60s, 8, 0, 0, LocalAdsMode::None, nullptr, nullptr, nullptr, 1},
       {"lost close, no star, ad without content", kLevel60s, 8, 0, 0, LocalAdsMode::NoContent,
-       "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", 0},
-      {"lost, not close", kLevel60s, 7, 0, 5, LocalAdsMode::Finish, nullptr, nullptr, 1},
+       "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", "Give up", 0},
+      {"lost, not close", kLevel60s, 7, 0, 5, LocalAdsMode::Finish, nullptr, nullptr, nullptr, 1},
       // 1.8 stars: the "%star" is the whole stars the result shows (1); 60 s x 1 / 15 points = 4 s.
       {"won, a star within reach, an ad", kLevel60s, 14, 0, 5, LocalAdsMode::Finish,
-       "You earned 1 star.\r\nWatch an ad to play 4 more seconds and score 1 more for the next star?", "Watch ad", 0},
-      {"won, a star within reach, no ad", kLevel60s, 14, 0, 5, LocalAdsMode::None, nullptr, nullptr, 0},
-      {"won, next star out of reach", kLevel60s, 13, 0, 5, LocalAdsMode::Finish, nullptr, nullptr, 0},
-      {"bot level won", kBotLevel, 12, 11, 5, LocalAdsMode::Finish, nullptr, nullptr, 0},
-      {"bot level tied", kBotLevel, 11, 11, 5, LocalAdsMode::Finish, nullptr, nullptr, 1},
-      {"bot level lost close", kBotLevel, 9, 10, 5, LocalAdsMode::Finish, nullptr, nullptr, 1},
+       "You earned 1 star.\r\nWatch an ad to play 4 more seconds and score 1 more for the next star?", "Watch ad",
+       "No thanks", 0},
+      {"won, a star within reach, no ad", kLevel60s, 14, 0, 5, LocalAdsMode::None, nullptr, nullptr, nullptr, 0},
+      {"won, next star out of reach", kLevel60s, 13, 0, 5, LocalAdsMode::Finish, nullptr, nullptr, nullptr, 0},
+      {"bot level won", kBotLevel, 12, 11, 5, LocalAdsMode::Finish, nullptr, nullptr, nullptr, 0},
+      {"bot level tied", kBotLevel, 11, 11, 5, LocalAdsMode::Finish, nullptr, nullptr, nullptr, 1},
+      {"bot level lost close", kBotLevel, 9, 10, 5, LocalAdsMode::Finish, nullptr, nullptr, nullptr, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,9 +130,9 @@ TEST_F(LevelEndTest, OffersByCase) {
       EXPECT_TRUE(BoxShown(gm));
       EXPECT_EQ(box->m_type, OK_CANCEL);
       EXPECT_EQ(box->m_txtMessage->text, c.message);
-      EXPECT_EQ(box->m_txtTitle->text, std::string(c.yes) == "Use stars" ? "Extra time" : "Keep playing?");
+      EXPECT_EQ(box->m_txtTitle->text, std::string(c.yes) == "Use 1 star" ? "Extra time" : "Keep playing?");
       EXPECT_EQ(box->m_txtYes->text, c.yes);
-      EXPECT_EQ(box->m_txtNo->text, "Give up");
+      EXPECT_EQ(box->m_txtNo->text, c.no);
       EXPECT_TRUE(box->m_yesButton->object()->activeInHierarchy());
       EXPECT_TRUE(box->m_noButton->object()->activeInHierarchy());
       EXPECT_FALSE(ResultShown(gm)) << "the result waits for the answer";
@@ -270,7 +284,14 @@ TEST_F(LevelEndTest, AnAcceptedAdContinuesWhenFinishedOrSkippedAndEndsTheLevelWh
     gm->m_messageBox->m_yesButton->Press();
     EXPECT_FALSE(gm->m_allowExtraTime);
     EXPECT_FALSE(BoxShown(gm));
+    Frames(1);
+    // The frozen level is seen to wait while the ad is fetched; a shown ad tells that play goes on.
+    EXPECT_EQ(gm->m_adWaitIndicator->activeInHierarchy(), c.ads == LocalAdsMode::NoContent);
+    if (c.ads == LocalAdsMode::Ready) {
+      EXPECT_EQ(AdPanelMessage(), "Your game goes on right after this.");
+    }
     for (int f = 0; f < c.frames && State() == LEVEL_FINISH; ++f) Frames(1);
+    EXPECT_FALSE(gm->m_adWaitIndicator->activeInHierarchy()) << "the wait is over";
     if (c.continues) {
       EXPECT_EQ(State(), READY_TO_PLAY);
       EXPECT_GT(gm->m_readyRemainingTime, 3.0f - 2.5f / 64.f);
@@ -317,6 +338,7 @@ TEST_F(LevelEndTest, EverySecondFailureShowsAnAdBeforeTheResult) {
   EXPECT_TRUE(Provider().IsShowing());
   EXPECT_EQ(GameManager::m_levelFailedCount, 0);
   EXPECT_TRUE(again->m_shouldShowResultScreen);
+  EXPECT_EQ(AdPanelMessage(), "Your result comes right after this.") << "the result comes next, not more play";
   Frames(5 * 64 - 8);
   EXPECT_FALSE(ResultShown(again));
   Frames(16);

@@ -170,11 +170,17 @@ TEST_F(LevelFeedbackTest, TheResultPanelCountsTheScoreUpAndAddsItsStarsOneByOne)
   EXPECT_EQ(r->m_starIcon->sprite->path, icons + "zero_star");
   EXPECT_NE(r->m_scoreTxt->text, "Score: 18 / 10");
   std::vector<std::string> iconSteps{r->m_starIcon->sprite->path}, scoreSteps{r->m_scoreTxt->text};
+  // The comment ("Super gunner!") sums up the result: it shows only once the score and stars are in.
+  auto commentShown = [r] { return r->m_commentTxt->object()->activeInHierarchy() && !r->m_commentTxt->text.empty(); };
+  int commentEarly = 0;
   for (int f = 0; f < static_cast<int>(r->RevealSeconds() * 64) + 16; ++f) {
+    if (commentShown() && (r->m_scoreTxt->text != "Score: 18 / 10" || iconSteps.size() < 4)) ++commentEarly;
     Frames(1);
     if (iconSteps.back() != r->m_starIcon->sprite->path) iconSteps.push_back(r->m_starIcon->sprite->path);
     if (scoreSteps.back() != r->m_scoreTxt->text) scoreSteps.push_back(r->m_scoreTxt->text);
   }
+  EXPECT_EQ(commentEarly, 0) << "frames with the comment up before the score and stars are in";
+  EXPECT_TRUE(commentShown());
   EXPECT_EQ(iconSteps, (std::vector<std::string>{icons + "zero_star", icons + "one_star", icons + "two_star",
                                                  icons + "three_star"}));
   EXPECT_GT(scoreSteps.size(), 5u) << "counted up";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/render/render.h"
@@ -67,6 +68,38 @@ class ReadableTextTest : public test::FreshRun {
     const float css = static_cast<float>(t->fontSize) * Canvas::ScaleFactor() * kDigitHeight / kPixelRatio;
     EXPECT_GE(css, kMinCssPixels) << name << " digits are " << css << " CSS px high";
   }
+  // The numbers of the shown score board, with two-digit contents, stand with their rim inside the
+  // board's dark field: its picture's rim is 26 design pixels at the sides and the top, 38 at the
+  // bottom (with the drop shadow). Glyph extents of DejaVu Sans Bold: digits advance 0.70 em, and
+  // stand from the baseline 0.73 em up; a line box of 1.164 em is centred on the label.
+  void ExpectNumbersInsideBoard(const char* boardName, const std::vector<const char*>& numbers) {
+    SceneObject* board = World::Find(boardName);
+    ASSERT_NE(board, nullptr) << boardName;
+    ASSERT_TRUE(board->activeInHierarchy()) << boardName;
+    const float k = Canvas::ScaleFactor();
+    const ScreenRect b = Ui::RectOf(board);
+    const float left = b.x + 26 * k, right = b.x + b.w - 26 * k, bottom = b.y + 38 * k, top = b.y + b.h - 26 * k;
+    for (const char* name : numbers) {
+      Text* t = nullptr;
+      for (SceneObject* c : board->children())
+        if (c->name() == name) t = c->GetComponent<Text>();
+      ASSERT_NE(t, nullptr) << name;
+      t->text = "45";
+    }
+    for (const DrawItem& d : DrawList::Build()) {
+      if (d.kind != DrawItem::Kind::UiText || !b.Contains({d.position.x, d.position.y})) continue;
+      bool digits = !d.text.empty();
+      for (char ch : d.text) digits = digits && ch >= '0' && ch <= '9';
+      if (!digits) continue;
+      const float em = static_cast<float>(d.fontSize), rim = static_cast<float>(d.outline);
+      const float halfWidth = 0.70f * em * static_cast<float>(d.text.size()) * 0.5f + rim;
+      const float baseline = d.position.y - 0.346f * em;
+      EXPECT_GE(d.position.x - halfWidth, left) << boardName << ": \"" << d.text << "\" runs over the left rim";
+      EXPECT_LE(d.position.x + halfWidth, right) << boardName << ": \"" << d.text << "\" runs over the right rim";
+      EXPECT_GE(baseline - rim, bottom) << boardName << ": \"" << d.text << "\" runs over the lower rim";
+      EXPECT_LE(baseline + 0.73f * em + rim, top) << boardName << ": \"" << d.text << "\" runs over the upper rim";
+    }
+  }
 };
 
 TEST_F(ReadableTextTest, EveryScreenOfAPlayThroughOnAPhone) {
@@ -87,6 +120,7 @@ TEST_F(ReadableTextTest, EveryScreenOfAPlayThroughOnAPhone) {
   Frames(30);
   ExpectReadable("play");
   for (const char* n : {"PlayerCurrentScore", "TargetScore", "RemainTime", "StarAmount"}) ExpectReadableNumber(n);
+  ExpectNumbersInsideBoard("ScoreBoard_1", {"PlayerCurrentScore", "TargetScore", "RemainTime"});
   Tap("MenuButton");
   Frames(3);
   ExpectReadable("pause menu");
@@ -118,6 +152,7 @@ TEST_F(ReadableTextTest, EveryScreenOfAPlayThroughOnAPhone) {
   Frames(30);
   ExpectReadable("bot level");
   for (const char* n : {"PlayerScore", "BotScore", "RemainTime"}) ExpectReadableNumber(n);
+  ExpectNumbersInsideBoard("ScoreBoard_2", {"PlayerScore", "BotScore", "RemainTime"});
 }
 
 }  // namespace

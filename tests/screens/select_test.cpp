@@ -13,6 +13,7 @@
 #include "persistence/save_manager.h"
 #include "play/game_manager.h"
 #include "scenes/scenes.h"
+#include "screens/game_setting_controller.h"
 #include "screens/message_box.h"
 #include "screens/select_game_scene_and_level.h"
 #include "support/config_support.h"
@@ -242,16 +243,22 @@ TEST_F(SelectTest, TheFullGridFitsAtEveryScreenShape) {
     // The scene name (its plate) must clear the top row.
     const float nameBottom = Ui::RectOf(name).y;
     EXPECT_LE(Ui::RectOf(name).y + Ui::RectOf(name).h, H + 0.01f);
-    for (const auto* b : {screen->m_btnPrev.get(), screen->m_btnNext.get(), screen->m_btnHint.get()})
+    for (const auto* b :
+         {screen->m_btnPrev.get(), screen->m_btnNext.get(), screen->m_btnHint.get(), screen->m_btnSetting.get()})
       rects.push_back(Ui::RectOf(b->object()));
+    const std::size_t touchTargets = rects.size();  // then the star total, which takes no touches
+    rects.push_back(Ui::RectOf(World::Find("StarIcon")));
+    rects.push_back(Ui::RectOf(screen->m_starTotal->object()));
     for (std::size_t i = 0; i < rects.size(); ++i) {
       const ScreenRect& r = rects[i];
       EXPECT_GE(r.x, 0.f) << i;
       EXPECT_GE(r.y, -0.01f) << i;
       EXPECT_LE(r.x + r.w, W + 0.01f) << i;
       EXPECT_LE(r.y + r.h, H + 0.01f) << i;
-      EXPECT_GE(r.w / k, 96.f) << i;
-      EXPECT_GE(r.h / k, 96.f) << i;
+      if (i < touchTargets) {
+        EXPECT_GE(r.w / k, 96.f) << i;
+        EXPECT_GE(r.h / k, 96.f) << i;
+      }
       if (i < 12) {
         EXPECT_LE(r.y + r.h, nameBottom) << "level " << i + 1 << " runs into the scene name";
       }
@@ -357,6 +364,47 @@ TEST_F(SelectTest, TheHintButtonReplaysTheIntro) {
   EXPECT_EQ(StateWrites().front(), GAME_INTRO);
   Step(3);
   EXPECT_EQ(World::currentSceneName(), "GameIntro");
+}
+
+TEST_F(SelectTest, TheScreenShowsTheSavedStarTotal) {
+  Install({{"a", Open(2)}});
+  OpenSelection();
+  EXPECT_EQ(screen->m_starTotal->text, "0") << "before any save";
+  auto game = std::make_shared<SavedGame>();
+  game->id = "g";
+  game->starEarned = 7;
+  SaveManager::Instance().AddGame(game);
+  OpenSelection();  // every return to the selection rebuilds it
+  EXPECT_EQ(screen->m_starTotal->text, "7");
+  EXPECT_TRUE(screen->m_starTotal->object()->activeInHierarchy());
+}
+
+// The settings open from the selection too; closing them stays on the selection (no level is under
+// the panel to return to), and the back key closes the panel before it asks about leaving.
+TEST_F(SelectTest, TheSettingsOpenAndCloseWithoutLeavingTheScreen) {
+  Install({{"a", Open(2)}});
+  OpenSelection();
+  GameSettingController* settings = screen->m_settings.get();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_FALSE(settings->object()->activeSelf());
+  test::Tap(screen->m_btnSetting.get());
+  ASSERT_TRUE(settings->object()->activeSelf());
+  // The panel covers the grid: a tap on a level reaches the panel, not the level.
+  test::TapAt(Ui::RectOf(Grid()[0]).center());
+  EXPECT_TRUE(StateWrites().empty()) << "the level under the panel was pressed";
+  test::Tap(settings->m_btnClose.get());
+  EXPECT_FALSE(settings->object()->activeSelf());
+  Step(2);
+  EXPECT_TRUE(StateWrites().empty()) << "closing wrote the flow state " << StateWrites().front();
+  EXPECT_EQ(GameStateManager::Instance()->m_gameState(), WAITNG_FOR_SELECTING_SCENE_AND_LEVEL);
+  EXPECT_EQ(World::currentSceneName(), "SelectScene_multiple");
+
+  test::Tap(screen->m_btnSetting.get());
+  Input::FeedKeyDown(Key::Back);
+  Step();
+  EXPECT_FALSE(settings->object()->activeSelf());
+  EXPECT_FALSE(screen->m_exitPopup->isShown()) << "the back key closed the panel only";
+  EXPECT_TRUE(StateWrites().empty());
 }
 
 TEST_F(SelectTest, TheBackKeyAsksBeforeQuitting) {

@@ -53,7 +53,8 @@ TEST_F(EnemyMovementTest, LineGoesFiveUnitsStopsAtTheEndMirrorsAndComesBack) {
     const auto& c = cases[i];
     EXPECT_EQ(enemies[i]->object()->position(), starts[i] + c.dir * 5.f) << i;
     EXPECT_EQ(enemies[i]->moveType, c.opposite) << i;
-    EXPECT_EQ(enemies[i]->object()->localScale(), c.mirrorsY ? Vec3(1, -1, 1) : Vec3(-1, 1, 1)) << i;
+    // Sideways movers turn to face the way back; vertical ones stay upright.
+    EXPECT_EQ(enemies[i]->object()->localScale(), c.mirrorsY ? Vec3(1, 1, 1) : Vec3(-1, 1, 1)) << i;
     EXPECT_EQ(enemies[i]->start, starts[i] + c.dir * 5.f) << i;
     EXPECT_EQ(enemies[i]->target, starts[i]) << i;
   }
@@ -116,7 +117,7 @@ TEST_F(EnemyMovementTest, SinUpClimbsOnAWaveAndTurnsOnceItsCentreLineHasRisenFiv
   EXPECT_EQ(e->moveType, E::SIN_UP);
   Frames(1);
   EXPECT_EQ(e->moveType, E::SIN_DOWN);
-  EXPECT_EQ(e->object()->localScale(), Vec3(1, -1, 1));
+  EXPECT_EQ(e->object()->localScale(), Vec3(1, 1, 1)) << "upright on the way down";
   // The new centre line starts at the current position, side offset included.
   const Vec3 here = e->object()->position();
   EXPECT_EQ(e->start, here);
@@ -145,13 +146,14 @@ TEST_F(EnemyMovementTest, SinLeftTurnsRightAndMirrorsHorizontally) {
 struct ZigZagCase {
   E::ENEMY_MOVE_TYPE type;
   Vec2 min, max;  // band beside the slot, as offsets from it
-  bool vertical;  // main axis, which is also the mirrored scale component
+  bool vertical;  // main axis
 };
 
 class ZigZagTest : public TargetsTest, public ::testing::WithParamInterface<ZigZagCase> {};
 
 // The path keeps its shape but starts on the slot: no jump to the world origin on the first frame.
-TEST_P(ZigZagTest, MovesInItsBandBesideTheSlotAndMirrorsEachTimeTheMainAxisTurns) {
+// The creature (drawn facing left) faces the way it goes sideways and is never upside down.
+TEST_P(ZigZagTest, MovesInItsBandBesideTheSlotFacingItsSidewaysTravelAndUpright) {
   const ZigZagCase c = GetParam();
   const Vec3 slot{-4, 3, 0.5f};
   GameEnemy* e = MakeEnemy("zz", slot, c.type, 2.f);
@@ -170,23 +172,25 @@ TEST_P(ZigZagTest, MovesInItsBandBesideTheSlotAndMirrorsEachTimeTheMainAxisTurns
     ASSERT_GE(d.y, c.min.y - 1e-4f);
     ASSERT_LE(d.y, c.max.y + 1e-4f);
     ASSERT_EQ(p.z, 0.5f);
-    const float now = std::fabs(c.vertical ? d.y : d.x),
-                before = std::fabs(c.vertical ? (prev - slot).y : (prev - slot).x);
     const Vec3 s = e->object()->localScale();
-    const float sign = c.vertical ? s.y : s.x;
-    ASSERT_EQ(c.vertical ? s.x : s.y, 1.f);
-    if (now > before) {
-      ASSERT_EQ(sign, 1.f) << k;  // moving away from the origin: unmirrored
+    ASSERT_EQ(s.y, 1.f) << k << ": upside down";
+    if (p.x > prev.x) {
+      ASSERT_EQ(s.x, -1.f) << k;  // going right: mirrored to face right
     }
-    if (now < before) {
-      ASSERT_EQ(sign, -1.f) << k;  // coming back: mirrored
+    if (p.x < prev.x) {
+      ASSERT_EQ(s.x, 1.f) << k;  // going left: as drawn
     }
-    if (sign != lastSign) ++turns;
-    lastSign = sign;
+    if (s.x != lastSign) ++turns;
+    lastSign = s.x;
     prev = p;
   }
-  // 700 frames = 10.9 s; one way of 5 units takes 2.5 s at rate 2: four turns.
-  EXPECT_EQ(turns, 4);
+  // 700 frames = 10.9 s at rate 2: sideways the vertical band turns every unit (0.5 s), the
+  // horizontal one every 5 units (2.5 s).
+  if (c.vertical) {
+    EXPECT_GE(turns, 20);
+  } else {
+    EXPECT_EQ(turns, 5);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(UpDownLeft, ZigZagTest,
@@ -198,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(UpDownLeft, ZigZagTest,
 
 Rgba ColourOf(GameEnemy* e) { return e->object()->GetComponent<SpriteRenderer>()->material->color; }
 
-TEST_F(EnemyMovementTest, FadeStepsAlphaDownToZeroAndBackToTheStartAlphaOnItsOwnMaterial) {
+TEST_F(EnemyMovementTest, FadeStepsAlphaDownToItsFloorAndBackToTheStartAlphaOnItsOwnMaterial) {
   GameEnemy* fading = MakeEnemy("fade", {0, 0, 0}, {}, 0.f, 0.f, 0.25f);
   GameEnemy* other = MakeEnemy("line", {3, 0, 0}, E::UP, 0.f);
   EXPECT_EQ(fading->moveType, E::FADE);
@@ -209,12 +213,12 @@ TEST_F(EnemyMovementTest, FadeStepsAlphaDownToZeroAndBackToTheStartAlphaOnItsOwn
     const float a = ColourOf(fading).a;
     lo = std::min(lo, a);
     hi = std::max(hi, a);
-    if (firstZero < 0 && a <= 0) firstZero = k;
+    if (firstZero < 0 && a <= GameEnemy::kFadeFloor) firstZero = k;
     if (firstZero > 0 && backToFull < 0 && a >= 1) backToFull = k;
     ASSERT_EQ(ColourOf(other).a, 1.f) << "the enemies share a material";
   }
-  // Steps of 0.25 every 0.25 s (16 frames): 1 s down, 1 s up.
-  EXPECT_GE(lo, -0.25f);
+  // Steps of 0.25 every 0.25 s (16 frames): down to the floor (faint, never invisible), then up.
+  EXPECT_FLOAT_EQ(lo, GameEnemy::kFadeFloor);
   EXPECT_LE(hi, 1.25f);
   ASSERT_GT(firstZero, 0);
   EXPECT_NEAR(firstZero, 64, 17);

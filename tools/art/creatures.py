@@ -118,11 +118,15 @@ def ladybug(t):
 
 
 def cloud_puff(color, cheek=PINK):
+    """A cloud creature in a strong colour with a darker belly and a golden lightning bolt, so it
+    never passes for one of the white clouds of the scenery behind it."""
     def draw(t):
         sp = Sprite(170, 120)
         q = 1 + 0.04 * s(t)
+        belly = darker(color, 0.22)
         parts = [circle(50, 70, 32, color, None, 0), circle(88, 52, 40, color, None, 0),
-                 circle(126, 70, 32, color, None, 0), rect(40, 62, 96, 44, color, None, 0, rx=22)]
+                 circle(126, 70, 32, color, None, 0), rect(40, 62, 96, 44, color, None, 0, rx=22),
+                 rect(40, 84, 96, 22, belly, None, 0, rx=11)]
         outline = [circle(50, 70, 32, None, INK, 12), circle(88, 52, 40, None, INK, 12),
                    circle(126, 70, 32, None, INK, 12), rect(40, 62, 96, 44, None, INK, 12, rx=22)]
         body = group(outline + parts)
@@ -131,6 +135,7 @@ def cloud_puff(color, cheek=PINK):
         sp.add(smile(88, 80, 16))
         sp.add(blush(62, 82, 9, color=cheek), blush(114, 82, 9, color=cheek))
         sp.add(shine(70, 36, 14, 7, -10, 0.8))
+        sp.add(poly([(140, 40), (156, 40), (148, 56), (160, 56), (138, 84), (144, 62), (132, 62)], YELLOW, INK, 4))
         return sp
     return draw
 
@@ -231,10 +236,14 @@ def octopus(t):
 
 
 def bubble(t):
+    """A soap-bubble creature: pink and lilac with a rainbow rim, unlike the faint white rings of
+    the reef behind it."""
     sp = Sprite(120, 120)
     wob = 1 + 0.04 * s(t)
-    sp.add(ellipse(60, 60, 52 * wob, 52 / wob, "#bfefff", INK, 5, 0.9))
-    sp.add(ellipse(60, 60, 52 * wob, 52 / wob, None, "#ffffff", 3, 0.6))
+    sp.add(ellipse(60, 60, 52 * wob, 52 / wob, "#f4b6ff", INK, 6))
+    sp.add(ellipse(60, 66, 40 * wob, 34 / wob, "#d99bff", None, 0, 0.8))
+    sp.add(ellipse(60, 60, 45 * wob, 45 / wob, None, YELLOW, 4, 0.9))
+    sp.add(ellipse(60, 60, 40 * wob, 40 / wob, None, "#7fe3ff", 3, 0.9))
     sp.add(shine(40, 36, 14, 8, -35, 0.9), circle(84, 82, 5, WHITE, None, 0, 0.8))
     sp.add(dot_eye(48, 60, 5), dot_eye(72, 60, 5))
     sp.add(smile(60, 72, 12, 5))
@@ -433,8 +442,8 @@ CREATURES = {
     "balloon_red": (balloon(RED), 4, 6),
     "balloon_blue": (balloon(BLUE), 4, 6),
     "ladybug": (ladybug, 4, 10),
-    "cloud_puff": (cloud_puff("#e6dcff"), 4, 5),
-    "cloud_mint": (cloud_puff("#c8f7e1"), 4, 5),
+    "cloud_puff": (cloud_puff("#a48cf2"), 4, 5),
+    "cloud_mint": (cloud_puff("#3fc79a"), 4, 5),
     "dragonfly": (dragonfly, 4, 14),
     "clownfish": (fish(ORANGE, "#ffb36b"), 4, 8),
     "bluefish": (fish(BLUE, SKY), 4, 8),

@@ -25,14 +25,15 @@ def slide_base(title, lines, color):
     sp.add(rect(0, 0, W, H, "url(#ibg)", None, 0))
     for i in range(0, W, 160):
         sp.add(circle(i + 80, 1040, 120, WHITE, None, 0, 0.25))
-    # The text box stays inside the middle 1440 x 810 (x 240..1680, y 135..945) that every screen
-    # from 4:3 to 21:9 shows of a slide scaled to cover it.
-    sp.add(rect(250, 590, W - 500, 340, CREAM, INK, 8, rx=40))
-    sp.add(rect(262, 602, W - 524, 316, None, color, 4, rx=32))
-    sp.add(rect(W / 2 - 420, 540, 840, 100, color, INK, 8, rx=50))
-    sp.add(text(W / 2, 612, title, 64, WHITE, stroke=INK, sw=10), text(W / 2, 612, title, 64, WHITE))
+    # The text box (x 290..1630, y 505..885 with its title ribbon) stays 50 px inside the middle
+    # 1440 x 810 (x 240..1680, y 135..945) that every screen from 4:3 to 21:9 shows of a slide
+    # scaled to cover it; a narrower screen fits that middle width (the game's intro does both).
+    sp.add(rect(290, 555, W - 580, 330, CREAM, INK, 8, rx=40))
+    sp.add(rect(302, 567, W - 604, 306, None, color, 4, rx=32))
+    sp.add(rect(W / 2 - 420, 505, 840, 100, color, INK, 8, rx=50))
+    sp.add(text(W / 2, 577, title, 64, WHITE, stroke=INK, sw=10), text(W / 2, 577, title, 64, WHITE))
     for i, ln in enumerate(lines):
-        sp.add(text(W / 2, 745 + i * 78, ln, 46, INK, weight="bold"))
+        sp.add(text(W / 2, 718 + i * 78, ln, 46, INK, weight="bold"))
     return sp
 
 

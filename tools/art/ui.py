@@ -147,11 +147,12 @@ def title_banner(w, h, color):
 
 
 def countdown_badge(size):
-    """The round plate the countdown digits stand on: dark, so white digits read on any sky."""
+    """The round plate the countdown digits stand on: dark, so white digits read on any sky, and
+    solid, so the aim dots behind it never show through the digits."""
     sp = Sprite(size, size)
     c = size / 2
     sp.add(circle(c, c + 6, c - 10, "#000000", None, 0, 0.25))
-    sp.add(circle(c, c, c - 12, "#3d3258", WHITE, 10, 0.85))
+    sp.add(circle(c, c, c - 12, "#3d3258", WHITE, 10))
     sp.add(circle(c, c, c - 12, None, INK, 4))
     return sp
 

@@ -13,8 +13,12 @@ Targets, by what a clip is for (window: target +- TOLERANCE LU):
   calls    -24 LUFS  the looping calls an enemy makes while it is shown (several play at once,
                      under the effects)
 
-Usage: loudness.py [ASSETS_DIR]   prints every clip's loudness and peak and whether it is inside
-its window; exits 1 when one is not. OGG files are decoded with oggdec (vorbis-tools), scores
+True peak: the clip oversampled to at least 176 kHz (BS.1770-4 Annex 2, a windowed-sinc
+interpolator), its largest magnitude; every clip must stay at or under -1 dBTP, so resampling to
+the device's rate or decoding an OGG never clips.
+
+Usage: loudness.py [ASSETS_DIR]   prints every clip's loudness, sample peak and true peak and
+whether it is inside its window and under the true-peak ceiling; exits 1 when one is not. OGG files are decoded with oggdec (vorbis-tools), scores
 rendered by score.py.
 synth.py imports this module to normalise what it writes.
 """
@@ -109,10 +113,71 @@ def peak(samples):
     return max((abs(v) for v in samples), default=0.0)
 
 
+# ---------------------------------------------------------------- true peak
+TRUE_PEAK_CEILING = PEAK_CEILING  # -1 dBTP: what a resampler or a decoder may still reconstruct
+_TAPS = 12  # input samples either side of an interpolated point
+
+
+def _phase_filters(factor):
+    """The interpolation filters of a `factor`-times oversampler: for each phase p (the point p /
+    factor of the way from one input sample to the next) the weights of the input samples from
+    -_TAPS + 1 to _TAPS around it. Windowed sinc (Blackman), cut off at the input's Nyquist."""
+    filters = []
+    for p in range(factor):
+        t0 = p / factor
+        h = []
+        for k in range(-_TAPS + 1, _TAPS + 1):
+            x = k - t0  # distance from the interpolated point, in input samples
+            sinc = 1.0 if x == 0 else math.sin(math.pi * x) / (math.pi * x)
+            u = (x + _TAPS) / (2 * _TAPS)  # 0..1 across the window
+            window = 0.42 - 0.5 * math.cos(2 * math.pi * u) + 0.08 * math.cos(4 * math.pi * u)
+            h.append(sinc * window)
+        filters.append(h)
+    return filters
+
+
+def true_peak(samples, rate):
+    """The peak of the signal the samples stand for (ITU-R BS.1770-4 Annex 2): the clip
+    oversampled to at least 176 kHz and the largest magnitude of the result, full scale 1.0.
+    Exact for the filter, and quick: a point is only interpolated where the samples around it could
+    reach the largest value found so far (each result is bounded by the largest neighbour times the
+    filter's absolute sum)."""
+    factor = max(4, math.ceil(176400 / rate))
+    filters = _phase_filters(factor)[1:]  # phase 0 is the sample itself
+    gain = max(sum(abs(w) for w in h) for h in filters)
+    n = len(samples)
+    best = peak(samples)
+    pad = [0.0] * _TAPS
+    x = pad + list(samples) + pad
+    # The largest magnitude of each window of 2 * _TAPS input samples (a sliding maximum).
+    from collections import deque
+    width = 2 * _TAPS
+    window_max = [0.0] * (len(x) - width + 1)
+    q = deque()
+    for i, v in enumerate(x):
+        a = abs(v)
+        while q and abs(x[q[-1]]) <= a:
+            q.pop()
+        q.append(i)
+        if q[0] <= i - width:
+            q.popleft()
+        if i >= width - 1:
+            window_max[i - width + 1] = abs(x[q[0]])
+    for i in range(n):  # the points between samples[i] and samples[i + 1]
+        if window_max[i + 1] * gain <= best:
+            continue
+        seg = x[i + 1:i + 1 + width]
+        for h in filters:
+            y = abs(sum(w * s for w, s in zip(h, seg)))
+            if y > best:
+                best = y
+    return best
+
+
 def normalise(samples, rate, target):
-    """`samples` scaled to `target` LUFS. Where that would push a peak past -1 dBFS the peaks are
-    rounded off by a soft limiter and the level is set again (loudness scales with the gain, so
-    only a limited round needs a new measurement)."""
+    """`samples` scaled to `target` LUFS. Where that would push the true peak (between samples
+    too) past -1 dBTP the peaks are rounded off by a soft limiter and the level is set again
+    (loudness scales with the gain, so only a limited round needs a new measurement)."""
     return normalise_steps(samples, rate, target)[0]
 
 
@@ -121,19 +186,26 @@ def normalise_steps(samples, rate, target):
     so a score can repeat them on the samples the game renders."""
     out = list(samples)
     steps = []
-    for _ in range(6):
+    for _ in range(8):
         level = integrated_loudness(out, rate)
         if level == float("-inf"):
             return out, steps
         gain = 10 ** ((target - level) / 20)
         out = [v * gain for v in out]
         steps.append(["gain", gain])
-        if peak(out) <= PEAK_CEILING:
+        sample_peak, tp = peak(out), true_peak(out, rate)
+        if tp <= TRUE_PEAK_CEILING:
             return out, steps
-        # tanh knee: the quiet part passes almost unchanged, peaks approach the ceiling.
-        c = PEAK_CEILING
+        # tanh knee: the quiet part passes almost unchanged, peaks approach the knee. The knee sits
+        # below the ceiling by the clip's overshoot between samples, so its true peak stays under.
+        c = PEAK_CEILING * min(1.0, sample_peak / tp)
         out = [c * math.tanh(v / c) for v in out]
         steps.append(["limit", c])
+    tp = true_peak(out, rate)
+    if tp > TRUE_PEAK_CEILING:  # still over after the rounds: a little under the target instead
+        gain = TRUE_PEAK_CEILING / tp
+        out = [v * gain for v in out]
+        steps.append(["gain", gain])
     return out, steps
 
 
@@ -178,7 +250,7 @@ def main():
         print(f"loudness: no clips under {folder}", file=sys.stderr)
         return 1
     print("BS.1770 integrated loudness (K-weighted, gated); window = target +- %.1f LU" % TOLERANCE)
-    print(f"{'clip':<52} {'class':<8} {'length s':>8} {'LUFS':>7} {'target':>7} {'peak dBFS':>9}  ok")
+    print(f"{'clip':<52} {'class':<8} {'length s':>8} {'LUFS':>7} {'target':>7} {'peak dBFS':>9} {'dBTP':>6}  ok")
     bad = 0
     for rel in sorted(rows):
         samples, rate = read_clip(os.path.join(assets, rel))
@@ -187,11 +259,15 @@ def main():
         target = TARGETS[kind]
         pk = peak(samples)
         pk_db = 20 * math.log10(pk) if pk > 0 else float("-inf")
-        ok = abs(level - target) <= TOLERANCE
+        tp = true_peak(samples, rate)
+        tp_db = 20 * math.log10(tp) if tp > 0 else float("-inf")
+        # A clip is off when its loudness leaves the window or its true peak passes -1 dBTP
+        # (a resampler or decoder would clip it).
+        ok = abs(level - target) <= TOLERANCE and tp <= TRUE_PEAK_CEILING * (1 + 1e-9)
         bad += 0 if ok else 1
-        print(f"{rel:<52} {kind:<8} {len(samples) / rate:>8.2f} {level:>7.1f} {target:>7.1f} {pk_db:>9.1f}  "
-              f"{'yes' if ok else 'NO'}")
-    print(f"loudness: {len(rows)} clips, {len(rows) - bad} inside their window, {bad} outside")
+        print(f"{rel:<52} {kind:<8} {len(samples) / rate:>8.2f} {level:>7.1f} {target:>7.1f} {pk_db:>9.1f} "
+              f"{tp_db:>6.1f}  {'yes' if ok else 'NO'}")
+    print(f"loudness: {len(rows)} clips, {len(rows) - bad} inside their window and under -1 dBTP, {bad} off")
     return 1 if bad else 0
 
 
