@@ -84,7 +84,7 @@ SelectGameSceneAndLevel* BuildSelectScene() {
   screen->m_btnHint->object()->GetComponent<UIRect>()->anchor = {1.f, 1.f};
   // The settings under the hint, in the right margin the level grid leaves free at every shape.
   screen->m_btnSetting =
-      ui::MakeButton(canvas, "SettingButton", std::string(kButtons) + "btn_settings", {-100, -240}, {120, 120});
+      ui::MakeButton(canvas, "SettingButton", std::string(kButtons) + "btn_settings", {-100, -240}, {124, 124});
   screen->m_btnSetting->object()->GetComponent<UIRect>()->anchor = {1.f, 1.f};
   // The saved star total in the top-left corner, as on the play screen.
   SceneObject* starIcon = ui::Rect(canvas, "StarIcon", {80, -80}, {90, 90}, {0.f, 1.f});
