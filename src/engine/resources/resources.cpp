@@ -82,7 +82,9 @@ std::shared_ptr<T> Cached(const std::string& key) {
   return it == C().entries.end() ? nullptr : std::static_pointer_cast<T>(it->second);
 }
 
-std::uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint32_t Le32(const unsigned char* p) {
+  return p[0] | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
 std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 // Reads the length of a RIFF/WAVE or Ogg Vorbis file from its headers.
@@ -235,7 +237,7 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
       Log::Error("sprite '" + path + "' is not a readable PNG: " + stbi_failure_reason());
       return nullptr;
     }
-    s->rgba.assign(px, px + static_cast<std::size_t>(w) * h * 4);
+    s->rgba.assign(px, px + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     stbi_image_free(px);
   } else if (!stbi_info_from_memory(data, length, &w, &h, &comp)) {
     // Only the header is read: a picture whose data is damaged past it still loads with its size.

@@ -215,7 +215,7 @@ bool SdlBackend::ReadLastFrame(std::vector<unsigned char>& rgba, int& width, int
   // rather than read back every frame, which would stall the GPU on every present.
   m.drawer->Draw(DrawList::items(), m.lastView);
   if (SDL_GetRendererOutputSize(m.renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
-  rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
   if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) != 0) return false;
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window itself is opaque
   return true;
