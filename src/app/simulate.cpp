@@ -277,7 +277,8 @@ bool PlayOnce(const Settings& s, const LevelChoice& choice, const std::filesyste
   double finished = -1;
   double t = 0;
   bool offered = false;
-  for (; t < longest; t += kFrame) {
+  // Frames are counted, and the time made from the count, so that no rounding piles up over a level.
+  for (long frame = 1; t < longest; ++frame) {
     Engine::Step(kFrame);
     if (finished < 0 && GameStateManager::Instance()->m_gameState() == LEVEL_FINISH) {
       finished = t;
@@ -286,6 +287,7 @@ bool PlayOnce(const Settings& s, const LevelChoice& choice, const std::filesyste
       offered = box && box->isShown();
     }
     if (finished >= 0 && t - finished >= kAfterFinish) break;
+    t = static_cast<double>(frame) * kFrame;
   }
   result.simulated = t;
   if (finished < 0) {

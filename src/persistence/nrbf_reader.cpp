@@ -109,7 +109,7 @@ struct MemberLayout {
 };
 
 struct Layout {
-  ClassSpec spec;
+  ClassSpec spec{};
   std::array<MemberLayout, 3> members{};  // in stream order; every class has at most 3
   std::size_t count = 0;
 };

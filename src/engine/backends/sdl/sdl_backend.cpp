@@ -80,7 +80,8 @@ struct SdlBackend::Impl {
 
 SdlBackend::SdlBackend(double fixedDt) : impl_(std::make_unique<Impl>(fixedDt)) {}
 
-SdlBackend::~SdlBackend() { Shutdown(); }
+// Qualified: a destructor reaches no override, and the call says which Shutdown runs.
+SdlBackend::~SdlBackend() { SdlBackend::Shutdown(); }
 
 bool SdlBackend::Init(const BackendConfig& config) {
   Impl& m = *impl_;
