@@ -35,6 +35,7 @@
 #include "engine/scene/world.h"
 #include "flow/game_loader.h"
 #include "flow/game_state_manager.h"
+#include "flow/names.h"
 #include "guns/gun_manager.h"
 #include "guns/ibot.h"
 #include "play/game_manager.h"
@@ -258,8 +259,8 @@ bool PlayOnce(const Settings& s, const LevelChoice& choice, const std::filesyste
   GameLoader::Instance()->m_selectedSceneIdx = choice.scene;
   GameLoader::Instance()->m_selectedLevel = choice.level;
   GameStateManager::Instance()->set_m_gameState(WAITING_FOR_LOAD_GAME);
-  World::RegisterScene("Experiment", BuildPlayScene);
-  World::LoadSceneAsync("Experiment");
+  World::RegisterScene(kPlaySceneName, BuildPlayScene);
+  World::LoadSceneAsync(kPlaySceneName);
   Engine::Step(kFrame);
 
   std::mt19937_64 random(seed * 7919 + 17);
