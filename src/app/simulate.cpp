@@ -654,10 +654,11 @@ int RunSimulateCommand(const std::vector<std::string>& args, std::ostream& out, 
     }
     out << csv.str() << "\n";
   }
+  const std::size_t processes =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(1, workers)), std::max<std::size_t>(1, jobs.size()));
   out << std::fixed << std::setprecision(1) << "simulated " << simulated << " s of play in " << wall
-      << " s: " << std::setprecision(0) << (wall > 0 ? simulated / wall : 0) << " times real time ("
-      << std::min<std::size_t>(static_cast<std::size_t>(std::max(1, workers)), std::max<std::size_t>(1, jobs.size()))
-      << " processes)\n";
+      << " s: " << std::setprecision(0) << (wall > 0 ? simulated / wall : 0) << " times real time (" << processes
+      << (processes == 1 ? " process)\n" : " processes)\n");
   if (errors > 0)
     out << errors << " error lines were logged during the runs (run the level with --headless to see them)\n";
   return 0;

@@ -96,6 +96,17 @@ bool SdlBackend::Init(const BackendConfig& config) {
     return false;
   }
   m.sdlStarted = true;
+  // With no display SDL falls back to a driver that draws nowhere: the game would play on unseen
+  // until Ctrl-C. Such a driver is used only when it is asked for by name.
+  const std::string started = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((started == "offscreen" || started == "dummy") && !(asked && started == asked)) {
+    Log::Error(
+        "window: there is no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); run "
+        "with --headless, or with SDL_VIDEODRIVER=offscreen to draw off-screen");
+    Shutdown();
+    return false;
+  }
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
