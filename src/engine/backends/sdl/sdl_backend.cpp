@@ -101,9 +101,9 @@ bool SdlBackend::Init(const BackendConfig& config) {
   const std::string started = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if ((started == "offscreen" || started == "dummy") && !(asked && started == asked)) {
-    Log::Error(
-        "window: there is no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); run "
-        "with --headless, or with SDL_VIDEODRIVER=offscreen to draw off-screen");
+    Log::Error("window: there is no display to open a window on (SDL found none and fell back to its " + started +
+               " driver; is DISPLAY or WAYLAND_DISPLAY set?); run with --headless, or with SDL_VIDEODRIVER=offscreen "
+               "to draw off-screen");
     Shutdown();
     return false;
   }
