@@ -22,23 +22,29 @@ const char* UsageText() {
          "       tarrowby save dump FILE\n"
          "       tarrowby save write JSON FILE\n"
          "       tarrowby simulate --level SCENE:LEVEL [--runs N] [--accuracy P] ...\n"
-         "       tarrowby soak [--levels N] ...\n"
+         "       tarrowby simulate --curve [--accuracies P,P,...] [--runs N] ...\n"
+         "       tarrowby soak [LEVELS] [--seed N] ...   (soak --help for its options)\n"
          "options:\n"
          "  --headless            no window, no sound device\n"
          "  --frames N            stop after N frames\n"
          "  --fixed-dt S          seconds per frame (default 1/60; headless always uses it)\n"
          "  --seed N              random seed\n"
          "  --data-dir DIR        folder for the save file and settings\n"
+         "                        (default: $XDG_DATA_HOME/tarrowby, else ~/.local/share/tarrowby)\n"
          "  --assets DIR          asset root (default: assets beside the binary)\n"
-         "  --script FILE         timed touches and keys to play\n"
+         "  --script FILE         timed touches and keys to play (format: docs/COMMAND_LINE.md)\n"
          "  --trace FILE          write one JSON event per line\n"
-         "  --screenshot FILE     write a PNG of the last frame\n"
+         "  --screenshot FILE     write a PNG of the last frame (needs a window: not with --headless)\n"
          "  --offline             act as if there were no network\n"
          "  --ads MODE            local ads: ready, none, no-content, fail, skip, finish\n"
          "  --cheat               every level lasts 10 s\n"
          "  --dev-keys            developer keys: E, A and S show an ad at any moment\n"
          "  --fullscreen          desktop: full-screen window\n"
-         "  --window WxH          window size (default 1280x720)\n";
+         "  --window WxH          window size (default 1280x720)\n"
+         "The window needs a display; without one, use --headless (or SDL_VIDEODRIVER=offscreen).\n"
+         "Files: the save is save_file.save in the data folder, written when a level is first completed\n"
+         "(there is none before); the settings are prefs.json beside it. docs/COMMAND_LINE.md describes\n"
+         "the data folder, the JSON of 'save write' and the script format.\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {

@@ -37,6 +37,7 @@
 #include "engine/scene/world.h"
 #include "flow/game_loader.h"
 #include "flow/game_state_manager.h"
+#include "flow/names.h"
 #include "guns/gun_manager.h"
 #include "guns/ibot.h"
 #include "play/game_manager.h"
@@ -272,8 +273,8 @@ bool PlayOnce(const Settings& s, const LevelChoice& choice, const std::filesyste
   GameLoader::Instance()->m_selectedSceneIdx = choice.scene;
   GameLoader::Instance()->m_selectedLevel = choice.level;
   GameStateManager::Instance()->set_m_gameState(WAITING_FOR_LOAD_GAME);
-  World::RegisterScene("Experiment", BuildPlayScene);
-  World::LoadSceneAsync("Experiment");
+  World::RegisterScene(kPlaySceneName, BuildPlayScene);
+  World::LoadSceneAsync(kPlaySceneName);
   Engine::Step(s.frameTime);
 
   std::mt19937_64 random(seed * 7919 + 17);
@@ -291,7 +292,8 @@ bool PlayOnce(const Settings& s, const LevelChoice& choice, const std::filesyste
   double finished = -1;
   double t = 0;
   bool offered = false;
-  for (; t < longest; t += s.frameTime) {
+  // Frames are counted, and the time made from the count, so that no rounding piles up over a level.
+  for (long frame = 1; t < longest; ++frame) {
     Engine::Step(s.frameTime);
     if (finished < 0 && GameStateManager::Instance()->m_gameState() == LEVEL_FINISH) {
       finished = t;
@@ -300,6 +302,7 @@ bool PlayOnce(const Settings& s, const LevelChoice& choice, const std::filesyste
       offered = box && box->isShown();
     }
     if (finished >= 0 && t - finished >= kAfterFinish) break;
+    t = static_cast<double>(frame) * s.frameTime;
   }
   result.simulated = t;
   if (finished < 0) {
@@ -690,10 +693,11 @@ int RunSimulateCommand(const std::vector<std::string>& args, std::ostream& out, 
     }
     out << csv.str() << "\n";
   }
+  const std::size_t processes =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(1, workers)), std::max<std::size_t>(1, jobs.size()));
   out << std::fixed << std::setprecision(1) << "simulated " << simulated << " s of play in " << wall
-      << " s: " << std::setprecision(0) << (wall > 0 ? simulated / wall : 0) << " times real time ("
-      << std::min<std::size_t>(static_cast<std::size_t>(std::max(1, workers)), std::max<std::size_t>(1, jobs.size()))
-      << " processes)\n";
+      << " s: " << std::setprecision(0) << (wall > 0 ? simulated / wall : 0) << " times real time (" << processes
+      << (processes == 1 ? " process)\n" : " processes)\n");
   if (errors > 0)
     out << errors << " error lines were logged during the runs (run the level with --headless to see them)\n";
   return 0;

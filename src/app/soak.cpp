@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -35,21 +36,31 @@ struct Settings {
   std::string assets;
   double maxGrowthMb = 24;
   double accuracy = 0.6;
+  bool help = false;
 };
+
+const char* kUsage =
+    "usage: tarrowby soak [LEVELS | --levels N] [--seed N] [--assets DIR] [--max-growth-mb M] [--accuracy P]\n";
 
 bool ParseSettings(const std::vector<std::string>& args, Settings& s, std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (i + 1 >= args.size()) return error = a + " expects a value", false;
-    const std::string& v = args[++i];
+    if (a == "--help" || a == "-h") {
+      s.help = true;
+      continue;
+    }
+    // A bare first argument is the level count, as scripts/soak takes it.
+    const bool bareCount = i == 0 && !a.empty() && a[0] != '-';
+    if (!bareCount && i + 1 >= args.size()) return error = a + " expects a value", false;
+    const std::string& v = bareCount ? a : args[++i];
     double d = 0;
     const bool number = ParseFiniteDouble(v, d);
-    if (a == "--levels") {
-      if (!number || d != static_cast<long>(d) || d < 1 || d > 1e7)
+    if (bareCount || a == "--levels") {
+      if (!number || d != std::floor(d) || d < 1 || d > 1e7)
         return error = "--levels expects a count from 1, got '" + v + "'", false;
       s.levels = static_cast<long>(d);
     } else if (a == "--seed") {
-      if (!number || d != static_cast<long>(d) || d < 0)
+      if (!number || d != std::floor(d) || d < 0 || d > 0x1p52)
         return error = "--seed expects a whole number, got '" + v + "'", false;
       s.seed = static_cast<unsigned long long>(d);
     } else if (a == "--assets") {
@@ -224,9 +235,12 @@ int RunSoakCommand(const std::vector<std::string>& args, std::ostream& out, std:
   Settings s;
   std::string error;
   if (!ParseSettings(args, s, error)) {
-    err << "soak: " << error << "\n"
-        << "usage: tarrowby soak [--levels N] [--seed N] [--assets DIR] [--max-growth-mb M] [--accuracy P]\n";
+    err << "soak: " << error << "\n" << kUsage;
     return 2;
+  }
+  if (s.help) {
+    out << kUsage;
+    return 0;
   }
   const auto data = std::filesystem::temp_directory_path() / ("tarrowby-soak-" + std::to_string(::getpid()));
   std::error_code ec;

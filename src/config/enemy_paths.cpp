@@ -39,7 +39,8 @@ std::array<int, 2> PngSize(const fs::path& file) {
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (!std::equal(kSignature, kSignature + 8, b) || !std::equal(b + 12, b + 16, "IHDR")) return {0, 0};
   auto be32 = [&](int at) {
-    return static_cast<int>((static_cast<unsigned>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]);
+    return static_cast<int>((static_cast<unsigned>(b[at]) << 24) | (static_cast<unsigned>(b[at + 1]) << 16) |
+                            (static_cast<unsigned>(b[at + 2]) << 8) | b[at + 3]);
   };
   return {be32(16), be32(20)};
 }

@@ -1,19 +1,20 @@
 #include "flow/game_loader.h"
 
 #include "engine/core/reset.h"
+#include "flow/names.h"
 
 namespace tb {
 
 GameLoader::GameLoader()
     : m_games{{
-          {"Tarrowby", "Experiment", false, "Sprites/Quillmark/Background/background_level_01",
+          {"Tarrowby", kPlaySceneName, false, "Sprites/Quillmark/Background/background_level_01",
            "Json/Game_configuration"},
           {"Mendrivel", "Peskaloo", false, "Sprites/Quillmark/Background/background_level_02", ""},
           {"Orlencat", "Driftmoor", false, "Sprites/Orlencat/Background/dark_sky", ""},
           {"Vostrigan", "Vostrigan", false, "", ""},
-          {"Tarrowby", "Experiment", false, "Sprites/Quillmark/Background/background_level_01",
+          {"Tarrowby", kPlaySceneName, false, "Sprites/Quillmark/Background/background_level_01",
            "Json/Game_configuration"},
-          {"Tarrowby", "Experiment", false, "Sprites/Quillmark/Background/background_level_02",
+          {"Tarrowby", kPlaySceneName, false, "Sprites/Quillmark/Background/background_level_02",
            "Json/Game_configuration"},
       }} {}
 

@@ -7,6 +7,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "flow/names.h"
 #include "persistence/game_setting.h"
 #include "persistence/locale_manager.h"
 #include "persistence/save_manager.h"
@@ -123,7 +124,7 @@ void GameStateManager::Dispatch() {
       return;
     case GAME_INTRO:
       if (!PackagesReady({"common", "intro"})) return;
-      LoadScene("GameIntro");
+      LoadScene(kIntroSceneName);
       set_m_gameState(WATING_FOR_GAME_INTRO);
       return;
     case GAME_INTRO_DONE:
@@ -132,7 +133,7 @@ void GameStateManager::Dispatch() {
     case SELECT_GAME_SCENE_AND_LEVEL:
       // The selection screen shows the picture of the scene played last.
       if (!PackagesReady({"common", ScenePackage(GameManager::curScene)})) return;
-      LoadScene("SelectScene_multiple");
+      LoadScene(kSelectSceneName);
       set_m_gameState(WAITNG_FOR_SELECTING_SCENE_AND_LEVEL);
       return;
     case SELECT_GAME_SCENE_AND_LEVEL_DONE:

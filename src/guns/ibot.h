@@ -8,11 +8,10 @@
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
+#include "flow/names.h"
 #include "guns/gun_manager.h"
 
 namespace tb {
-
-inline constexpr const char* kEnemyObjectTag = "EnemyObject";
 
 class IBot : public Component {
  public:

@@ -109,7 +109,7 @@ struct MemberLayout {
 };
 
 struct Layout {
-  ClassSpec spec;
+  ClassSpec spec{};
   std::array<MemberLayout, 3> members{};  // in stream order; every class has at most 3
   std::size_t count = 0;
 };
@@ -217,7 +217,7 @@ class StreamReader {
   std::int32_t Int(const char* what) {
     Need(4, what);
     std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(m_data[m_pos + i]) << (8 * i);
+    for (std::size_t i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(m_data[m_pos + i]) << (8 * i);
     m_pos += 4;
     return static_cast<std::int32_t>(u);
   }

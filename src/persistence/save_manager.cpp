@@ -452,7 +452,8 @@ std::shared_ptr<SavedScene> SaveManager::SceneOf(const std::string& gameId, cons
 
 void SaveManager::AddScene(int gameIdx, std::shared_ptr<SavedScene> scene) {
   auto& games = m_gameSave->savedGames;
-  if (gameIdx < 0 || static_cast<std::size_t>(gameIdx) >= games.size() || !games[gameIdx] || !scene) {
+  if (gameIdx < 0 || static_cast<std::size_t>(gameIdx) >= games.size() || !games[static_cast<std::size_t>(gameIdx)] ||
+      !scene) {
     Log::Error("SaveManager::AddScene: no game at index " + std::to_string(gameIdx) + " or no scene given");
     return;
   }

@@ -22,6 +22,7 @@
 #include "engine/ui/ui.h"
 #include "flow/game_loader.h"
 #include "flow/game_state_manager.h"
+#include "flow/names.h"
 #include "flow/scale_util.h"
 #include "persistence/game_setting.h"
 #include "persistence/locale_manager.h"
@@ -45,7 +46,6 @@ int GameManager::m_levelFailedCount = 0;
 
 namespace {
 
-constexpr const char* kEnemyTagName = "EnemyObject";
 constexpr float kReadyCountdown = 3.5f;  // seconds of "3", "2", "1", "Go!" before play
 constexpr float kGoShownBefore = 0.5f;   // last seconds of the countdown that show "Go!"
 constexpr float kGoHeld = 0.5f;          // seconds "Go!" stays up once play has begun
@@ -133,7 +133,7 @@ bool ActiveObject(const Component* c) { return c && c->object() && c->object()->
 int CountEnemies() {
   int n = 0;
   for (const SceneObject* o : World::objects())
-    if (!o->destroyed() && o->CompareTag(kEnemyTagName) && o->activeInHierarchy()) ++n;
+    if (!o->destroyed() && o->CompareTag(kEnemyObjectTag) && o->activeInHierarchy()) ++n;
   return n;
 }
 

@@ -235,6 +235,8 @@ void GameManager::ShowResultScreen() {
                 {{"score", player},
                  {"target", compare},
                  {"stars", stars},
+                 // The analyser cannot see that a Ref's test and its -> look up the same live object.
+                 // NOLINTNEXTLINE(clang-analyzer-core.NonNullParamChecker)
                  {"completed", m_resultScreen ? m_resultScreen->mIsLevelcompleted : m_isLevelCompleted},
                  {"headline",
                   m_resultScreen && m_resultScreen->m_resultTxt ? m_resultScreen->m_resultTxt->text : std::string()}});

@@ -5,6 +5,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "flow/names.h"
 #include "targets/game_enemy.h"
 
 namespace tb {
@@ -12,7 +13,7 @@ namespace tb {
 Template MakeEnemyTemplate(Template gifTemplate) {
   return Template([gif = std::move(gifTemplate)](SceneObject* parent) {
     SceneObject* o = SceneObject::Create("Enemy", parent);
-    o->set_tag(kEnemyTag);
+    o->set_tag(kEnemyObjectTag);
     auto* sr = o->AddComponent<SpriteRenderer>();
     sr->sortingOrder = 10;                        // above background and obstacles, below bonus objects and guns
     sr->material = std::make_shared<Material>();  // its own: fading writes the colour

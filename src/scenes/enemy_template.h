@@ -7,8 +7,6 @@
 
 namespace tb {
 
-inline constexpr const char* kEnemyTag = "EnemyObject";
-
 // `gifTemplate` is what a kill clones for its coin and extra object (see MakeGifTemplate).
 Template MakeEnemyTemplate(Template gifTemplate);
 

@@ -8,6 +8,7 @@
 #include "engine/ui/ui.h"
 #include "flow/game_intro.h"
 #include "flow/game_logo.h"
+#include "flow/names.h"
 #include "flow/scale_util.h"
 #include "scenes/play_scene.h"
 #include "scenes/select_scene.h"
@@ -79,9 +80,9 @@ void BuildIntroScene() {
 
 void RegisterAllScenes() {
   World::RegisterScene(kLogoSceneName, BuildLogoScene);
-  World::RegisterScene("GameIntro", BuildIntroScene);
-  World::RegisterScene("SelectScene_multiple", [] { BuildSelectScene(); });
-  World::RegisterScene("Experiment", BuildPlayScene);
+  World::RegisterScene(kIntroSceneName, BuildIntroScene);
+  World::RegisterScene(kSelectSceneName, [] { BuildSelectScene(); });
+  World::RegisterScene(kPlaySceneName, BuildPlayScene);
 }
 
 }  // namespace tb

@@ -15,6 +15,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "flow/game_state_manager.h"
+#include "flow/names.h"
 #include "targets/gif_object.h"
 #include "targets/target_links.h"
 #include "targets/target_sprite.h"
@@ -22,9 +23,6 @@
 namespace tb {
 namespace {
 
-constexpr const char* kPlayerBullet = "Player_gun_bullet";
-constexpr const char* kPlayer2Bullet = "Player2_gun_bullet";
-constexpr const char* kBotBullet = "Bot_gun_bullet";
 constexpr std::size_t kBulletSuffixLength = 7;  // "_bullet"
 
 bool InSet(int v, int a, int b, int c, int d) { return v == a || v == b || v == c || v == d; }
@@ -336,11 +334,11 @@ void GameEnemy::OnTriggerEnter2D(Collider2D* other) {
   Log::Info("GameEnemy " + enemyId + " touched by " + (bullet ? bullet->tag() : std::string("nothing")));
   if (!bullet) return;
   const std::string& tag = bullet->tag();
-  if (tag != kPlayerBullet && tag != kPlayer2Bullet && tag != kBotBullet) return;
+  if (tag != kPlayerBulletTag && tag != kPlayer2BulletTag && tag != kBotBulletTag) return;
 
   const std::string gunTag = tag.substr(0, tag.size() - kBulletSuffixLength);
   links::PlayHitEffect(gunTag, object()->position());
-  DestroyEnemy(tag != kBotBullet);
+  DestroyEnemy(tag != kBotBulletTag);
   if (!bullet->destroyed()) SceneObject::Destroy(bullet);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "flow/game_state_manager.h"
+#include "flow/names.h"
 #include "flow/scale_util.h"
 #include "targets/target_links.h"
 #include "targets/target_sprite.h"
@@ -21,9 +22,6 @@ const Effects* GifObject::mEffects = nullptr;
 
 namespace {
 
-constexpr const char* kPlayerBullet = "Player_gun_bullet";
-constexpr const char* kPlayer2Bullet = "Player2_gun_bullet";
-constexpr const char* kBotBullet = "Bot_gun_bullet";
 constexpr float kArrivalTolerance = 0.00001f;  // world units
 
 const Effects* TakeEffects() {
@@ -179,10 +177,10 @@ void GifObject::OnTriggerEnter2D(Collider2D* other) {
   const std::string tag = bullet ? bullet->tag() : std::string();
   Log::Info("GifObject touched by " + (bullet ? tag : std::string("nothing")));
   if (mGifType != GIF_TYPE::LUCKY_GIF || !mAllowCollider) return;
-  if (tag != kPlayerBullet && tag != kPlayer2Bullet && tag != kBotBullet) return;
+  if (tag != kPlayerBulletTag && tag != kPlayer2BulletTag && tag != kBotBulletTag) return;
 
   mAllowCollider = false;  // shot once; later bullets fly through
-  mIsForPlayer = tag != kBotBullet;
+  mIsForPlayer = tag != kBotBulletTag;
   mTimeStartJour = 0;
 
   const Effects* fx = TakeEffects();

@@ -104,6 +104,7 @@ TEST_F(SimulateTest, WorkerProcessesChangeNoFigure) {
   ASSERT_EQ(shared.exitCode, 0) << shared.output;
   EXPECT_EQ(Figures(alone.output), Figures(shared.output));
   EXPECT_NE(shared.output.find("(3 processes)"), std::string::npos) << shared.output;
+  EXPECT_NE(alone.output.find("(1 process)"), std::string::npos) << alone.output;
 }
 
 TEST_F(SimulateTest, CurvePrintsEveryLevelAtEachAccuracyAsATableAndCsv) {

@@ -1,14 +1,17 @@
 // The dependency rule between the layers of src/, held by the includes: SDL and Emscripten headers
 // only in the SDL backend, Box2D only in engine/physics, backend headers only in the backends and the
 // runner, the engine (backends included) only engine headers, game code no runner header, the game
-// subsystems no scene-assembly header. (The link holds the rest: tests_engine links every engine
-// object without the game.) A failure names the file and line of each forbidden include.
+// subsystems no scene-assembly header. An include is judged by the file it names, written in either
+// form and however its path is spelt ("../engine/x.h" from a game folder is engine/x.h). (The link
+// holds the rest: tests_engine links every engine object without the game, and this binary every
+// game object without the runner.) A failure names the file and line of each forbidden include.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,13 +38,41 @@ Layer LayerOf(const std::string& rel) {
 
 bool IsEngine(Layer l) { return l == Layer::Engine || l == Layer::SdlBackend || l == Layer::OtherBackend; }
 
-// Why `rel` may not include `header` (written <header> or "header" as `angled` says); empty if it may.
-std::string Forbidden(const std::string& rel, const std::string& header, bool angled) {
+// The top folders of the real src/ (engine, app, scenes and the game subsystems): an include whose
+// path starts with one of them names a project header, in either form.
+const std::set<std::string>& ProjectFolders() {
+  static const std::set<std::string> folders = [] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(SourceDir() / "src"))
+      if (entry.is_directory()) names.insert(entry.path().filename().string());
+    return names;
+  }();
+  return folders;
+}
+
+// The project header that `rel` includes as `written`, as its path below src/ with forward slashes;
+// empty for a header from outside the project. A quoted include is looked for beside the including
+// file first, as the compiler does.
+std::string ProjectHeader(const fs::path& srcRoot, const std::string& rel, const std::string& written, bool angled) {
+  if (!angled) {
+    const fs::path beside = (fs::path(rel).parent_path() / written).lexically_normal();
+    const bool relative = StartsWith(written, "./") || StartsWith(written, "../");
+    if ((relative || fs::is_regular_file(srcRoot / beside)) && !beside.empty() && *beside.begin() != "..")
+      return beside.generic_string();
+  }
+  const fs::path path = fs::path(written).lexically_normal();
+  if (!path.empty() && ProjectFolders().count(path.begin()->string())) return path.generic_string();
+  return "";
+}
+
+// Why `rel` may include neither the project header `header` (a path below src/) nor, when `header`
+// is empty, the outside header `written`; empty if it may.
+std::string Forbidden(const std::string& rel, const std::string& header, const std::string& written) {
   const Layer layer = LayerOf(rel);
-  if (angled) {
-    if ((StartsWith(header, "SDL") || StartsWith(header, "emscripten")) && layer != Layer::SdlBackend)
+  if (header.empty()) {
+    if ((StartsWith(written, "SDL") || StartsWith(written, "emscripten")) && layer != Layer::SdlBackend)
       return "SDL and Emscripten headers belong to the SDL backend (src/engine/backends/sdl/)";
-    if (StartsWith(header, "box2d/") && !StartsWith(rel, "engine/physics/"))
+    if (StartsWith(written, "box2d/") && !StartsWith(rel, "engine/physics/"))
       return "Box2D is used only inside src/engine/physics/";
     return "";
   }
@@ -74,7 +105,8 @@ std::vector<std::string> ForbiddenIncludes(const fs::path& srcRoot) {
     for (int number = 1; std::getline(in, line); ++number) {
       std::smatch m;
       if (!std::regex_search(line, m, kInclude)) continue;
-      const std::string why = Forbidden(rel, m[2].str(), m[1].str() == "<");
+      const std::string written = m[2].str();
+      const std::string why = Forbidden(rel, ProjectHeader(srcRoot, rel, written, m[1].str() == "<"), written);
       if (!why.empty()) found.push_back("src/" + rel + ":" + std::to_string(number) + ": " + m[0].str() + ": " + why);
     }
   }
@@ -122,6 +154,16 @@ TEST(LayeringTest, EachRuleFlagsItsForbiddenIncludeAndLetsTheAllowedOnesPass) {
       {"scenes/r.cpp", "#include \"targets/game_enemy.h\"", ""},
       {"app/s.cpp", "#include \"scenes/scenes.h\"", ""},
       {"ads/t.cpp", "#include \"engine/platform/ads.h\"", ""},
+      // However the path is spelt and in either form.
+      {"scoring/u.cpp", "#include \"../engine/backends/sdl/sdl_audio.h\"", "backend headers"},
+      {"guns/v.cpp", "#include <engine/backends/headless/headless_backend.h>", "backend headers"},
+      {"play/w.cpp", "#include \"./../app/options.h\"", "runner"},
+      {"targets/x.cpp", "#include \"engine/../scenes/scenes.h\"", "scene assembly"},
+      {"engine/render/y.cpp", "#include <flow/game_state.h>", "only engine headers"},
+      {"flow/z.cpp", "#include \"SDL.h\"", "SDL backend"},
+      {"engine/render/a1.cpp", "#include \"../core/math.h\"", ""},
+      {"guns/b1.cpp", "#include <engine/core/math.h>", ""},
+      {"engine/render/c1.cpp", "#include <vector>", ""},
   };
   const fs::path root = fs::temp_directory_path() / ("tarrowby-layering-" + std::to_string(::getpid()));
   for (const Case& c : cases) {

@@ -28,7 +28,6 @@
 namespace tb::test {
 namespace {
 
-constexpr int kLevel5s = 0;          // scene "five", level Id 1: 5 s, target 10
 constexpr int kBotLevel = 1;         // scene "five", level Id 2: player against the bot
 constexpr int kLevel60s = 4;         // scene "five", level Id 5: 60 s, target 10
 constexpr int kUnknownGunLevel = 5;  // scene "five", level Id 6: its only gun names no configured gun

@@ -39,7 +39,9 @@ class Camera {
   static Vec3 ScreenToWorldPoint(Vec3 screen);
   static Vec3 WorldToScreenPoint(Vec3 world);
   static float visibleHeight() { return 2.f * s_size; }
-  static float visibleWidth() { return 2.f * s_size * Screen::width() / static_cast<float>(Screen::height()); }
+  static float visibleWidth() {
+    return 2.f * s_size * static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+  }
   static void Reset();
 
  private:
@@ -105,7 +107,7 @@ class VideoPlayer : public Component {
   }
   void SetFrame(long frame) {
     frame_ = frame;
-    time_ = clip && clip->fps > 0 ? frame / clip->fps : 0;
+    time_ = clip && clip->fps > 0 ? static_cast<float>(frame) / clip->fps : 0;
   }
   void Play() { playing_ = true; }
   void Stop() { playing_ = false; }

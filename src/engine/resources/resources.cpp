@@ -190,7 +190,7 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
       Log::Error("sprite '" + Shown(path) + "' is not a readable PNG: " + stbi_failure_reason());
       return nullptr;
     }
-    s->rgba.assign(px, px + static_cast<std::size_t>(w) * h * 4);
+    s->rgba.assign(px, px + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     stbi_image_free(px);
   } else if (!stbi_info_from_memory(data, length, &w, &h, &comp)) {
     // Only the header is read: a picture whose data is damaged past it still loads with its size.

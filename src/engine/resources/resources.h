@@ -23,7 +23,9 @@ struct Sprite {
   int height = 0;                   // pixels
   std::vector<unsigned char> rgba;  // width * height * 4, straight alpha, top row first
   float pixelsPerUnit = 100.f;
-  Vec2 size() const { return {width / pixelsPerUnit, height / pixelsPerUnit}; }  // world units
+  Vec2 size() const {
+    return {static_cast<float>(width) / pixelsPerUnit, static_cast<float>(height) / pixelsPerUnit};
+  }  // world units
   Vec2 extents() const { return size() * 0.5f; }
   // Backend-owned texture, created on first draw.
   std::shared_ptr<void> texture;
@@ -47,7 +49,7 @@ struct SpriteAnimation {
   std::vector<std::shared_ptr<Sprite>> frames;
   float fps = 12.f;
   bool loop = true;
-  float length() const { return fps > 0 ? frames.size() / fps : 0.f; }
+  float length() const { return fps > 0 ? static_cast<float>(frames.size()) / fps : 0.f; }
 };
 
 // A material: a JSON file {"color":[r,g,b,a]} with components 0..1.

@@ -13,7 +13,10 @@
 
 namespace tb {
 
-float Canvas::ScaleFactor() { return std::min(Screen::width() / kReferenceWidth, Screen::height() / kReferenceHeight); }
+float Canvas::ScaleFactor() {
+  return std::min(static_cast<float>(Screen::width()) / kReferenceWidth,
+                  static_cast<float>(Screen::height()) / kReferenceHeight);
+}
 
 ScreenRect Canvas::pixelRect() {
   return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
@@ -218,7 +221,7 @@ void Ui::AppendDrawItems(std::vector<DrawItem>& out) {
       d.size = {rect.w, rect.h};
       d.color = txt->color;
       DrawList::SetText(d, txt->text);
-      d.fontSize = std::max(1, static_cast<int>(txt->fontSize * k));
+      d.fontSize = std::max(1, static_cast<int>(static_cast<float>(txt->fontSize) * k));
       d.align = txt->align;
       d.bold = txt->bold;
       d.outline = txt->outline > 0.f ? std::max(1, static_cast<int>(std::lround(txt->outline * k))) : 0;

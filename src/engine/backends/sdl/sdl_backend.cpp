@@ -160,7 +160,8 @@ struct SdlBackend::Impl {
 
 SdlBackend::SdlBackend(double fixedDt) : impl_(std::make_unique<Impl>(fixedDt)) {}
 
-SdlBackend::~SdlBackend() { Shutdown(); }
+// Qualified: a destructor reaches no override, and the call says which Shutdown runs.
+SdlBackend::~SdlBackend() { SdlBackend::Shutdown(); }
 
 bool SdlBackend::Init(const BackendConfig& config) {
   Impl& m = *impl_;
@@ -175,6 +176,17 @@ bool SdlBackend::Init(const BackendConfig& config) {
     return false;
   }
   m.sdlStarted = true;
+  // With no display SDL falls back to a driver that draws nowhere: the game would play on unseen
+  // until Ctrl-C. Such a driver is used only when it is asked for by name.
+  const std::string started = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((started == "offscreen" || started == "dummy") && !(asked && started == asked)) {
+    Log::Error("window: there is no display to open a window on (SDL found none and fell back to its " + started +
+               " driver; is DISPLAY or WAYLAND_DISPLAY set?); run with --headless, or with SDL_VIDEODRIVER=offscreen "
+               "to draw off-screen");
+    Shutdown();
+    return false;
+  }
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -310,7 +322,7 @@ bool SdlBackend::ReadLastFrame(std::vector<unsigned char>& rgba, int& width, int
   // rather than read back every frame, which would stall the GPU on every present.
   m.drawer->Draw(DrawList::items(), m.lastView);
   if (SDL_GetRendererOutputSize(m.renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
-  rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
   if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) != 0) return false;
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window itself is opaque
   return true;

@@ -24,7 +24,9 @@ struct TextureDeleter {
 // a sprite's edge blends towards the sprite's own colour instead of a dark fringe.
 std::vector<unsigned char> BleedEdges(const Sprite& s) {
   std::vector<unsigned char> px(s.rgba.begin(), s.rgba.begin() + static_cast<std::ptrdiff_t>(s.width) * s.height * 4);
-  const auto at = [&](int x, int y) { return (static_cast<std::size_t>(y) * s.width + x) * 4; };
+  const auto at = [&](int x, int y) {
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)) * 4;
+  };
   for (int y = 0; y < s.height; ++y) {
     for (int x = 0; x < s.width; ++x) {
       const std::size_t i = at(x, y);
@@ -119,7 +121,7 @@ SDL_Texture* SdlDrawer::SpriteTexture(const Sprite& sprite) {
     if (del && del->life.lock() == life_) return static_cast<SDL_Texture*>(sprite.texture.get());
   }
   if (sprite.width <= 0 || sprite.height <= 0 ||
-      sprite.rgba.size() < static_cast<std::size_t>(sprite.width) * sprite.height * 4)
+      sprite.rgba.size() < static_cast<std::size_t>(sprite.width) * static_cast<std::size_t>(sprite.height) * 4)
     return nullptr;
   SDL_Texture* tex =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, sprite.width, sprite.height);
@@ -186,7 +188,8 @@ void SdlDrawer::DrawUiImage(const DrawItem& d, const FrameView& view) {
   }
   SDL_SetTextureColorMod(tex, To8(d.color.r), To8(d.color.g), To8(d.color.b));
   SDL_SetTextureAlphaMod(tex, To8(d.color.a));
-  const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(d.sprite->width * fill))), d.sprite->height};
+  const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(static_cast<float>(d.sprite->width) * fill))),
+                     d.sprite->height};
   if (d.rotation != 0.f) {
     // Screen y points down, so a counter-clockwise turn is a negative SDL angle.
     SDL_RenderCopyExF(renderer_, tex, &src, &dst, -d.rotation, nullptr, SDL_FLIP_NONE);
@@ -245,10 +248,10 @@ const SdlDrawer::TextEntry* SdlDrawer::Text(const DrawItem& d, int wrap) {
     TTF_SetFontOutline(font, 0);
     if (!surf) return {nullptr, {}};  // e.g. nothing visible to draw
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf);
-    const SDL_Point size{surf->w, surf->h};
+    const SDL_Point drawn{surf->w, surf->h};
     SDL_FreeSurface(surf);
     if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    return {tex, size};
+    return {tex, drawn};
   };
   const auto [tex, faceSize] = render(0);
   std::pair<SDL_Texture*, SDL_Point> rim{nullptr, {}};

@@ -7,24 +7,24 @@ namespace tb {
 
 int FingerIdMap::Acquire(std::int64_t touchId, std::int64_t fingerId) {
   if (int id = Find(touchId, fingerId)) return id;
-  for (int i = 0; i < kMaxFingers; ++i) {
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (!slots_[i].used) {
       slots_[i] = {true, touchId, fingerId};
-      return i + 1;
+      return static_cast<int>(i) + 1;
     }
   }
   return 0;
 }
 
 int FingerIdMap::Find(std::int64_t touchId, std::int64_t fingerId) const {
-  for (int i = 0; i < kMaxFingers; ++i)
-    if (slots_[i].used && slots_[i].touch == touchId && slots_[i].finger == fingerId) return i + 1;
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].used && slots_[i].touch == touchId && slots_[i].finger == fingerId) return static_cast<int>(i) + 1;
   return 0;
 }
 
 int FingerIdMap::Release(std::int64_t touchId, std::int64_t fingerId) {
   int id = Find(touchId, fingerId);
-  if (id) slots_[id - 1] = {};
+  if (id) slots_[static_cast<std::size_t>(id - 1)] = {};
   return id;
 }
 

@@ -25,8 +25,8 @@ class FingerIdMap {
   int Release(std::int64_t touchId, std::int64_t fingerId);
   template <typename F>
   void ForEachDown(F&& f) const {
-    for (int i = 0; i < kMaxFingers; ++i)
-      if (slots_[i].used) f(i + 1);
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+      if (slots_[i].used) f(static_cast<int>(i) + 1);
   }
   void Clear() { slots_ = {}; }
 
