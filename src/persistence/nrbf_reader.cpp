@@ -603,8 +603,8 @@ class StreamReader {
       if (index >= size) break;
       if (index != static_cast<std::int32_t>(out.size()))
         FailIn(array, "slot " + std::to_string(out.size()) + " is null within the list's size " + std::to_string(size));
-      auto [made, size] = element(ref, array, index);
-      expanded += size;
+      auto [made, grown] = element(ref, array, index);
+      expanded += grown;
       if (expanded.entries > kNrbfMaxEntries) tooMany();
       // One id shared by many records is copied for each by every walk of the tree, a save included.
       if (expanded.idBytes > kNrbfMaxStreamBytes)

@@ -621,7 +621,7 @@ void GameManager::SpawnEnemies(int sceneIdx) {
   // An enemy on screen is not brought out a second time: one Id, one enemy at a time.
   m_aliveIds.clear();
   for (const SceneObject* o : World::objects())
-    if (!o->destroyed() && o->CompareTag(kEnemyTagName) && o->activeInHierarchy())
+    if (!o->destroyed() && o->CompareTag(kEnemyObjectTag) && o->activeInHierarchy())
       if (const auto* ge = o->GetComponent<GameEnemy>()) m_aliveIds.emplace_back(ge->enemyId);
   const auto listed = [](const auto& ids, const std::string& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
