@@ -27,10 +27,17 @@ PLAYER_BULLET_SPEED = {"sling": 3.0, "bow": 3.6, "cannon": 2.7, "rocket": 3.3, "
 BOT_BULLET_SPEED = 2.4  # the bot aims at where an enemy is, so slower bullets miss moving ones more often
 
 
-def gun(gid, gtype, folder, scale, accessory, control, mix, bullets):
-    return {"Id": gid, "Type": gtype, "SpritePath": GUN_DIR + folder + "/", "Scale": {"X": scale, "Y": scale},
-            "Accessory": accessory, "ControlType": control,
-            "MixColors": [{"R": mix[0], "G": mix[1], "B": mix[2], "A": mix[3]}], "BulletIDs": bullets}
+def gun(gid, gtype, folder, scale, accessory, control, mix, bullets, turn_rate=None):
+    """Every gun has its own shot and hit (tools/sound/synth.py makes them by the gun's Id); a
+    joystick gun may turn at its own rate (the share of the remaining angle per second, 5 when
+    absent): the heavy cannon follows the knob slowly, the light missile quickly."""
+    out = {"Id": gid, "Type": gtype, "SpritePath": GUN_DIR + folder + "/", "Scale": {"X": scale, "Y": scale},
+           "Accessory": accessory, "ControlType": control,
+           "MixColors": [{"R": mix[0], "G": mix[1], "B": mix[2], "A": mix[3]}], "BulletIDs": bullets,
+           "ShootSoundPath": SND + f"Guns/{gid}_shoot", "HitSoundPath": SND + f"Guns/{gid}_hit"}
+    if turn_rate is not None:
+        out["TurnRate"] = turn_rate
+    return out
 
 
 JOYSTICK = "joystick_base,joystick_knob,joystick_arrows"
@@ -38,9 +45,9 @@ GUNS = [
     # Slings and bows use scale 1: their rubber anchors are fixed offsets from the body.
     gun("sling", 1, "Sling", 1.0, "sling,holder", 0, (0, -0.35, -0.35, 0), ["pebble_gold", "pebble_pink"]),
     gun("bow", 2, "Bow", 1.0, "bow,holder", 0, (0, -0.35, -0.35, 0), ["arrow_gold", "arrow_green"]),
-    gun("cannon", 3, "Cannon", 0.8, "cannon," + JOYSTICK, 1, (-0.4, -0.2, 0, 0), ["cannonball_orange", "cannonball_purple"]),
-    gun("rocket", 4, "Rocket", 0.8, "rocket," + JOYSTICK, 1, (0, -0.35, -0.35, 0), ["rocket_red", "rocket_blue"]),
-    gun("missile", 5, "Missile", 0.8, "missile," + JOYSTICK, 1, (0, -0.35, -0.35, 0), ["missile_green", "missile_yellow"]),
+    gun("cannon", 3, "Cannon", 0.8, "cannon," + JOYSTICK, 1, (-0.4, -0.2, 0, 0), ["cannonball_orange", "cannonball_purple"], 4.0),
+    gun("rocket", 4, "Rocket", 0.8, "rocket," + JOYSTICK, 1, (0, -0.35, -0.35, 0), ["rocket_red", "rocket_blue"], 5.0),
+    gun("missile", 5, "Missile", 0.8, "missile," + JOYSTICK, 1, (0, -0.35, -0.35, 0), ["missile_green", "missile_yellow"], 6.5),
 ]
 BULLETS = {g["Id"]: g["BulletIDs"] for g in GUNS}
 
@@ -188,7 +195,7 @@ def build():
             ("sling", 50, 21, 0.65),
             ("bow", 50, 21, 0.7),
             (("p2", "sling", "sling"), 55, 32, 0.75),
-            ("cannon", 55, 21, 0.8),
+            ("cannon", 55, 19, 0.8),
             (("bot", "sling", "cannon"), 60, 25, 0.8),
             ("bow", 60, 25, 0.9),
             (("bot", "rocket", "sling"), 60, 36, 0.95),
@@ -204,9 +211,9 @@ def build():
         levels([
             ("sling", 50, 20, 0.8),
             ("bow", 50, 20, 0.85),
-            ("cannon", 55, 20, 0.9),
+            ("cannon", 55, 17, 0.9),
             (("bot", "sling", "missile"), 60, 25, 0.95),
-            (("p2", "cannon", "cannon"), 60, 38, 1.0),
+            (("p2", "cannon", "cannon"), 60, 33, 1.0),
             ("rocket", 60, 22, 1.05),
             (("bot", "bow", "rocket"), 60, 25, 1.1),
         ]),
@@ -221,12 +228,12 @@ def build():
         + float_slots([(-6.6, 2.4), (-3.4, 2.6), (0.0, 2.6), (3.4, 2.6), (6.6, 2.4), (-7.0, 0.6)]),
         levels([
             ("bow", 50, 21, 0.9),
-            ("missile", 55, 21, 0.95),
+            ("missile", 55, 23, 0.95),
             (("p2", "sling", "bow"), 55, 32, 1.0),
             (("bot", "rocket", "cannon"), 60, 33, 1.05),
             ("sling", 60, 24, 1.1),
-            (("p2", "missile", "rocket"), 60, 40, 1.2),
-            (("bot", "cannon", "missile"), 65, 37, 1.25),
+            (("p2", "missile", "rocket"), 60, 38, 1.2),
+            (("bot", "cannon", "missile"), 65, 29, 1.25),
         ]),
         obstacles=[("woods_mushroom", "mushroom", -7.3, -2.2, 0.8)])
 
@@ -243,9 +250,9 @@ def build():
             ("sling", 55, 22, 1.05),
             (("p2", "bow", "sling"), 60, 34, 1.1),
             (("bot", "missile", "sling"), 60, 36, 1.15),
-            ("cannon", 60, 22, 1.2),
+            ("cannon", 60, 18, 1.2),
             (("bot", "bow", "rocket"), 65, 32, 1.3),
-            (("p2", "rocket", "missile"), 65, 43, 1.4),
+            (("p2", "rocket", "missile"), 65, 41, 1.4),
             (("bot", "missile", "cannon"), 70, 43, 1.5),
         ]),
         obstacles=[("sky_cloud_left", "cloud_block", -7.5, -1.6, 0.6), ("sky_cloud_right", "cloud_block", 7.5, -1.5, 0.6)])
