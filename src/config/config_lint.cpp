@@ -57,7 +57,8 @@ const Schema& Root() {
   static const Schema intro{{Any("image"), Number("delay", 1, 3600), Any("hint_image"), Any("hint_text"),
                              Number("hint_pos_x", -10000, 10000), Number("hint_pos_y", -10000, 10000)}};
   static const Schema gun{{Any("Id"), Any("Type"), Any("SpritePath"), Record("Scale", scale), Any("Accessory"),
-                           Any("ControlType"), Records("MixColors", color), Any("BulletIDs")}};
+                           Any("ControlType"), Records("MixColors", color), Any("BulletIDs"), Any("ShootSoundPath"),
+                           Any("HitSoundPath"), Number("TurnRate", 0, 100)}};
   static const Schema effect{{Any("EffectName"), Number("Scale", 0, 100)}};
   static const Schema effects{
       {Records("CoinsEffects", effect), Records("FunEffects", effect), Records("GifEffects", effect)}};

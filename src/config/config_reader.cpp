@@ -264,8 +264,9 @@ void ReadRecord(const Json& j, GameColor& out, Reader& r) {
 
 void ReadRecord(const Json& j, Gun& out, Reader& r) {
   Fields(j, r)("Id", out.Id)("Type", out.Type)("SpritePath", out.SpritePath)("Scale", out.Scale)(
-      "Accessory", out.Accessory)("ControlType", out.ControlType)("MixColors", out.MixColors)("BulletIDs",
-                                                                                              out.BulletIDs)
+      "Accessory", out.Accessory)("ControlType", out.ControlType)("MixColors", out.MixColors)(
+      "BulletIDs", out.BulletIDs)("ShootSoundPath", out.ShootSoundPath)("HitSoundPath", out.HitSoundPath)("TurnRate",
+                                                                                                          out.TurnRate)
       .Finish();
 }
 

@@ -221,6 +221,9 @@ class Validator {
           Resource(path, gun.SpritePath + "Bullet/" + gun.BulletIDs[k], ResourceKind::Sprite);
         }
       }
+      if (!gun.ShootSoundPath.empty()) Resource(Key(base, "ShootSoundPath"), gun.ShootSoundPath, ResourceKind::Audio);
+      if (!gun.HitSoundPath.empty()) Resource(Key(base, "HitSoundPath"), gun.HitSoundPath, ResourceKind::Audio);
+      if (gun.TurnRate < 0.f) Problem(Key(base, "TurnRate"), "below 0; the barrel would never turn");
     }
   }
 

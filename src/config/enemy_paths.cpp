@@ -108,8 +108,7 @@ class PathChecker {
     float halfH = sprite[1] * std::fabs(e.Scale.Y) / 2.f;
     const std::string who = path + " (\"" + e.Id + "\", " + e.MoveType + ")";
 
-    // Where the body's centre can go, relative to its slot (or, for "zz", in world coordinates).
-    bool absolute = false;
+    // Where the body's centre can go, relative to its slot.
     Box reach;
     const float travel = std::min(kJourney, speed * seconds);
     if (e.MoveType == "line") {
@@ -126,9 +125,12 @@ class PathChecker {
       const float far = std::max(main, side);
       reach = {-far, side, -far, far};
     } else if (e.MoveType == "zz") {
-      // Bands from the world origin, 5 units up, down or left, entered at any phase of the clock.
-      absolute = true;
-      reach = speed > 0 ? Box{0.f, kJourney, -kJourney, kJourney} : Box{};
+      // From its slot along a band 5 units long: up or down with a zig of 1 unit to the right, or
+      // to the right with a zig of 1 unit up; its clock starts with it, so it covers what its
+      // speed takes it in its display time.
+      const float side = std::min(1.f, speed * seconds);
+      const float far = std::max(side, travel);
+      reach = {0.f, far, -travel, far};
     }
 
     // The slots the enemy may take; without any it appears at the world origin.
@@ -144,8 +146,8 @@ class PathChecker {
     const float widthFactor = 10.f * aspect / kDesignWorldWidth;  // slot x on the narrowest screen
     const float halfScreen = 5.f * aspect - field_.sideMargin;
     for (const auto& [index, p] : slots) {
-      const float cx = absolute ? 0.f : p.X * widthFactor;
-      const float cy = absolute ? 0.f : p.Y;
+      const float cx = p.X * widthFactor;
+      const float cy = p.Y;
       const Box body{cx + reach.x0 - halfW, cx + reach.x1 + halfW, cy + reach.y0 - halfH, cy + reach.y1 + halfH};
       std::string where;
       if (body.y0 < field_.bottom)

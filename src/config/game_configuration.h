@@ -74,6 +74,12 @@ struct Gun {
   int ControlType = 0;                 // CONTROL_TYPE: 0 HOLDER, 1 JOYSTICK, 2 D_PAD
   std::vector<GameColor> MixColors;    // element 0 tints a bot's gun
   std::vector<std::string> BulletIDs;  // [0] in one-gun levels, [1] in two-gun levels
+  // Optional (absent or empty: the shot and the hit every gun shares): the gun's own clips.
+  std::string ShootSoundPath;  // resource path of the clip played on firing
+  std::string HitSoundPath;    // resource path of the clip played when its bullet kills
+  // Optional, JOYSTICK only (absent or 0: 5): how quickly the barrel follows the knob, as the
+  // share of the remaining angle turned per second; lower feels heavier.
+  float TurnRate = 0.0f;
 };
 
 // The three effect records share one shape. EffectName names an animation below

@@ -80,7 +80,7 @@ void Drag::SetDirection() {
     const float angle = math::SignedAngle({0.f, 1.f}, {offset.x, offset.y});
     // The share of the remaining angle turned in one 60 Hz frame, compounded over this frame's length
     // (in double, so a 60 Hz frame turns by exactly that share).
-    const double perFrame = std::min(static_cast<float>(1.0 / Time::kReferenceFrameRate) * kJoystickTurnRate, 1.f);
+    const double perFrame = std::min(static_cast<float>(1.0 / Time::kReferenceFrameRate) * turnRate, 1.f);
     const auto t = static_cast<float>(1.0 - std::pow(1.0 - perFrame, static_cast<double>(Time::frameScale())));
     if (gun) gun->set_rotation(math::SlerpRotation(gun->rotation(), angle, t));
   } else if (controllType == GunManager::HOLDER) {

@@ -16,9 +16,10 @@ class Drag : public Component {
  public:
   static constexpr float kResetDelay = 0.5f;       // seconds from release until the gun can be grabbed
   static constexpr float kKnobMaxDistance = 0.5f;  // world units from the touch-down point
-  // The joystick gun turns this times the frame time (at 60 Hz) of its remaining angle per frame;
-  // other display rates compound the 60 Hz step, so the gun turns alike at any rate.
-  static constexpr float kJoystickTurnRate = 5.f;
+  // The joystick gun turns `turnRate` times the frame time (at 60 Hz) of its remaining angle per
+  // frame; other display rates compound the 60 Hz step, so the gun turns alike at any rate.
+  static constexpr float kJoystickTurnRate = GunManager::kDefaultJoystickTurnRate;
+  float turnRate = kJoystickTurnRate;  // the gun's own, set by the gun when it builds this
 
   Vec3 offset{};           // holder: rest minus touch-down point; joystick: drag vector
   Vec3 scanPos{};          // rest position: own world position at Start

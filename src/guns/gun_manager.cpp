@@ -188,7 +188,9 @@ void GunManager::CreateGunController() {
     if (isBot) {
       host->AddComponent<IBot>()->Init(gunType, controlType, gunTag);
     } else {
-      host->AddComponent<Drag>()->Init(gunType, controlType, gunTag);
+      auto* d = host->AddComponent<Drag>();
+      d->Init(gunType, controlType, gunTag);
+      d->turnRate = joystickTurnRate;
     }
   }
 

@@ -57,6 +57,10 @@ class GunManager : public Component {
   Ref<AudioSource> gunSound;             // the audio source of this object
   std::string shootSoundPath = "AudioClips/Quillmark/Guns/gun_shoot";
   std::string hitSoundPath = "AudioClips/Quillmark/Guns/gun_hit";
+  // JOYSTICK: how quickly the barrel follows the knob (the share of the remaining angle per second),
+  // handed to the drag component when it is built.
+  static constexpr float kDefaultJoystickTurnRate = 5.f;
+  float joystickTurnRate = kDefaultJoystickTurnRate;
   Template effect;  // hit effect, cloned where this gun's bullet kills
   bool isBot = false;
   // The bot's aim dots: this share of the player's size, in this tint (faint silver).

@@ -32,6 +32,10 @@ SceneObject* InitGunClone(const Template& gunTemplate, const Gun& gun, const Gun
   gm->InitGun(gun.Type, gun.SpritePath, Vec3(gun.Scale.X, gun.Scale.Y, 1.f), gun.Accessory,
               gun.BulletIDs.at(place.bulletIndex), entry.Bullet_Speed, gun.ControlType, entry.Gun_Tag,
               static_cast<GunManager::GUN_ALIGN>(place.align), gun.MixColors.at(0));
+  // What makes one gun feel unlike another, where the record gives it; otherwise the shared ones.
+  if (!gun.ShootSoundPath.empty()) gm->shootSoundPath = gun.ShootSoundPath;
+  if (!gun.HitSoundPath.empty()) gm->hitSoundPath = gun.HitSoundPath;
+  if (gun.TurnRate > 0.f) gm->joystickTurnRate = gun.TurnRate;
   return clone;
 }
 

@@ -1,11 +1,15 @@
 #include "targets/gif_object.h"
 
+#include <cmath>
+
 #include "config/game_configurations.h"
 #include "engine/audio/sound_manager.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/core/reset.h"
 #include "engine/core/time.h"
+#include "engine/core/trace.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/resources/resources.h"
@@ -153,10 +157,14 @@ void GifObject::MoveToTarget(float distanceDelta) {
 void GifObject::Update() {
   if (HasCompleted()) {
     if (mGifType == GIF_TYPE::LUCKY_GIF && GameStateManager::Instance()->m_gameState() == GAME_PLAY) {
+      if (Trace::enabled() && mLuckyGif != LUCKY_GIF::NONE) {
+        Trace::Emit("gift", {{"for", mIsForPlayer ? "player" : "bot"},
+                             {"points", mLuckyGif == LUCKY_GIF::BONUS_SCORE ? kLuckyBonusPoints : -1}});
+      }
       if (mLuckyGif == LUCKY_GIF::REDUCE_SCORE) {
         links::DecreaseScore(mIsForPlayer);
       } else if (mLuckyGif == LUCKY_GIF::BONUS_SCORE) {
-        links::IncreaseScore(mIsForPlayer, 1);
+        links::IncreaseScore(mIsForPlayer, kLuckyBonusPoints);
       }
     }
     SceneObject::Destroy(object());
@@ -167,6 +175,9 @@ void GifObject::Update() {
   if (mGifType == GIF_TYPE::COINS || mGifType == GIF_TYPE::STAR ||
       (mGifType == GIF_TYPE::LUCKY_GIF && !mAllowCollider)) {
     MoveToTarget(mSpeed * dt);
+  } else if (mGifType == GIF_TYPE::LUCKY_GIF) {
+    const float pulse = 1.f + kLuckyPulseShare * std::sin(2.f * math::kPi * kLuckyPulseRate * mTimeStartJour);
+    object()->set_localScale(mScale * pulse);
   }
 }
 
@@ -179,7 +190,8 @@ void GifObject::OnTriggerEnter2D(Collider2D* other) {
   if (mGifType != GIF_TYPE::LUCKY_GIF || !mAllowCollider) return;
   if (tag != kPlayerBulletTag && tag != kPlayer2BulletTag && tag != kBotBulletTag) return;
 
-  mAllowCollider = false;  // shot once; later bullets fly through
+  mAllowCollider = false;            // shot once; later bullets fly through
+  object()->set_localScale(mScale);  // the pulse ends: it flies at the size it is shown at
   mIsForPlayer = tag != kBotBulletTag;
   mTimeStartJour = 0;
 

@@ -46,6 +46,13 @@ class GifObject : public Component {
   static constexpr const char* kFunSoundPath = "AudioClips/Quillmark/Gifs/gif-fun";
   static constexpr const char* kSadSoundPath = "AudioClips/Quillmark/Gifs/gif-sad";
   static constexpr const char* kBirthdaySoundPath = "AudioClips/Quillmark/Gifs/happy-birthday";
+  // A lucky gift that turns out a bonus adds this many points (a reduction takes one), so with
+  // three bonuses in five a deliberate shot at a gift is worth about what a shot at an enemy is.
+  static constexpr int kLuckyBonusPoints = 2;
+  // A waiting gift swells and shrinks by this share of its size, this many times a second, so it
+  // reads as a prize to shoot rather than scenery.
+  static constexpr float kLuckyPulseShare = 0.12f;
+  static constexpr float kLuckyPulseRate = 1.6f;
 
   // The configuration's effect lists, taken by the first InitGifObject for the rest of the run;
   // owned by the configuration (never replaced once loaded). Absent before.

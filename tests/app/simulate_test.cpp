@@ -22,6 +22,7 @@ class SimulateTest : public test::FreshRun {
     assets_ = test::AssetsWithEditedConfig(dataDir() / "assets", [](nlohmann::json& config) {
       for (auto& scene : config["Game_Scenes"])
         for (auto& level : scene["GameLevels"]) level["LevelLimittedTime"] = 5;
+      config["Game_Scenes"][0]["GameLevels"][0]["LeveTargetScore"] = 14;  // whatever the shipped tuning
     });
   }
   test::RunResult Simulate(std::vector<std::string> args) {

@@ -99,6 +99,15 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
       {"bullet sprite missing", [](auto&, auto& t) { t.Remove("Sprites/Quillmark/Gun/Sling/Bullet/pebble.png"); },
        "Guns[0].BulletIDs[1]: sprite \"Sprites/Quillmark/Gun/Sling/Bullet/pebble\" not found (no "
        "Sprites/Quillmark/Gun/Sling/Bullet/pebble.png below the asset root)"},
+      {"gun's own shot missing",
+       [](auto& c, auto&) { c.Guns[1].ShootSoundPath = "AudioClips/Quillmark/Guns/rocket_shoot"; },
+       "Guns[1].ShootSoundPath: audio clip \"AudioClips/Quillmark/Guns/rocket_shoot\" not found (no "
+       "AudioClips/Quillmark/Guns/rocket_shoot.wav or AudioClips/Quillmark/Guns/rocket_shoot.ogg or "
+       "AudioClips/Quillmark/Guns/rocket_shoot.score below the asset root)"},
+      {"gun's own hit missing", [](auto& c, auto&) { c.Guns[0].HitSoundPath = "AudioClips/Quillmark/Guns/thud"; },
+       "Guns[0].HitSoundPath: audio clip \"AudioClips/Quillmark/Guns/thud\" not found (no "
+       "AudioClips/Quillmark/Guns/thud.wav or AudioClips/Quillmark/Guns/thud.ogg or "
+       "AudioClips/Quillmark/Guns/thud.score below the asset root)"},
       {"d-pad gun", [](auto& c, auto&) { c.Guns[0].ControlType = 2; },
        "Guns[0].ControlType: 2 (D_PAD) builds a gun that never reacts to touches; use 0 (HOLDER) or 1 "
        "(JOYSTICK)"},

@@ -92,8 +92,22 @@ TEST_F(EnemyPathsTest, EachWayOutOfThePlayfieldOrTooSmallATargetIsReported) {
        who + "fade)" + from + "(0, 3.2) its body can go up to y 3.7, behind the score board" + keep},
       {"a slot far out leaves a 4:3 screen", [](GameConfiguration& c) { slot(c).X = 8.5f; },
        who + "fade)" + from + "(8.5, 0.6) its body can go to x 6.87, off the side of a 4:3 screen" + keep},
-      {"a zig-zag runs down from the world origin", [](GameConfiguration& c) { enemy(c).MoveType = "zz"; },
-       who + "zz)" + from + "(0, 0.6) its body can go down to y -5.5, below the launchers" + keep},
+      {"a zig-zag that lives long runs its whole band down from its slot",
+       [](GameConfiguration& c) { enemy(c).MoveType = "zz"; },
+       who + "zz)" + from + "(0, 0.6) its body can go down to y -4.9, below the launchers" + keep},
+      {"a short-lived zig-zag stays beside its slot",
+       [](GameConfiguration& c) {
+         enemy(c).MoveType = "zz";
+         enemy(c).DisplayTime = 1;
+       },
+       ""},
+      {"a zig-zag that runs sideways leaves a 4:3 screen",
+       [](GameConfiguration& c) {
+         enemy(c).MoveType = "zz";
+         enemy(c).DisplayTime = 1;
+         slot(c).X = 7.5f;
+       },
+       who + "zz)" + from + "(7.5, 0.6) its body can go to x 7.12, off the side of a 4:3 screen" + keep},
       {"a wide sine wave goes down as far as it swings",
        [](GameConfiguration& c) {
          enemy(c).MoveType = "sin";

@@ -2,15 +2,19 @@
 // the back key, focus, and the lost-network pause.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "config/game_configurations.h"
 #include "engine/audio/sound_manager.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "flow/scale_util.h"
+#include "guns/drag.h"
 #include "guns/gun_manager.h"
 #include "persistence/save_manager.h"
 #include "play/game_obstacle.h"
@@ -160,6 +164,41 @@ TEST_F(LevelControllerTest, GunsAreAlignedAndGetTheirBulletByTheNumberOfGuns) {
     }
     TearDown();
   }
+}
+
+// A gun record may bring its own shot and hit clips and a joystick gun its own turn rate; a record
+// without them keeps the clips every gun shares and the usual turn.
+TEST_F(LevelControllerTest, AGunRecordChoosesItsOwnClipsAndTurnRate) {
+  nlohmann::json cfg = nlohmann::json::parse(kPlayConfig);
+  nlohmann::json& cannonRecord = cfg["Guns"][1];
+  ASSERT_EQ(cannonRecord["Id"], "cannon");
+  cannonRecord["ShootSoundPath"] = "AudioClips/Quillmark/Guns/cannon_shoot";
+  cannonRecord["HitSoundPath"] = "AudioClips/Quillmark/Guns/cannon_hit";
+  cannonRecord["TurnRate"] = 2.5;
+  GameConfigurations::Instance().game_config.reset();
+  InstallConfig(cfg.dump());
+  StartPlaying(kFive, 2);  // the sling as the second player's gun, the cannon as the player's
+  GunManager* cannon = nullptr;
+  GunManager* sling = nullptr;
+  for (GunManager* g : World::FindObjectsOfType<GunManager>()) (g->gunTag == "Player_gun" ? cannon : sling) = g;
+  ASSERT_NE(cannon, nullptr);
+  ASSERT_NE(sling, nullptr);
+  EXPECT_EQ(cannon->shootSoundPath, "AudioClips/Quillmark/Guns/cannon_shoot");
+  EXPECT_EQ(cannon->hitSoundPath, "AudioClips/Quillmark/Guns/cannon_hit");
+  EXPECT_EQ(sling->shootSoundPath, "AudioClips/Quillmark/Guns/gun_shoot");
+  EXPECT_EQ(sling->hitSoundPath, "AudioClips/Quillmark/Guns/gun_hit");
+
+  // Held full right for half a second, the barrel is left with what thirty 60 Hz frames of
+  // 2.5/60 each leave (the usual rate of 5 would leave far less).
+  Drag* drag = cannon->drag();
+  ASSERT_NE(drag, nullptr);
+  const Vec3 centre = drag->object()->position();
+  drag->MouseDownAction(centre);
+  drag->MouseDragAction(centre + Vec3{2, 0, 0});
+  Frames(1);
+  const float left = -90.f - cannon->gun->rotation();
+  Frames(32);
+  EXPECT_NEAR(-90.f - cannon->gun->rotation(), left * std::pow(1.f - 2.5f / 60.f, 30.f), 0.05f);
 }
 
 TEST_F(LevelControllerTest, ScoreBoardLayoutFollowsTheBot) {

@@ -62,7 +62,8 @@ TEST_F(PlayScenarioTest, ShotsKillAndScoreUntilTheCheatLevelEndsAfterTenSeconds)
   // 600 frames of play: the first is the GAME_PLAY frame, the last reaches 10 s.
   EXPECT_EQ(finish - play, 599);
 
-  int shots = 0, kills = 0, lastScore = 0, spawnsAtStart = 0;
+  int shots = 0, kills = 0, lastScore = 0, spawnsAtStart = 0, giftPoints = 0;
+  bool giftTakes = false;  // a shot gift that takes a point, arriving: the next score is lower
   for (const auto& e : run.trace) {
     const long frame = e["frame"].get<long>();
     if (e["ev"] == "spawn") {
@@ -75,9 +76,16 @@ TEST_F(PlayScenarioTest, ShotsKillAndScoreUntilTheCheatLevelEndsAfterTenSeconds)
     } else if (e["ev"] == "kill") {
       EXPECT_EQ(e["by"], "player");
       ++kills;
+    } else if (e["ev"] == "gift") {
+      EXPECT_EQ(e["for"], "player");
+      giftPoints += e["points"].get<int>();
+      giftTakes = e["points"].get<int>() < 0;
     } else if (e["ev"] == "score") {
       const int player = e["player"].get<int>();
-      EXPECT_GE(player, lastScore) << "the player's score fell: " << e.dump();
+      if (!giftTakes) {
+        EXPECT_GE(player, lastScore) << "the player's score fell: " << e.dump();
+      }
+      giftTakes = false;
       lastScore = player;
       EXPECT_EQ(e["bot"].get<int>(), 0);
     }
@@ -85,7 +93,7 @@ TEST_F(PlayScenarioTest, ShotsKillAndScoreUntilTheCheatLevelEndsAfterTenSeconds)
   EXPECT_EQ(spawnsAtStart, 4) << "the first scene shows four enemies at once";
   EXPECT_GE(shots, 6);
   EXPECT_GE(kills, 2);
-  EXPECT_GE(lastScore, kills) << "every kill is a point";
+  EXPECT_GE(lastScore - giftPoints, kills) << "every kill is a point, besides what the gifts gave or took";
 }
 
 TEST_F(PlayScenarioTest, TheSameSeedPlaysTheSameLevel) {

@@ -113,6 +113,23 @@ TEST_F(GifObjectTest, GiftNotShotWithinFiveSecondsVanishesWithoutScore) {
   EXPECT_EQ(Scores(), std::make_pair(0, 0));
 }
 
+TEST_F(GifObjectTest, AWaitingGiftPulsesAroundItsSizeAndStopsWhenShot) {
+  GifObject* g = WaitingGift();
+  const float base = g->mScale.x;
+  float smallest = 1e9f, largest = 0.f;
+  for (int f = 0; f < 64; ++f) {  // one second: more than a whole pulse
+    Frames(1);
+    smallest = std::min(smallest, g->object()->localScale().x);
+    largest = std::max(largest, g->object()->localScale().x);
+  }
+  EXPECT_NEAR(largest, base * 1.12f, base * 0.01f);
+  EXPECT_NEAR(smallest, base * 0.88f, base * 0.01f);
+  Shoot(g, "Player_gun_bullet", true);
+  EXPECT_EQ(g->object()->localScale(), g->mScale);
+  Frames(5);
+  EXPECT_EQ(g->object()->localScale(), g->mScale) << "it flies at its own size";
+}
+
 struct ShotCase {
   const char* bulletTag;
   bool shooterIsPlayer;
@@ -126,7 +143,7 @@ TEST_P(GiftShotTest, ShotGiftFliesToTheShootersIconAndScoresForThemOnArrival) {
   const ShotCase c = GetParam();
   GifObject* g = WaitingGift({-1, 0, 0});  // dropped by a bot kill
   Ref<SceneObject> gift = g->object();
-  const Vec3 shownAt = g->object()->localScale();
+  const Vec3 shownAt = g->mScale;  // its size without the waiting pulse
   oneShots.clear();
   Shoot(g, c.bulletTag, c.bonus);
 
@@ -147,7 +164,8 @@ TEST_P(GiftShotTest, ShotGiftFliesToTheShootersIconAndScoresForThemOnArrival) {
   EXPECT_EQ(Scores(), std::make_pair(0, 0)) << "nothing until it arrives";
 
   ASSERT_GT(FramesUntilGone(gift), 0);
-  const int d = c.bonus ? 1 : -1;
+  const int d = c.bonus ? GifObject::kLuckyBonusPoints : -1;
+  EXPECT_EQ(d, c.bonus ? 2 : -1) << "three bonuses in five make a shot worth 0.8 points";
   EXPECT_EQ(Scores(), c.shooterIsPlayer ? std::make_pair(d, 0) : std::make_pair(0, d));
 }
 
@@ -170,7 +188,7 @@ TEST_F(GifObjectTest, SecondBulletPassesThroughAGiftAlreadyShot) {
   EXPECT_TRUE(g->mIsForPlayer);
   EXPECT_EQ(g->mTargetPos, target);
   ASSERT_GT(FramesUntilGone(g->object()), 0);
-  EXPECT_EQ(Scores(), std::make_pair(1, 0));
+  EXPECT_EQ(Scores(), std::make_pair(2, 0));
 }
 
 TEST_F(GifObjectTest, GiftArrivingAfterTheLevelFinishedChangesNoScore) {

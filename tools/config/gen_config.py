@@ -27,10 +27,17 @@ PLAYER_BULLET_SPEED = {"sling": 3.0, "bow": 3.6, "cannon": 2.7, "rocket": 3.3, "
 BOT_BULLET_SPEED = 2.4  # the bot aims at where an enemy is, so slower bullets miss moving ones more often
 
 
-def gun(gid, gtype, folder, scale, accessory, control, mix, bullets):
-    return {"Id": gid, "Type": gtype, "SpritePath": GUN_DIR + folder + "/", "Scale": {"X": scale, "Y": scale},
-            "Accessory": accessory, "ControlType": control,
-            "MixColors": [{"R": mix[0], "G": mix[1], "B": mix[2], "A": mix[3]}], "BulletIDs": bullets}
+def gun(gid, gtype, folder, scale, accessory, control, mix, bullets, turn_rate=None):
+    """Every gun has its own shot and hit (tools/sound/synth.py makes them by the gun's Id); a
+    joystick gun may turn at its own rate (the share of the remaining angle per second, 5 when
+    absent): the heavy cannon follows the knob slowly, the light missile quickly."""
+    out = {"Id": gid, "Type": gtype, "SpritePath": GUN_DIR + folder + "/", "Scale": {"X": scale, "Y": scale},
+           "Accessory": accessory, "ControlType": control,
+           "MixColors": [{"R": mix[0], "G": mix[1], "B": mix[2], "A": mix[3]}], "BulletIDs": bullets,
+           "ShootSoundPath": SND + f"Guns/{gid}_shoot", "HitSoundPath": SND + f"Guns/{gid}_hit"}
+    if turn_rate is not None:
+        out["TurnRate"] = turn_rate
+    return out
 
 
 JOYSTICK = "joystick_base,joystick_knob,joystick_arrows"
@@ -38,9 +45,9 @@ GUNS = [
     # Slings and bows use scale 1: their rubber anchors are fixed offsets from the body.
     gun("sling", 1, "Sling", 1.0, "sling,holder", 0, (0, -0.35, -0.35, 0), ["pebble_gold", "pebble_pink"]),
     gun("bow", 2, "Bow", 1.0, "bow,holder", 0, (0, -0.35, -0.35, 0), ["arrow_gold", "arrow_green"]),
-    gun("cannon", 3, "Cannon", 0.8, "cannon," + JOYSTICK, 1, (-0.4, -0.2, 0, 0), ["cannonball_orange", "cannonball_purple"]),
-    gun("rocket", 4, "Rocket", 0.8, "rocket," + JOYSTICK, 1, (0, -0.35, -0.35, 0), ["rocket_red", "rocket_blue"]),
-    gun("missile", 5, "Missile", 0.8, "missile," + JOYSTICK, 1, (0, -0.35, -0.35, 0), ["missile_green", "missile_yellow"]),
+    gun("cannon", 3, "Cannon", 0.8, "cannon," + JOYSTICK, 1, (-0.4, -0.2, 0, 0), ["cannonball_orange", "cannonball_purple"], 4.0),
+    gun("rocket", 4, "Rocket", 0.8, "rocket," + JOYSTICK, 1, (0, -0.35, -0.35, 0), ["rocket_red", "rocket_blue"], 5.0),
+    gun("missile", 5, "Missile", 0.8, "missile," + JOYSTICK, 1, (0, -0.35, -0.35, 0), ["missile_green", "missile_yellow"], 6.5),
 ]
 BULLETS = {g["Id"]: g["BulletIDs"] for g in GUNS}
 
@@ -71,18 +78,20 @@ EFFECTS = {
 # y = -2.1 (over the launchers) and y = 3.4 (under the score board), and inside a 4:3
 # screen. A "line" or "sin" enemy would travel 5 units up, down or sideways, so its
 # DisplayTime is cut to keep the distance it covers (Speed x rate x time) within
-# MOVER_TRAVEL; "zz" runs in a band from the world origin down to the bottom of the
-# screen and is not used. "scale" enemies shrink slowly enough to stay a fair target
+# MOVER_TRAVEL. "zz" runs from its slot along a 5-unit band up, down or to the right,
+# zig-zagging 1 unit across it at the same rate, so its DisplayTime is cut alike and it
+# takes only the middle slots (room above, below and to the right). "scale" enemies shrink slowly enough to stay a fair target
 # (at least 24 CSS px on a 844 x 390 phone) until they leave.
 MOVE_TYPES = [
     {"Id": "line", "Speed": 0.4, "Frequency": 0, "Magnitude": 0},
     {"Id": "sin", "Speed": 0.35, "Frequency": 2.5, "Magnitude": 0.35},
-    {"Id": "zz", "Speed": 1.1, "Frequency": 0, "Magnitude": 0},
+    {"Id": "zz", "Speed": 0.45, "Frequency": 0, "Magnitude": 0},
     {"Id": "fade", "Speed": 1.0, "Frequency": 0, "Magnitude": 0.05},
     {"Id": "scale", "Speed": 1.0, "Frequency": 0, "Magnitude": 0.0007},
 ]
 MOVE_SPEED = {m["Id"]: m["Speed"] for m in MOVE_TYPES}
 MOVER_TRAVEL = 1.6  # world units a "line" or "sin" enemy may cover from its slot
+ZIGZAG_TRAVEL = 1.9  # the same for "zz", which starts on its band's edge: one zig and back at least
 
 
 # Enemy categories: which spawn slots an enemy may take.
@@ -123,7 +132,7 @@ def mid_slots(points):
 
 def float_slots(points):
     """Slots for enemies that stay in place (fade, scale): upper area and the sides."""
-    return [slot(x, y, (FLOATER, ZIGZAG)) for x, y in points]
+    return [slot(x, y, (FLOATER,)) for x, y in points]
 
 
 def gun_entry(gid, tag):
@@ -153,12 +162,13 @@ def levels(specs, first_open=False):
 
 
 def fit_display_times(enemies, level_specs):
-    """Cuts the DisplayTime of "line" and "sin" enemies so that at the scene's fastest
-    level they cover no more than MOVER_TRAVEL."""
+    """Cuts the DisplayTime of "line", "sin" and "zz" enemies so that at the scene's
+    fastest level they cover no more than MOVER_TRAVEL (ZIGZAG_TRAVEL)."""
     fastest = max(lv["Enemy_Speed_Rate"] for lv in level_specs)
     for e in enemies:
-        if e["MoveType"] in ("line", "sin"):
-            limit = int(MOVER_TRAVEL / (MOVE_SPEED[e["MoveType"]] * fastest))
+        if e["MoveType"] in ("line", "sin", "zz"):
+            travel = ZIGZAG_TRAVEL if e["MoveType"] == "zz" else MOVER_TRAVEL
+            limit = int(travel / (MOVE_SPEED[e["MoveType"]] * fastest))
             e["DisplayTime"] = max(2, min(e["DisplayTime"], limit))
     return enemies
 
@@ -179,16 +189,16 @@ def build():
         "meadow", "Sunny Meadow", "background_level_01", "meadow_theme", 4,
         [enemy("m", 1, "bluebird", "line", 8), enemy("m", 2, "balloon_red", "scale", 7),
          enemy("m", 3, "butterfly", "sin", 8), enemy("m", 4, "cloud_puff", "fade", 7),
-         enemy("m", 5, "bee", "sin", 8), enemy("m", 6, "dragonfly", "line", 7), enemy("m", 7, "ladybug", "line", 8)],
+         enemy("m", 5, "bee", "sin", 8), enemy("m", 6, "dragonfly", "line", 7), enemy("m", 7, "ladybug", "zz", 8)],
         mid_slots([(-3.6, 0.9), (-1.2, 0.3), (1.3, 1.1), (3.7, 0.5), (0.0, 1.0)])
         + float_slots([(-6.6, 2.4), (-3.3, 2.6), (3.3, 2.6), (6.6, 2.4), (6.8, 0.2)]),
         levels([
-            # first-time player: one sling, slow enemies, 14 pops in 45 s
-            ("sling", 45, 14, 0.55),
-            ("sling", 50, 21, 0.65),
+            # first-time player: one sling, slow enemies, 13 pops in 45 s
+            ("sling", 45, 13, 0.55),
+            ("sling", 50, 20, 0.65),
             ("bow", 50, 21, 0.7),
-            (("p2", "sling", "sling"), 55, 32, 0.75),
-            ("cannon", 55, 21, 0.8),
+            (("p2", "sling", "sling"), 55, 29, 0.75),
+            ("cannon", 55, 20, 0.8),
             (("bot", "sling", "cannon"), 60, 25, 0.8),
             ("bow", 60, 25, 0.9),
             (("bot", "rocket", "sling"), 60, 36, 0.95),
@@ -198,35 +208,35 @@ def build():
         "reef", "Coral Reef", "background_level_02", "reef_theme", 4,
         [enemy("r", 1, "clownfish", "line", 8), enemy("r", 2, "jellyfish", "sin", 7),
          enemy("r", 3, "bluefish", "sin", 8), enemy("r", 4, "bubble", "fade", 6),
-         enemy("r", 5, "puffer", "scale", 7), enemy("r", 6, "octopus", "sin", 8), enemy("r", 7, "crab", "line", 8)],
+         enemy("r", 5, "puffer", "scale", 7), enemy("r", 6, "octopus", "sin", 8), enemy("r", 7, "crab", "zz", 8)],
         mid_slots([(-3.8, 0.8), (-1.5, 1.1), (1.0, 0.4), (3.5, 1.0), (0.2, 0.9)])
         + float_slots([(-6.7, 2.4), (-4.0, 2.6), (4.0, 2.6), (6.7, 2.4), (-6.9, 0.4), (6.9, 0.6)]),
         levels([
             ("sling", 50, 20, 0.8),
-            ("bow", 50, 20, 0.85),
-            ("cannon", 55, 20, 0.9),
+            ("bow", 50, 21, 0.85),
+            ("cannon", 55, 18, 0.9),
             (("bot", "sling", "missile"), 60, 25, 0.95),
-            (("p2", "cannon", "cannon"), 60, 38, 1.0),
+            (("p2", "cannon", "cannon"), 60, 35, 1.0),
             ("rocket", 60, 22, 1.05),
-            (("bot", "bow", "rocket"), 60, 25, 1.1),
+            (("bot", "bow", "rocket"), 60, 27, 1.1),
         ]),
         obstacles=[("reef_rock_left", "coral_rock", -7.6, -1.7, 0.7), ("reef_rock_right", "coral_rock", 7.7, -1.6, 0.6)])
 
     woods = scene(
         "woods", "Moonlit Woods", "background_level_03", "woods_theme", 5,
         [enemy("w", 1, "bat", "sin", 7), enemy("w", 2, "owl", "line", 8), enemy("w", 3, "ghost", "fade", 7),
-         enemy("w", 4, "firefly", "sin", 8), enemy("w", 5, "pumpkin", "scale", 7),
+         enemy("w", 4, "firefly", "zz", 8), enemy("w", 5, "pumpkin", "scale", 7),
          enemy("w", 6, "star_buddy", "line", 7), enemy("w", 7, "ufo_green", "line", 7)],
         mid_slots([(-3.9, 1.0), (-2.0, 0.3), (0.0, 1.1), (2.1, 0.4), (3.8, 0.9), (0.0, 0.2)])
         + float_slots([(-6.6, 2.4), (-3.4, 2.6), (0.0, 2.6), (3.4, 2.6), (6.6, 2.4), (-7.0, 0.6)]),
         levels([
             ("bow", 50, 21, 0.9),
-            ("missile", 55, 21, 0.95),
-            (("p2", "sling", "bow"), 55, 32, 1.0),
+            ("missile", 55, 25, 0.95),
+            (("p2", "sling", "bow"), 55, 29, 1.0),
             (("bot", "rocket", "cannon"), 60, 33, 1.05),
             ("sling", 60, 24, 1.1),
-            (("p2", "missile", "rocket"), 60, 40, 1.2),
-            (("bot", "cannon", "missile"), 65, 37, 1.25),
+            (("p2", "missile", "rocket"), 60, 41, 1.2),
+            (("bot", "cannon", "missile"), 65, 34, 1.25),
         ]),
         obstacles=[("woods_mushroom", "mushroom", -7.3, -2.2, 0.8)])
 
@@ -234,18 +244,18 @@ def build():
         "sky", "Sunset Sky", "background_level_04", "sky_theme", 5,
         [enemy("s", 1, "ufo_pink", "line", 7), enemy("s", 2, "kite", "sin", 8), enemy("s", 3, "redbird", "line", 7),
          enemy("s", 4, "hot_air_balloon", "scale", 7), enemy("s", 5, "cloud_mint", "fade", 6),
-         enemy("s", 6, "star_buddy", "line", 7), enemy("s", 7, "balloon_blue", "scale", 7),
+         enemy("s", 6, "star_buddy", "zz", 7), enemy("s", 7, "balloon_blue", "scale", 7),
          enemy("s", 8, "butterfly_gold", "sin", 8)],
         mid_slots([(-3.7, 0.9), (-1.4, 1.1), (1.2, 0.5), (3.6, 1.0), (0.0, 0.3)])
         + float_slots([(-6.5, 2.4), (-3.6, 2.6), (0.0, 2.6), (3.6, 2.6), (6.5, 2.4), (-6.9, 0.5), (6.9, 0.4)]),
         levels([
-            ("rocket", 50, 20, 1.0),
+            ("rocket", 50, 19, 1.0),
             ("sling", 55, 22, 1.05),
-            (("p2", "bow", "sling"), 60, 34, 1.1),
+            (("p2", "bow", "sling"), 60, 33, 1.1),
             (("bot", "missile", "sling"), 60, 36, 1.15),
-            ("cannon", 60, 22, 1.2),
-            (("bot", "bow", "rocket"), 65, 32, 1.3),
-            (("p2", "rocket", "missile"), 65, 43, 1.4),
+            ("cannon", 60, 19, 1.2),
+            (("bot", "bow", "rocket"), 65, 28, 1.3),
+            (("p2", "rocket", "missile"), 65, 44, 1.4),
             (("bot", "missile", "cannon"), 70, 43, 1.5),
         ]),
         obstacles=[("sky_cloud_left", "cloud_block", -7.5, -1.6, 0.6), ("sky_cloud_right", "cloud_block", 7.5, -1.5, 0.6)])

@@ -237,6 +237,118 @@ def fx_hit():
     return tr.normalize(0.8).buf
 
 
+# Each gun's own shot and hit, so the five feel unlike each other; the shared pair above stays
+# for a gun whose record names none.
+def lowpassed(samples, k):
+    out, y = [], 0.0
+    for v in samples:
+        y += k * (v - y)
+        out.append(y)
+    return out
+
+
+def fx_sling_shoot():
+    """The rubber lets go: a short snap and a light whip of air."""
+    tr = Track(0.22)
+    tr.add(0, noise(0.06, 0.7, 50, 51, 0.45))
+    tr.add(0, tone(320, 0.09, "tri", 0.7, 0.002, 0.04, 0.5, 0.05, slide=140))
+    tr.add(0.02, noise(0.18, 0.4, 14, 52, 0.3))
+    return tr.normalize(0.8).buf
+
+
+def fx_sling_hit():
+    """A pebble on a target: a dry knock with a little bounce."""
+    tr = Track(0.2)
+    tr.add(0, noise(0.04, 0.45, 80, 53, 0.4))
+    tr.add(0, tone(600, 0.08, "sine", 0.8, 0.003, 0.04, 0.75, 0.04, slide=380))
+    tr.add(0.08, tone(760, 0.07, "sine", 0.6, 0.003, 0.03, 0.7, 0.04, slide=520))
+    return tr.normalize(0.8).buf
+
+
+def fx_bow_shoot():
+    """The string twangs and the arrow hisses away."""
+    tr = Track(0.4)
+    for h, g in ((1, 0.7), (2, 0.3), (3, 0.15)):
+        tr.add(0, tone(196 * h, 0.02, "sine", g, 0.001, 0.25, 0.0, 0.25, vib=0.01))
+    hiss = noise(0.3, 0.3, 9, 54, 0.8)
+    tr.add(0.01, [v * min(1.0, 30 * i / len(hiss)) for i, v in enumerate(hiss)])
+    return tr.normalize(0.8).buf
+
+
+def fx_bow_hit():
+    """The arrow sticks: a woody thunk."""
+    tr = Track(0.3)
+    tr.add(0, noise(0.03, 0.6, 100, 55, 0.4))
+    tr.add(0, tone(240, 0.1, "tri", 0.8, 0.002, 0.05, 0.5, 0.08, slide=150))
+    tr.add(0.005, tone(1100, 0.02, "sine", 0.25, 0.001, 0.02, 0.0, 0.03))
+    return tr.normalize(0.8).buf
+
+
+def fx_cannon_shoot():
+    """A deep boom with smoke: the heaviest of the guns."""
+    tr = Track(0.6)
+    out, ph = [], 0.0
+    for i in range(int(0.45 * RATE)):
+        t = i / RATE
+        ph += (45 + 120 * math.exp(-t * 25)) / RATE
+        out.append(math.sin(TAU * ph) * math.exp(-t * 7))
+    tr.add(0, out, 0.9)
+    tr.add(0, lowpassed(noise(0.5, 1.0, 8, 56, 1.0), 0.12), 1.2)
+    tr.add(0, noise(0.03, 0.4, 90, 57, 0.4))
+    return tr.normalize(0.8).buf
+
+
+def fx_cannon_hit():
+    """The ball bursts the target: a round thump and rumble."""
+    tr = Track(0.5)
+    tr.add(0, kick(0.9))
+    tr.add(0, lowpassed(noise(0.4, 1.0, 10, 58, 1.0), 0.2), 1.0)
+    return tr.normalize(0.8).buf
+
+
+def fx_rocket_shoot():
+    """Ignition and a rising whoosh."""
+    tr = Track(0.55)
+    rush = lowpassed(noise(0.5, 1.0, 0, 59, 1.0), 0.25)
+    n = len(rush)
+    tr.add(0, [v * math.sin(math.pi * i / n) ** 0.7 for i, v in enumerate(rush)], 0.9)
+    tr.add(0, tone(160, 0.4, "saw", 0.25, 0.02, 0.1, 0.7, 0.08, slide=620))
+    return tr.normalize(0.8).buf
+
+
+def fx_rocket_hit():
+    """A bang with crackling sparks after it."""
+    tr = Track(0.5)
+    tr.add(0, lowpassed(noise(0.25, 1.0, 12, 60, 1.0), 0.3))
+    rnd = random.Random(61)
+    for k in range(6):
+        tr.add(0.06 + k * 0.045 + rnd.uniform(0, 0.02), noise(0.02, 0.45, 120, 62 + k, 0.45))
+    return tr.normalize(0.8).buf
+
+
+def fx_missile_shoot():
+    """A quick, high zip: the lightest and fastest."""
+    tr = Track(0.25)
+    tr.add(0, tone(700, 0.12, "tri", 0.6, 0.001, 0.04, 0.6, 0.03, slide=1900))
+    tr.add(0, noise(0.14, 0.35, 25, 63, 0.6))
+    return tr.normalize(0.8).buf
+
+
+def fx_missile_hit():
+    """A bright electric crack."""
+    tr = Track(0.3)
+    tr.add(0, tone(1500, 0.12, "tri", 0.6, 0.001, 0.03, 0.5, 0.05, slide=300, vib=0.05))
+    tr.add(0, noise(0.08, 0.6, 45, 64, 0.7))
+    return tr.normalize(0.8).buf
+
+
+GUN_SOUNDS = {
+    "sling": (fx_sling_shoot, fx_sling_hit), "bow": (fx_bow_shoot, fx_bow_hit),
+    "cannon": (fx_cannon_shoot, fx_cannon_hit), "rocket": (fx_rocket_shoot, fx_rocket_hit),
+    "missile": (fx_missile_shoot, fx_missile_hit),
+}
+
+
 def arpeggio(notes, step, kind="tri", vol=0.5, hold=0.12, tail=0.3):
     tr = Track(len(notes) * step + hold + tail)
     for i, n in enumerate(notes):
@@ -443,6 +555,9 @@ def main():
         "Enemies/Die/pop": die_pop(), "Enemies/Die/splash": die_splash(), "Enemies/Die/poof": die_poof(),
         "Enemies/Die/zap": die_zap(), "Enemies/Die/boing": die_boing(),
     }
+    for gid, (shoot, hit) in GUN_SOUNDS.items():
+        shots[f"Guns/{gid}_shoot"] = shoot()
+        shots[f"Guns/{gid}_hit"] = hit()
     for name, s in music.items():
         emit_score(assets, f"{ROOT}/{name}", s)
     for name, s in loops.items():
