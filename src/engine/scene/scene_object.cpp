@@ -28,6 +28,7 @@ void SceneObject::Destroy(SceneObject* object) {
 void SceneObject::Destroy(Component* component) {
   if (!component || component->destroyed_) return;
   component->destroyed_ = true;
+  if (component->object_) ++component->object_->componentsVersion_;
   World::Get().componentDestroyQueue_.push_back(component);
 }
 
@@ -55,6 +56,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
+  ++componentsVersion_;
   World& w = World::Get();
   w.RegisterComponent(raw);
   if (w.deferAwake_ > 0) {

@@ -102,6 +102,9 @@ class SceneObject : public Tracked {
     return out;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Changes whenever a component is added to the object or destroyed, so a caller can keep what
+  // GetComponent found until the set changes.
+  std::uint32_t componentsVersion() const { return componentsVersion_; }
 
  private:
   friend class World;
@@ -121,6 +124,7 @@ class SceneObject : public Tracked {
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::uint32_t componentsVersion_ = 0;
 };
 
 template <class T>

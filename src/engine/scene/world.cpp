@@ -38,6 +38,7 @@ void World::QueueDestroy(SceneObject* o) {
   for (auto* c : o->children_)
     if (!c->destroyed_) QueueDestroy(c);
   for (auto& c : o->components_) c->destroyed_ = true;
+  ++o->componentsVersion_;
 }
 
 void World::RegisterScene(const std::string& name, SceneBuilder builder) { Get().scenes_[name] = std::move(builder); }
@@ -240,6 +241,7 @@ void World::RunRoutinesAndInvokes() {
 }
 
 void World::DestroyNow(SceneObject* o) {
+  ++o->componentsVersion_;
   for (auto& c : o->components_) {
     c->destroyed_ = true;
     Component* raw = c.get();
