@@ -32,7 +32,7 @@ class SceneObject : public Tracked {
 
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
-  void SetActive(bool on) { active_ = on; }
+  void SetActive(bool on);
   bool destroyed() const { return destroyed_; }
   bool hidden() const { return hidden_; }
   void set_hidden(bool h) { hidden_ = h; }
@@ -117,6 +117,9 @@ class SceneObject : public Tracked {
   bool destroyed_ = false;
   bool hidden_ = false;
   bool dontDestroy_ = false;
+  // activeInHierarchy as of World's activity epoch `activeEpoch_` (0: not known).
+  mutable bool activeCached_ = false;
+  mutable std::uint64_t activeEpoch_ = 0;
   std::uint64_t serial_ = 0;
   Vec3 localPos_{};
   float localRot_ = 0.f;

@@ -30,10 +30,12 @@ void World::Register(SceneObject* o) {
 void World::RegisterComponent(Component* c) {
   components_.push_back(c);
   toStart_.push_back(c);
+  NoteActivityChange();
 }
 
 void World::QueueDestroy(SceneObject* o) {
   o->destroyed_ = true;
+  NoteActivityChange();
   destroyQueue_.push_back(o);
   for (auto* c : o->children_)
     if (!c->destroyed_) QueueDestroy(c);
@@ -95,6 +97,8 @@ void World::ApplyPendingSceneLoad() {
 
 void World::StartNewComponents() {
   World& w = Get();
+  // Every waiting component was inactive when last looked at, and nothing has changed since.
+  if (w.startCheckedEpoch_ == activityEpoch_) return;
   // Starting may create more components; keep going until every active one has started.
   for (int guard = 0; guard < 64; ++guard) {
     bool any = false;
@@ -111,7 +115,10 @@ void World::StartNewComponents() {
       any = true;
       Guarded(c, "Start", [&] { c->Start(); });
     }
-    if (!any) break;
+    if (!any) {
+      w.startCheckedEpoch_ = activityEpoch_;  // this pass ran no game code, so nothing changed in it
+      break;
+    }
   }
 }
 

@@ -71,6 +71,10 @@ class World {
   static void BeginDeferAwake();
   static void EndDeferAwake();
 
+  // Marks that an object or component may have become active or inactive (shown, hidden, enabled,
+  // disabled, moved to another parent, destroyed, added): what was known of activity is stale.
+  static void NoteActivityChange() { ++activityEpoch_; }
+
   // Destroys every object, persistent ones too, and forgets registered scenes (tests and shutdown).
   static void Clear(bool forgetScenes);
 
@@ -108,6 +112,12 @@ class World {
   void StopRoutines(Component* owner);
   void DestroyRoutineEntry(RoutineEntry& e);
   void RecycleDoneRoutines();  // moves ended entries from routines_ to spareRoutines_
+
+  // Counts activity changes (NoteActivityChange). Objects keep activeInHierarchy for the epoch they
+  // computed it in; StartNewComponents skips its pass while nothing changed since the last one
+  // found every waiting component still inactive.
+  static inline std::uint64_t activityEpoch_ = 1;
+  std::uint64_t startCheckedEpoch_ = 0;
 
   std::vector<std::unique_ptr<SceneObject>> owned_;
   std::vector<SceneObject*> order_;     // creation order, live objects
