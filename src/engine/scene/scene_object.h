@@ -4,8 +4,11 @@
 // World values compose the parent chain; reparenting keeps world position, rotation and scale.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -79,12 +82,28 @@ class SceneObject : public Tracked {
     Attach(std::move(c));
     return raw;
   }
+  // The first live component of type T (or derived from it). The answer for the last few types
+  // asked is kept until the object's components change: game code asks every frame.
   template <class T>
   T* GetComponent() const {
+    if (foundVersion_ != componentsVersion_) {
+      foundCount_ = 0;
+      foundVersion_ = componentsVersion_;
+    }
+    const std::type_info* type = &typeid(T);
+    for (std::size_t i = 0; i < foundCount_; ++i)
+      if (found_[i].type == type) return static_cast<T*>(found_[i].component);
+    T* result = nullptr;
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+          result = t;
+          break;
+        }
+    // The oldest answer makes way when all places are taken.
+    const std::size_t slot = foundCount_ < kFoundSlots ? foundCount_++ : (foundNext_++ % kFoundSlots);
+    found_[slot] = {type, result};
+    return result;
   }
   template <class T>
   T* GetComponentInChildren() const {
@@ -128,6 +147,16 @@ class SceneObject : public Tracked {
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
   std::uint32_t componentsVersion_ = 0;
+  // GetComponent's answers as of `foundVersion_` of the components (a null one included).
+  struct Found {
+    const std::type_info* type;
+    void* component;  // the T* found, as void*: a cast back to T* gives the same pointer
+  };
+  static constexpr std::size_t kFoundSlots = 4;
+  mutable Found found_[kFoundSlots] = {};
+  mutable std::size_t foundCount_ = 0;
+  mutable std::size_t foundNext_ = 0;
+  mutable std::uint32_t foundVersion_ = 0;
 };
 
 template <class T>
