@@ -53,23 +53,22 @@ void SceneObject::SetActive(bool on) {
   World::NoteActivityChange();
 }
 
-bool SceneObject::activeInHierarchy() const {
-  if (activeEpoch_ == World::activityEpoch_) return activeCached_;
+bool SceneObject::ComputeActiveInHierarchy() const {
   bool active = true;
   for (const SceneObject* o = this; o && active; o = o->parent_)
     if (!o->active_ || o->destroyed_) active = false;
   activeCached_ = active;
-  activeEpoch_ = World::activityEpoch_;
+  activeEpoch_ = activityEpoch_;
   return active;
 }
 
-void SceneObject::Attach(std::unique_ptr<Component> c) {
+void SceneObject::Attach(std::unique_ptr<Component> c, bool updates) {
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
   ++componentsVersion_;
   World& w = World::Get();
-  w.RegisterComponent(raw);
+  w.RegisterComponent(raw, updates);
   if (w.deferAwake_ > 0) {
     w.pendingAwake_.emplace_back(raw);
     return;

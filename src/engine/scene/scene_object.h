@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -34,7 +35,7 @@ class SceneObject : public Tracked {
   bool CompareTag(std::string_view t) const { return tag_ == t; }
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeEpoch_ == activityEpoch_ ? activeCached_ : ComputeActiveInHierarchy(); }
   void SetActive(bool on);
   bool destroyed() const { return destroyed_; }
   bool hidden() const { return hidden_; }
@@ -79,7 +80,10 @@ class SceneObject : public Tracked {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
-    Attach(std::move(c));
+    // A type that declares no Update of its own (nor does a base between it and Component) has
+    // nothing to do each frame; the frame loop then passes it by.
+    constexpr bool updates = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    Attach(std::move(c), updates);
     return raw;
   }
   // The first live component of type T (or derived from it). The answer for the last few types
@@ -128,7 +132,7 @@ class SceneObject : public Tracked {
  private:
   friend class World;
   SceneObject() = default;
-  void Attach(std::unique_ptr<Component> c);
+  void Attach(std::unique_ptr<Component> c, bool updates);
 
   std::string name_;
   std::string tag_ = "Untagged";
@@ -136,7 +140,10 @@ class SceneObject : public Tracked {
   bool destroyed_ = false;
   bool hidden_ = false;
   bool dontDestroy_ = false;
-  // activeInHierarchy as of World's activity epoch `activeEpoch_` (0: not known).
+  // Counts changes that may alter any object's or component's activity (World::NoteActivityChange).
+  static inline std::uint64_t activityEpoch_ = 1;
+  bool ComputeActiveInHierarchy() const;
+  // activeInHierarchy as of the activity epoch `activeEpoch_` (0: not known).
   mutable bool activeCached_ = false;
   mutable std::uint64_t activeEpoch_ = 0;
   std::uint64_t serial_ = 0;

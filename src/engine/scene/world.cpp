@@ -27,8 +27,9 @@ void World::Register(SceneObject* o) {
   order_.push_back(o);
 }
 
-void World::RegisterComponent(Component* c) {
+void World::RegisterComponent(Component* c, bool updates) {
   components_.push_back(c);
+  if (updates) updaters_.push_back(c);
   toStart_.push_back(c);
   NoteActivityChange();
 }
@@ -98,7 +99,7 @@ void World::ApplyPendingSceneLoad() {
 void World::StartNewComponents() {
   World& w = Get();
   // Every waiting component was inactive when last looked at, and nothing has changed since.
-  if (w.startCheckedEpoch_ == activityEpoch_) return;
+  if (w.startCheckedEpoch_ == SceneObject::activityEpoch_) return;
   // Starting may create more components; keep going until every active one has started.
   for (int guard = 0; guard < 64; ++guard) {
     bool any = false;
@@ -116,7 +117,7 @@ void World::StartNewComponents() {
       Guarded(c, "Start", [&] { c->Start(); });
     }
     if (!any) {
-      w.startCheckedEpoch_ = activityEpoch_;  // this pass ran no game code, so nothing changed in it
+      w.startCheckedEpoch_ = SceneObject::activityEpoch_;  // this pass ran no game code, so nothing changed in it
       break;
     }
   }
@@ -124,9 +125,9 @@ void World::StartNewComponents() {
 
 void World::UpdateComponents() {
   World& w = Get();
-  const std::size_t n = w.components_.size();
+  const std::size_t n = w.updaters_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = w.components_[i];
+    Component* c = w.updaters_[i];
     if (!c->started_ || !c->isActiveAndEnabled()) continue;
     Guarded(c, "Update", [&] { c->Update(); });
   }
@@ -278,6 +279,7 @@ void World::FlushDestroyed() {
       }
     auto isDead = [](Component* c) { return c->destroyed_; };
     std::erase_if(w.components_, isDead);
+    std::erase_if(w.updaters_, isDead);
     std::erase_if(w.toStart_, isDead);
     for (auto* c : comps) {
       if (c->object_->destroyed_) continue;
