@@ -1,9 +1,11 @@
 // The balance tool must tune a whole game in seconds: one level of the shipped content played by
 // `tarrowby simulate` in this process (one worker) and in worker processes, reported as play time
 // simulated per second of wall time ("x_real_time"); the whole-game curve (every level, accuracies
-// 0.3, 0.5 and 0.8, 50 runs each) as its wall time.
+// 0.3, 0.5 and 0.8, 50 runs each) as its wall time. The level mix in one worker also reports play
+// time per second of this process's CPU time ("x_cpu_time"), which a loaded machine does not skew.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -38,6 +40,23 @@ void BM_SimulateOneLevel(benchmark::State& state) {
   state.counters["x_real_time"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SimulateOneLevel)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Four levels of different scenes and lengths, 20 runs each, in this process.
+void BM_SimulateLevelMixOneProcess(benchmark::State& state) {
+  double simulated = 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    const std::clock_t start = std::clock();
+    const double s = Simulate({"--level", "meadow:1", "--level", "reef:3", "--level", "sky:7", "--level", "meadow:6",
+                               "--runs", "20", "--jobs", "1"});
+    cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    if (s <= 0) state.SkipWithError("simulate failed");
+    simulated += s;
+  }
+  state.counters["x_real_time"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+  state.counters["x_cpu_time"] = cpu > 0 ? simulated / cpu : 0;
+}
+BENCHMARK(BM_SimulateLevelMixOneProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole-game table with the default number of workers.
 void BM_SimulateWholeGameCurve(benchmark::State& state) {

@@ -58,6 +58,28 @@ TEST_F(PhysicsTest, ImpulsesMoveBodiesAndSolidCollidersStopThem) {
   EXPECT_LT(rb->velocity().x, 5.f);
 }
 
+// A body follows the Rigidbody2D its object has now: one added to a collider already stepped as a
+// static box makes it fall, and a new one in place of a destroyed one takes over its settings.
+TEST_F(PhysicsTest, ABodyFollowsTheRigidbodyAddedOrReplacedLater) {
+  SceneObject* box = SceneObject::Create("box");
+  box->AddComponent<BoxCollider2D>();
+  Step(10);
+  EXPECT_FLOAT_EQ(box->position().y, 0.f) << "a collider alone is a static body";
+  auto* rb = box->AddComponent<Rigidbody2D>();
+  Step(10);
+  const float fallen = box->position().y;
+  EXPECT_LT(fallen, 0.f) << "the Rigidbody2D added later makes it fall";
+  SceneObject::Destroy(rb);
+  Step();
+  auto* floating = box->AddComponent<Rigidbody2D>();
+  floating->gravityScale = 0;
+  floating->set_velocity({0, 0});
+  Step();
+  const float held = box->position().y;
+  Step(10);
+  EXPECT_FLOAT_EQ(box->position().y, held) << "the new Rigidbody2D's gravity scale holds";
+}
+
 // A trigger hook that throws, with a standard error or anything else, ends that hook only: the
 // error is logged and the object's other components still hear of the contact.
 struct ThrowingTrigger : Component {

@@ -147,6 +147,89 @@ TEST_F(SceneTest, HooksRunInTheirFramePhases) {
   EXPECT_EQ(log, (std::vector<std::string>{"awake", "start@2", "update@2", "unfocus", "update@3"}));
 }
 
+// What GetComponent, activeInHierarchy and the start pass remember must follow every change: each
+// question is asked again after a change that alters its answer.
+TEST_F(SceneTest, RememberedAnswersFollowComponentAndActivityChanges) {
+  struct A : Component {};
+  struct B : Component {};
+  struct DerivedA : A {};
+  struct C : Component {};
+  struct D : Component {};
+  struct E : Component {};
+  struct Counter : Component {
+    int starts = 0, updates = 0;
+    void Start() override { ++starts; }
+    void Update() override { ++updates; }
+  };
+  SceneObject* o = SceneObject::Create("o");
+  EXPECT_EQ(o->GetComponent<A>(), nullptr);
+  A* a = o->AddComponent<DerivedA>();
+  EXPECT_EQ(o->GetComponent<A>(), a);
+  EXPECT_EQ(o->GetComponent<B>(), nullptr);
+  B* b = o->AddComponent<B>();
+  // More types asked than are remembered: each answer is still its own.
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(o->GetComponent<A>(), a);
+    EXPECT_EQ(o->GetComponent<B>(), b);
+    EXPECT_EQ(o->GetComponent<C>(), nullptr);
+    EXPECT_EQ(o->GetComponent<D>(), nullptr);
+    EXPECT_EQ(o->GetComponent<E>(), nullptr);
+    EXPECT_EQ(o->GetComponent<DerivedA>(), a);
+  }
+  SceneObject::Destroy(a);  // gone for GetComponent at once, before the end of the frame
+  EXPECT_EQ(o->GetComponent<A>(), nullptr);
+  EXPECT_EQ(o->GetComponent<B>(), b);
+  Step();
+  EXPECT_EQ(o->GetComponent<A>(), nullptr);
+
+  SceneObject* root = SceneObject::Create("root");
+  SceneObject* mid = SceneObject::Create("mid", root);
+  SceneObject* leaf = SceneObject::Create("leaf", mid);
+  Counter* counter = leaf->AddComponent<Counter>();
+  EXPECT_TRUE(leaf->activeInHierarchy());
+  mid->SetActive(false);
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  Step();
+  Step();
+  EXPECT_EQ(counter->starts, 0);  // waits while inactive, frame after frame
+  mid->SetActive(true);
+  EXPECT_TRUE(leaf->activeInHierarchy());
+  Step();
+  EXPECT_EQ(counter->starts, 1);
+  EXPECT_EQ(counter->updates, 1);
+
+  SceneObject* off = SceneObject::Create("off");
+  off->SetActive(false);
+  mid->SetParent(off);
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  Step();
+  EXPECT_EQ(counter->updates, 1);
+  mid->SetParent(root);
+  EXPECT_TRUE(leaf->activeInHierarchy());
+  counter->set_enabled(false);
+  EXPECT_FALSE(counter->isActiveAndEnabled());
+  Step();
+  EXPECT_EQ(counter->updates, 1);
+  counter->set_enabled(true);
+  Step();
+  EXPECT_EQ(counter->updates, 2);
+
+  // A component added to an inactive object starts once the object is shown, even when nothing
+  // else changed in between.
+  SceneObject* later = SceneObject::Create("later");
+  later->SetActive(false);
+  Counter* waiting = later->AddComponent<Counter>();
+  Step();
+  EXPECT_EQ(waiting->starts, 0);
+  later->SetActive(true);
+  Step();
+  EXPECT_EQ(waiting->starts, 1);
+
+  SceneObject::Destroy(root);
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  EXPECT_FALSE(counter->isActiveAndEnabled());
+}
+
 TEST_F(SceneTest, SceneLoadReplacesTheSceneOnALaterFrameWhileSurvivorsStay) {
   World::RegisterScene("A", [] { SceneObject::Create("fromA"); });
   World::RegisterScene("B", [] { SceneObject::Create("fromB"); });

@@ -9,6 +9,16 @@
 #include "engine/scene/hook_guard.h"
 #include "engine/scene/scene_object.h"
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// Box2D times every step and every island of it for its profile, which nothing here reads; on Linux
+// those clock reads together cost about a sixth of the headless game loop. These definitions
+// take the place of the library's own (the shared library calls them through the dynamic linker),
+// so the timer reads no clock and reports zero. Nothing that moves a body depends on it.
+b2Timer::b2Timer() : m_start_sec(0), m_start_usec(0) {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0.f; }
+#endif
+
 namespace tb {
 namespace {
 
@@ -195,6 +205,16 @@ void Collider2D::OnDestroy() {
   body_ = nullptr;
 }
 
+Rigidbody2D* Collider2D::rigidbody() {
+  const std::uint32_t version = object()->componentsVersion();
+  if (!rigidbodyKnown_ || rigidbodyVersion_ != version) {
+    rigidbody_ = GetComponent<Rigidbody2D>();
+    rigidbodyVersion_ = version;
+    rigidbodyKnown_ = true;
+  }
+  return rigidbody_;
+}
+
 void Collider2D::WorldBounds(Vec2& min, Vec2& max) const {
   Vec2 size = ScaledSize(*this);
   Vec3 s = object()->lossyScale();
@@ -310,7 +330,7 @@ void Physics::SyncBody(Collider2D& collider, b2World& world) {
     c->stepped_ = false;
     return;
   }
-  auto* rb = c->GetComponent<Rigidbody2D>();
+  Rigidbody2D* rb = c->rigidbody();
   SceneObject* o = c->object();
   Vec3 pos = o->position();
   float rot = o->rotation();

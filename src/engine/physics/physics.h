@@ -6,6 +6,7 @@
 // even at any display rate; game code always reads the real pose of the last step.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -19,6 +20,8 @@ namespace tb {
 
 enum class BodyType { Static = 0, Kinematic = 1, Dynamic = 2 };
 enum class ForceMode { Force = 0, Impulse = 1 };
+
+class Rigidbody2D;
 
 class Collider2D : public Component {
  public:
@@ -36,6 +39,12 @@ class Collider2D : public Component {
 
  private:
   friend class Physics;
+  // The object's Rigidbody2D (null for none), found again only when its components change: every
+  // step asks for it, and a search of the components costs more than the rest of the sync.
+  Rigidbody2D* rigidbody();
+  Rigidbody2D* rigidbody_ = nullptr;
+  std::uint32_t rigidbodyVersion_ = 0;
+  bool rigidbodyKnown_ = false;
   b2Body* body_ = nullptr;
   Vec3 syncedPos_{};
   float syncedRot_ = 0;

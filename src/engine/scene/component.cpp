@@ -7,6 +7,12 @@ namespace tb {
 
 Component::~Component() = default;
 
+void Component::set_enabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  World::NoteActivityChange();
+}
+
 bool Component::isActiveAndEnabled() const {
   return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
 }

@@ -28,7 +28,7 @@ class Component : public Tracked {
   SceneObject* object() const { return object_; }
   SceneObject* gameObject() const { return object_; }
   bool enabled() const { return enabled_; }
-  void set_enabled(bool on) { enabled_ = on; }
+  void set_enabled(bool on);
   bool isActiveAndEnabled() const;
   // Destroyed this frame or earlier (its object may still be alive until the end of the frame).
   bool destroyed() const { return destroyed_; }

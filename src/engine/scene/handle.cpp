@@ -1,25 +1,23 @@
 #include "engine/scene/handle.h"
 
 namespace tb {
-namespace {
-struct Slot {
-  std::uint32_t gen = 0;
-  bool alive = false;
-};
+
 // Never freed: objects may outlive every other static during process exit.
-std::vector<Slot>& Slots() {
+std::vector<Tracked::Slot>& Tracked::TrackedSlots() {
   static auto* slots = new std::vector<Slot>();
   return *slots;
 }
-std::vector<std::uint32_t>& FreeSlots() {
+
+namespace {
+std::vector<std::uint32_t>& FreeTrackedSlots() {
   static auto* free = new std::vector<std::uint32_t>();
   return *free;
 }
 }  // namespace
 
 Tracked::Tracked() {
-  auto& slots = Slots();
-  auto& free = FreeSlots();
+  auto& slots = TrackedSlots();
+  auto& free = FreeTrackedSlots();
   std::uint32_t slot;
   if (!free.empty()) {
     slot = free.back();
@@ -27,6 +25,8 @@ Tracked::Tracked() {
   } else {
     slot = static_cast<std::uint32_t>(slots.size());
     slots.push_back({});
+    slotTable_ = slots.data();
+    slotCount_ = slots.size();
   }
   Slot& s = slots[slot];
   s.gen += 1;
@@ -36,16 +36,11 @@ Tracked::Tracked() {
 }
 
 Tracked::~Tracked() {
-  auto& slots = Slots();
+  auto& slots = TrackedSlots();
   if (id_.slot < slots.size() && slots[id_.slot].gen == id_.gen) {
     slots[id_.slot].alive = false;
-    FreeSlots().push_back(id_.slot);
+    FreeTrackedSlots().push_back(id_.slot);
   }
-}
-
-bool Tracked::IsAlive(TrackedId id) {
-  auto& slots = Slots();
-  return id.gen != 0 && id.slot < slots.size() && slots[id.slot].gen == id.gen && slots[id.slot].alive;
 }
 
 }  // namespace tb

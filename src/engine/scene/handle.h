@@ -2,6 +2,7 @@
 // A Ref reads as absent once its target is destroyed; it never dangles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,9 +22,20 @@ class Tracked {
   Tracked& operator=(const Tracked&) = delete;
   virtual ~Tracked();
   TrackedId trackedId() const { return id_; }
-  static bool IsAlive(TrackedId id);
+  // Read inline: every Ref access asks, many times a frame.
+  static bool IsAlive(TrackedId id) {
+    return id.gen != 0 && id.slot < slotCount_ && slotTable_[id.slot].gen == id.gen && slotTable_[id.slot].alive;
+  }
 
  private:
+  struct Slot {
+    std::uint32_t gen = 0;
+    bool alive = false;
+  };
+  static std::vector<Slot>& TrackedSlots();
+  // TrackedSlots()'s storage and size as of its last growth (none before the first target).
+  static inline const Slot* slotTable_ = nullptr;
+  static inline std::size_t slotCount_ = 0;
   TrackedId id_;
 };
 

@@ -28,6 +28,8 @@ void SceneObject::Destroy(SceneObject* object) {
 void SceneObject::Destroy(Component* component) {
   if (!component || component->destroyed_) return;
   component->destroyed_ = true;
+  World::NoteActivityChange();
+  if (component->object_) ++component->object_->componentsVersion_;
   World::Get().componentDestroyQueue_.push_back(component);
 }
 
@@ -45,18 +47,28 @@ bool SceneObject::survivesSceneLoad() const {
   return root->dontDestroy_;
 }
 
-bool SceneObject::activeInHierarchy() const {
-  for (const SceneObject* o = this; o; o = o->parent_)
-    if (!o->active_ || o->destroyed_) return false;
-  return true;
+void SceneObject::SetActive(bool on) {
+  if (active_ == on) return;
+  active_ = on;
+  World::NoteActivityChange();
 }
 
-void SceneObject::Attach(std::unique_ptr<Component> c) {
+bool SceneObject::ComputeActiveInHierarchy() const {
+  bool active = true;
+  for (const SceneObject* o = this; o && active; o = o->parent_)
+    if (!o->active_ || o->destroyed_) active = false;
+  activeCached_ = active;
+  activeEpoch_ = activityEpoch_;
+  return active;
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> c, bool updates) {
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
+  ++componentsVersion_;
   World& w = World::Get();
-  w.RegisterComponent(raw);
+  w.RegisterComponent(raw, updates);
   if (w.deferAwake_ > 0) {
     w.pendingAwake_.emplace_back(raw);
     return;
@@ -127,6 +139,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
   parent_ = newParent;
+  World::NoteActivityChange();
   if (parent_) parent_->children_.push_back(this);
   if (keepWorld) {
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};

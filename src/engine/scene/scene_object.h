@@ -4,8 +4,12 @@
 // World values compose the parent chain; reparenting keeps world position, rotation and scale.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -31,8 +35,8 @@ class SceneObject : public Tracked {
   bool CompareTag(std::string_view t) const { return tag_ == t; }
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
-  void SetActive(bool on) { active_ = on; }
+  bool activeInHierarchy() const { return activeEpoch_ == activityEpoch_ ? activeCached_ : ComputeActiveInHierarchy(); }
+  void SetActive(bool on);
   bool destroyed() const { return destroyed_; }
   bool hidden() const { return hidden_; }
   void set_hidden(bool h) { hidden_ = h; }
@@ -76,15 +80,34 @@ class SceneObject : public Tracked {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
-    Attach(std::move(c));
+    // A type that declares no Update of its own (nor does a base between it and Component) has
+    // nothing to do each frame; the frame loop then passes it by.
+    constexpr bool updates = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    Attach(std::move(c), updates);
     return raw;
   }
+  // The first live component of type T (or derived from it). The answer for the last few types
+  // asked is kept until the object's components change: game code asks every frame.
   template <class T>
   T* GetComponent() const {
+    if (foundVersion_ != componentsVersion_) {
+      foundCount_ = 0;
+      foundVersion_ = componentsVersion_;
+    }
+    const std::type_info* type = &typeid(T);
+    for (std::size_t i = 0; i < foundCount_; ++i)
+      if (found_[i].type == type) return static_cast<T*>(found_[i].component);
+    T* result = nullptr;
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+          result = t;
+          break;
+        }
+    // The oldest answer makes way when all places are taken.
+    const std::size_t slot = foundCount_ < kFoundSlots ? foundCount_++ : (foundNext_++ % kFoundSlots);
+    found_[slot] = {type, result};
+    return result;
   }
   template <class T>
   T* GetComponentInChildren() const {
@@ -102,11 +125,14 @@ class SceneObject : public Tracked {
     return out;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Changes whenever a component is added to the object or destroyed, so a caller can keep what
+  // GetComponent found until the set changes.
+  std::uint32_t componentsVersion() const { return componentsVersion_; }
 
  private:
   friend class World;
   SceneObject() = default;
-  void Attach(std::unique_ptr<Component> c);
+  void Attach(std::unique_ptr<Component> c, bool updates);
 
   std::string name_;
   std::string tag_ = "Untagged";
@@ -114,6 +140,12 @@ class SceneObject : public Tracked {
   bool destroyed_ = false;
   bool hidden_ = false;
   bool dontDestroy_ = false;
+  // Counts changes that may alter any object's or component's activity (World::NoteActivityChange).
+  static inline std::uint64_t activityEpoch_ = 1;
+  bool ComputeActiveInHierarchy() const;
+  // activeInHierarchy as of the activity epoch `activeEpoch_` (0: not known).
+  mutable bool activeCached_ = false;
+  mutable std::uint64_t activeEpoch_ = 0;
   std::uint64_t serial_ = 0;
   Vec3 localPos_{};
   float localRot_ = 0.f;
@@ -121,6 +153,17 @@ class SceneObject : public Tracked {
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::uint32_t componentsVersion_ = 0;
+  // GetComponent's answers as of `foundVersion_` of the components (a null one included).
+  struct Found {
+    const std::type_info* type;
+    void* component;  // the T* found, as void*: a cast back to T* gives the same pointer
+  };
+  static constexpr std::size_t kFoundSlots = 4;
+  mutable Found found_[kFoundSlots] = {};
+  mutable std::size_t foundCount_ = 0;
+  mutable std::size_t foundNext_ = 0;
+  mutable std::uint32_t foundVersion_ = 0;
 };
 
 template <class T>

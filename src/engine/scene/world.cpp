@@ -27,17 +27,21 @@ void World::Register(SceneObject* o) {
   order_.push_back(o);
 }
 
-void World::RegisterComponent(Component* c) {
+void World::RegisterComponent(Component* c, bool updates) {
   components_.push_back(c);
+  if (updates) updaters_.push_back(c);
   toStart_.push_back(c);
+  NoteActivityChange();
 }
 
 void World::QueueDestroy(SceneObject* o) {
   o->destroyed_ = true;
+  NoteActivityChange();
   destroyQueue_.push_back(o);
   for (auto* c : o->children_)
     if (!c->destroyed_) QueueDestroy(c);
   for (auto& c : o->components_) c->destroyed_ = true;
+  ++o->componentsVersion_;
 }
 
 void World::RegisterScene(const std::string& name, SceneBuilder builder) { Get().scenes_[name] = std::move(builder); }
@@ -94,6 +98,8 @@ void World::ApplyPendingSceneLoad() {
 
 void World::StartNewComponents() {
   World& w = Get();
+  // Every waiting component was inactive when last looked at, and nothing has changed since.
+  if (w.startCheckedEpoch_ == SceneObject::activityEpoch_) return;
   // Starting may create more components; keep going until every active one has started.
   for (int guard = 0; guard < 64; ++guard) {
     bool any = false;
@@ -110,15 +116,18 @@ void World::StartNewComponents() {
       any = true;
       Guarded(c, "Start", [&] { c->Start(); });
     }
-    if (!any) break;
+    if (!any) {
+      w.startCheckedEpoch_ = SceneObject::activityEpoch_;  // this pass ran no game code, so nothing changed in it
+      break;
+    }
   }
 }
 
 void World::UpdateComponents() {
   World& w = Get();
-  const std::size_t n = w.components_.size();
+  const std::size_t n = w.updaters_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = w.components_[i];
+    Component* c = w.updaters_[i];
     if (!c->started_ || !c->isActiveAndEnabled()) continue;
     Guarded(c, "Update", [&] { c->Update(); });
   }
@@ -240,6 +249,7 @@ void World::RunRoutinesAndInvokes() {
 }
 
 void World::DestroyNow(SceneObject* o) {
+  ++o->componentsVersion_;
   for (auto& c : o->components_) {
     c->destroyed_ = true;
     Component* raw = c.get();
@@ -269,6 +279,7 @@ void World::FlushDestroyed() {
       }
     auto isDead = [](Component* c) { return c->destroyed_; };
     std::erase_if(w.components_, isDead);
+    std::erase_if(w.updaters_, isDead);
     std::erase_if(w.toStart_, isDead);
     for (auto* c : comps) {
       if (c->object_->destroyed_) continue;

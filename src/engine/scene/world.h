@@ -71,6 +71,10 @@ class World {
   static void BeginDeferAwake();
   static void EndDeferAwake();
 
+  // Marks that an object or component may have become active or inactive (shown, hidden, enabled,
+  // disabled, moved to another parent, destroyed, added): what was known of activity is stale.
+  static void NoteActivityChange() { ++SceneObject::activityEpoch_; }
+
   // Destroys every object, persistent ones too, and forgets registered scenes (tests and shutdown).
   static void Clear(bool forgetScenes);
 
@@ -100,7 +104,7 @@ class World {
   };
 
   void Register(SceneObject* o);
-  void RegisterComponent(Component* c);
+  void RegisterComponent(Component* c, bool updates);
   void QueueDestroy(SceneObject* o);
   void DestroyNow(SceneObject* o);
   void StartRoutine(Component* owner, Routine r);
@@ -109,9 +113,14 @@ class World {
   void DestroyRoutineEntry(RoutineEntry& e);
   void RecycleDoneRoutines();  // moves ended entries from routines_ to spareRoutines_
 
+  // The activity epoch (NoteActivityChange) at which the last start pass found every waiting
+  // component inactive: StartNewComponents skips its pass until the epoch moves on.
+  std::uint64_t startCheckedEpoch_ = 0;
+
   std::vector<std::unique_ptr<SceneObject>> owned_;
   std::vector<SceneObject*> order_;     // creation order, live objects
   std::vector<Component*> components_;  // creation order
+  std::vector<Component*> updaters_;    // those with an Update of their own, creation order
   std::vector<Component*> toStart_;
   std::vector<Component*> startPass_;  // StartNewComponents' current pass; kept so frames allocate nothing
   std::vector<SceneObject*> destroyQueue_;
