@@ -32,6 +32,7 @@ namespace tb::web {
 namespace {
 
 std::function<void()> g_openAudio;
+std::function<long()> g_presented;
 std::function<bool()> g_frame;
 std::function<void()> g_finish;
 bool g_running = false;
@@ -65,6 +66,8 @@ void InstallPageHooks() {
 
 void SetAudioOpener(std::function<void()> open) { g_openAudio = std::move(open); }
 
+void SetPresentedCounter(std::function<long()> count) { g_presented = std::move(count); }
+
 void ReportStartFailure(const char* message) { tb_js_start_failed(message); }
 
 void RunMainLoop(std::function<bool()> frame, std::function<void()> finish) {
@@ -91,6 +94,10 @@ EMSCRIPTEN_KEEPALIVE void tb_web_page_hidden() { tb::web::Tick(); }
 // The player's first gesture: open the sound device now, while the browser allows it to play.
 EMSCRIPTEN_KEEPALIVE void tb_web_open_audio() {
   if (tb::web::g_openAudio) tb::web::g_openAudio();
+}
+
+EMSCRIPTEN_KEEPALIVE double tb_web_presented_frames() {
+  return tb::web::g_presented ? static_cast<double>(tb::web::g_presented()) : 0.0;
 }
 
 EMSCRIPTEN_KEEPALIVE int tb_web_has_focus() { return tb::Platform::hasFocus() ? 1 : 0; }

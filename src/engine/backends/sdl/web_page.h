@@ -26,6 +26,10 @@ void InstallPageHooks();
 // it resumes the sound: SdlBackend::OpenAudio, so the sound device starts allowed to play.
 void SetAudioOpener(std::function<void()> open);
 
+// How many frames the backend has presented (SdlBackend::presentedFrames), for the page's tests:
+// a screen where nothing changes presents none.
+void SetPresentedCounter(std::function<long()> count);
+
 // Shows `message` on the page in place of the game (the game could not start).
 void ReportStartFailure(const char* message);
 

@@ -10,6 +10,8 @@
 //   stats         frames, workMs (game frame time: sum, max) and intervals between frames
 //   persisted     completed IndexedDB syncs; persistPending is true while one is running
 //   focus(), online(), audioState()   what the game currently sees
+//   presentedFrames()  frames the game has presented (one whose picture did not change is not)
+//   heapBytes()   the size of the wasm memory now (it only grows)
 //   locate(name, index)  where an object is on the page, in CSS pixels from the top left (or null)
 //   dataFiles()   the data folder's files: name -> {size, sum}
 //   packageLog    content packages as they arrived: {name, bytes, start, end}
@@ -35,6 +37,9 @@ var tarrowbyWeb = (function () {
     var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
     return ctx ? ctx.state : 'none';
   };
+
+  page.presentedFrames = function () { return _tb_web_presented_frames(); };
+  page.heapBytes = function () { return HEAP8.length; };
 
   page.locate = function (name, index) {
     var bytes = new TextEncoder().encode(String(name));
