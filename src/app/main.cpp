@@ -16,9 +16,6 @@
 #include "engine/backends/sdl/sdl_backend.h"
 #endif
 #ifdef __EMSCRIPTEN__
-#include <emscripten/emmalloc.h>
-#include <emscripten/heap.h>
-
 #include "engine/backends/sdl/web_page.h"
 #include "flow/game_state_manager.h"
 
@@ -46,10 +43,9 @@ class LevelMemoryLog {
 
  private:
   void Sample() {
-    const std::size_t heap = emscripten_get_heap_size();
-    const std::size_t inUse = emmalloc_dynamic_heap_size() - emmalloc_free_dynamic_memory();
-    if (heap > peakHeap_) peakHeap_ = heap;
-    if (inUse > peakInUse_) peakInUse_ = inUse;
+    const tb::web::HeapUse heap = tb::web::CurrentHeap();
+    if (heap.memory > peakHeap_) peakHeap_ = heap.memory;
+    if (heap.inUse > peakInUse_) peakInUse_ = heap.inUse;
   }
   bool inLevel_ = false;
   long frames_ = 0;

@@ -2,7 +2,9 @@
 
 #ifdef __EMSCRIPTEN__
 
+#include <emscripten/emmalloc.h>
 #include <emscripten/emscripten.h>
+#include <emscripten/heap.h>
 
 #include <string>
 #include <utility>
@@ -67,6 +69,10 @@ void InstallPageHooks() {
 void SetAudioOpener(std::function<void()> open) { g_openAudio = std::move(open); }
 
 void SetPresentedCounter(std::function<long()> count) { g_presented = std::move(count); }
+
+HeapUse CurrentHeap() {
+  return {emscripten_get_heap_size(), emmalloc_dynamic_heap_size() - emmalloc_free_dynamic_memory()};
+}
 
 void ReportStartFailure(const char* message) { tb_js_start_failed(message); }
 
