@@ -1,7 +1,8 @@
 // What a phone does to the page in a day, in Debian's Chromium: a weak mobile link on a first
 // visit (the loading screen, the first frame and the first level, timed over several cold loads),
 // a CPU four times slower (the main thread's long tasks through the first tap, Skip and a level),
-// the wasm heap over three levels, and screens where nothing moves presenting no new frames.
+// the wasm heap over three levels, screens where nothing moves presenting no new frames, and a
+// returning player whose link does not answer starting from the cache at once.
 // Usage: node phone_day.mjs BUILD_DIR [SCREENSHOT_DIR]. TARROWBY_WEB_LOADS sets the number of cold
 // loads on the slow link (default 5; 0 leaves them out). Prints "phone day: N passed, M failed"; exit 1 on failure.
 import { mkdirSync, readFileSync } from 'node:fs';
@@ -110,6 +111,7 @@ try {
   const times = { paint: [], first: [], playable: [] };
   let barMoved = true;
   let nameShown = true;
+  let barEarly = 0;
   for (let i = 0; i < loads; i++) {
     const g = await open();
     try {
@@ -118,6 +120,7 @@ try {
       // The loading bar's width as the bytes arrive, until the game draws.
       const widths = [];
       let text = '';
+      let fullAt = null;
       const first = await g.until(async () => {
         const w = await g.js("(() => { const b = document.querySelector('#loading .bar'); return b ? parseFloat(b.style.width) || 0 : -1; })()");
         if (!text && w > 20) {
@@ -125,9 +128,12 @@ try {
           if (i === 0) await g.page.screenshot({ path: join(shotDir, 'slow-link-loading.png') });
         }
         if (w >= 0 && widths[widths.length - 1] !== w) widths.push(w);
+        if (w >= 99 && fullAt === null) fullAt = await g.js('performance.now()');
         return g.js('window.tarrowby && tarrowby.firstFrameMs');
       }, 30000, 'the first frame', 50);
       nameShown = nameShown && text.includes('Tarrowby');
+      // The bar is full when the code and the boot package are in, not while the code still downloads.
+      barEarly = Math.max(barEarly, first - (fullAt ?? first));
       if (i === 0) {
         console.log(`# loading screen: ${JSON.stringify(text)}`);
         console.log(`# loading bar widths seen: ${widths.map((w) => w.toFixed(0)).join(' ')}`);
@@ -161,19 +167,42 @@ try {
     `first level after ${(levelBytes / 1024).toFixed(0)} KiB = ${linkMs(levelBytes).toFixed(0)} ms`);
   console.log(`# goals at ${LINK.mbps} Mbps / ${LINK.latencyMs} ms: loading screen <= 500 ms (${m.paint.toFixed(0)}), ` +
     `first frame <= 2500 ms (${m.first.toFixed(0)}), first level <= 6000 ms (${m.playable.toFixed(0)})`);
-  check(barMoved, 'on a weak link the loading bar moves with the bytes as they arrive');
+  check(barMoved && barEarly <= 700, 'on a weak link the loading bar moves with the bytes of the code and the boot package',
+    `full at most ${barEarly.toFixed(0)} ms before the first frame`);
   check(nameShown, "the loading screen shows the game's name before the code is in");
   check(m.paint <= 500, `at ${LINK.mbps} Mbps / ${LINK.latencyMs} ms the loading screen is painted within 0.5 s`,
     `median ${m.paint.toFixed(0)} ms over ${loads} cold loads`);
   // The downloads keep the link busy: no more than a second beyond what the bytes take.
   check(m.first <= linkMs(firstBytes) + 1000, "the game's first frame follows the bytes it needs within a second",
     `median ${m.first.toFixed(0)} ms, the link alone ${linkMs(firstBytes).toFixed(0)} ms`);
-  check(m.playable <= linkMs(levelBytes) + 2000, 'and the first level follows its bytes and two taps within two seconds',
+  check(m.playable <= linkMs(levelBytes) + 3000, 'and the first level follows its bytes, the intro\'s first picture and two taps within three seconds',
     `median ${m.playable.toFixed(0)} ms, the link alone ${linkMs(levelBytes).toFixed(0)} ms`);
 } catch (e) {
   if (!(e instanceof Skip)) {
     if (!(e instanceof Stop)) console.log(e.stack);
     check(false, e.message);
+  }
+}
+
+// --- A returning player on a link that does not answer: the page comes from the cache at once -----
+{
+  const g = await open();
+  try {
+    await g.page.goto(url);
+    await g.until(() => g.js(`window.tarrowby && Object.values(tarrowby.packageStates()).every((s) => s === 'in')`), 30000, 'every package', 100);
+    await g.until(() => g.js('!!navigator.serviceWorker.controller'), 20000, 'the service worker taking over', 100);
+    server.hold((path) => path === '/' || path.endsWith('/index.html'));
+    await g.page.reload({ waitUntil: 'commit' });
+    const first = await g.until(() => g.js('window.tarrowby && tarrowby.firstFrameMs'), 20000, 'the first frame', 50);
+    server.release();
+    check(first <= 1500, 'a returning player whose link does not answer starts from the cache at once',
+      `first frame ${first.toFixed(0)} ms with the page's request unanswered`);
+  } catch (e) {
+    server.release();
+    if (!(e instanceof Stop)) console.log(e.stack);
+    check(false, e.message);
+  } finally {
+    await g.close();
   }
 }
 
