@@ -47,6 +47,9 @@ function(tb_web_page target font)  # font: packed by tools/web/pack_assets.py, n
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=64MB
+    # A ceiling well below what phone browsers close a tab at: an allocation past it fails in the
+    # game, where it is reported, rather than the browser killing the page.
+    -sMAXIMUM_MEMORY=256MB
     -sEXIT_RUNTIME=0
     # No preloaded files: the page's script writes the content packages into the file system.
     -sFORCE_FILESYSTEM=1

@@ -17,8 +17,43 @@
 #endif
 #ifdef __EMSCRIPTEN__
 #include "engine/backends/sdl/web_page.h"
+#include "flow/game_state_manager.h"
 
 namespace {
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// The wasm heap over each level, logged when the level is left: phone browsers close a tab whose
+// memory grows far below the heap's ceiling, so the figure per level shows what a session costs.
+// The memory only grows; what the allocator holds is sampled every half second of frames.
+class LevelMemoryLog {
+ public:
+  void Frame() {
+    const tb::GameStateManager* flow = tb::GameStateManager::Instance();
+    const int state = flow ? static_cast<int>(flow->m_gameState()) : -1;
+    const bool inLevel = state >= tb::START_GAME_PLAY && state <= tb::GAME_RESUMED && state != tb::RESET_GAME_PLAY;
+    if (inLevel && (frames_++ % 30 == 0 || !inLevel_)) Sample();
+    if (inLevel_ && !inLevel) {
+      Sample();
+      std::cerr << "[info] memory: level " << ++levels_ << " left, wasm heap " << (peakHeap_ / kMiB) << " MiB, "
+                << (peakInUse_ / kMiB) << " MiB of it in use at most\n";
+      peakInUse_ = 0;
+    }
+    inLevel_ = inLevel;
+  }
+
+ private:
+  void Sample() {
+    const tb::web::HeapUse heap = tb::web::CurrentHeap();
+    if (heap.memory > peakHeap_) peakHeap_ = heap.memory;
+    if (heap.inUse > peakInUse_) peakInUse_ = heap.inUse;
+  }
+  bool inLevel_ = false;
+  long frames_ = 0;
+  int levels_ = 0;
+  std::size_t peakHeap_ = 0;
+  std::size_t peakInUse_ = 0;
+};
+
 // In the browser, main returns after the first frame is scheduled and the browser calls each frame.
 int RunInBrowser(const tb::Options& options, const tb::BackendConfig& config) {
   static tb::SdlBackend backend(options.fixedDtGiven ? options.fixedDt : 0.0);
@@ -28,11 +63,16 @@ int RunInBrowser(const tb::Options& options, const tb::BackendConfig& config) {
     return 1;
   }
   tb::web::SetAudioOpener([] { backend.OpenAudio(); });
+  tb::web::SetPresentedCounter([] { return backend.presentedFrames(); });
   static long frames = 0;
   static int code = 0;
+  static LevelMemoryLog memory;
   tb::web::RunMainLoop(
       [&options] {
-        return (options.frames < 0 || frames++ < options.frames) && tb::GameApp::Frame(options, backend, code);
+        const bool more =
+            (options.frames < 0 || frames++ < options.frames) && tb::GameApp::Frame(options, backend, code);
+        memory.Frame();
+        return more;
       },
       [&options] {
         code = tb::GameApp::Finish(options, backend, code);

@@ -210,6 +210,31 @@ TEST_F(ResourcesTest, AContentFileLargerThanItsLimitIsRefusedBeforeItIsParsed) {
       }
     }
   }
+// A warm-up of an animation of large pictures decodes them over several frames, not all in the
+// first one (a slow phone would freeze for all of them), and ends with the whole animation kept.
+TEST_F(ResourcesTest, AnAnimationWarmsUpAPictureAtATime) {
+  const auto png = test::SourceDir() / "assets/Sprites/Quillmark/Background/background_level_02.png";
+  ASSERT_TRUE(std::filesystem::exists(png));
+  std::filesystem::create_directories(root_ / "Sprites" / "big");
+  std::filesystem::create_directories(root_ / "Animation");
+  for (int i = 0; i < 4; ++i)
+    std::filesystem::copy_file(png, root_ / "Sprites" / "big" / ("frame_" + std::to_string(i) + ".png"));
+  std::ofstream(root_ / "Animation/big.json")
+      << R"({"frames":["Sprites/big/frame_0","Sprites/big/frame_1","Sprites/big/frame_2","Sprites/big/frame_3"]})";
+  auto warmUp = Resources::LoadAsync("Animation/big");
+  Step();
+  EXPECT_FALSE(warmUp->isDone) << "four full-screen pictures decoded in one frame";
+  int frames = 1;
+  while (!warmUp->isDone && frames < 10) {
+    Step();
+    ++frames;
+  }
+  EXPECT_TRUE(warmUp->isDone);
+  EXPECT_GE(frames, 3);
+  auto anim = Resources::LoadAnimation("Animation/big");
+  ASSERT_NE(anim, nullptr);
+  EXPECT_EQ(anim->frames.size(), 4u);
+  EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), 0);
 }
 
 // A warm-up of a file still downloading waits for it and loads it once it is in, without a warning.

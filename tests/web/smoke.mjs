@@ -11,7 +11,8 @@
 // an update to a new build replaces the cache and keeps the save; quitting (the no-connection box,
 // the exit question) shows a goodbye whose "Play again" starts again from the logo, as "Tap to
 // continue" does when the graphics do not come back; offline early in a first visit, "Play again"
-// waits for the connection.
+// waits for the connection;
+// a new build deployed reaches the player on the next open, also offline, and keeps the save.
 // Usage: node smoke.mjs BUILD_DIR [SCREENSHOT_DIR]. Prints "web: N passed, M failed"; exit 1 on failure.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -513,31 +514,32 @@ try {
       '--stamp', 'update-test'], { stdio: 'ignore' });
     const next = buildOf(update);
     server.setRoot(update);
+    // As a player: the page opens once (from the cache at once; the new build's worker installs in
+    // the background), then opens again with the network gone and runs the new build.
     await page.reload();
-    await until(() => js('window.tarrowby && tarrowby.firstFrameMs'), 30000, 'the first frame of the new build');
-    const shown = await js('window.tarrowbyBuild.version');
+    await until(() => js('window.tarrowby && tarrowby.firstFrameMs'), 30000, 'the first frame after the deployment');
+    const oldShown = await js('window.tarrowbyBuild.version');
     const replaced = () => js(`caches.keys().then((k) => k.length === 1 && k[0] === ${JSON.stringify('tarrowby-' + next.version)})`);
-    let askedAgain = false;
-    if (!(await until(replaced, 10000, 'the new build\'s cache alone').catch(() => false))) {
-      // Under playwright the page's own update check sometimes stays queued (seen with the worker
-      // target attached for the test); asking again from the page goes through.
-      askedAgain = true;
-      await js('navigator.serviceWorker.getRegistration().then((r) => r && r.update())').catch(() => {});
-      await until(replaced, 30000, 'the new build\'s cache alone').catch(() => {});
-    }
-    const cacheNames = await js('caches.keys()');
+    const took = await until(replaced, 30000, 'the new build\'s cache alone').then(() => true, () => false);
     const worker = await js(`navigator.serviceWorker.getRegistration().then((r) => r && ['installing', 'waiting', 'active']
       .map((k) => k + ':' + (r[k] ? r[k].state : '-')).join(' '))`);
+    await browser.context.setOffline(true);
+    await page.reload().catch(() => {});
+    await until(() => js('window.tarrowby && tarrowby.firstFrameMs'), 30000, 'the first frame of the new build offline')
+      .catch(() => {});
+    const shown = await js('window.tarrowbyBuild && window.tarrowbyBuild.version').catch(() => null);
+    const cacheNames = await js('caches.keys()');
     const cached = await js(`caches.open(${JSON.stringify('tarrowby-' + next.version)}).then((c) => c.keys())
       .then((r) => r.map((q) => new URL(q.url).pathname.slice(1)).sort())`);
     const expected = [...new Set(JSON.parse(/const FILES = (\[.*?\]);/.exec(readFileSync(join(update, 'sw.js'), 'utf8'))[1]))].sort();
-    check(shown === next.version && JSON.stringify(cacheNames) === JSON.stringify(['tarrowby-' + next.version]) &&
+    check(took && shown === next.version && JSON.stringify(cacheNames) === JSON.stringify(['tarrowby-' + next.version]) &&
       JSON.stringify(cached) === JSON.stringify(expected),
-      'an update to a new build replaces the cache, with nothing of the old one left',
-      `page ${shown}, caches ${JSON.stringify(cacheNames)}, ${cached.length} of ${expected.length} files, worker ${worker}` +
-      (askedAgain ? ', update asked for a second time' : ''));
+      'a new build deployed: one open installs it, the next open offline runs it, with nothing of the old cache left',
+      `first open ${oldShown === build.version ? 'the old build from the cache' : oldShown}, offline open ${shown}, ` +
+      `caches ${JSON.stringify(cacheNames)}, ${cached.length} of ${expected.length} files, worker ${worker}`);
     await waitState('WAITNG_FOR_SELECTING_SCENE_AND_LEVEL', 20000);
     const filesUpdated = await js('tarrowby.dataFiles()');
+    await browser.context.setOffline(false);
     check(JSON.stringify(filesUpdated) === JSON.stringify(filesBefore) && (!won || 'save_file.save' in filesUpdated),
       'the save and the settings survive the update', JSON.stringify(filesUpdated));
   } finally {

@@ -62,9 +62,11 @@ def maskable_icon(logo, size):
 
 
 SERVICE_WORKER = """// The game's service worker (written by tools/web/make_page.py for one build). It keeps every file
-// of this build in one cache named by the build's version, serves them from there (the page from
-// the network first, so a new build is seen at once, and from the cache when offline), and when a
-// new build's worker takes over it deletes every other cache of the game.
+// of this build in one cache named by the build's version and serves them from there. The page
+// comes from the cache at once too (a returning player on a slow link does not wait for the
+// network), while the network's copy is fetched in the background: when it names another build,
+// that build's worker is fetched now, installs, takes over at once (the save lives in IndexedDB,
+// not in a cache) and deletes every other cache of the game, so the next open runs the new build.
 const CACHE = 'tarrowby-' + @VERSION@;
 const FILES = @FILES@;
 
@@ -82,26 +84,29 @@ function isPage(request, url) {
   return request.mode === 'navigate' || url.pathname.endsWith('/') || url.pathname.endsWith('/index.html');
 }
 
+// The page on the network: a page of another build makes this worker look for its successor.
+function freshPage(request) {
+  return fetch(request).then((fresh) => {
+    if (fresh.ok) {
+      fresh.clone().text().then((page) => {
+        if (!page.includes('"version":' + JSON.stringify(@VERSION@))) self.registration.update().catch(() => {});
+      }, () => {});
+    }
+    return fresh;
+  });
+}
+
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   const url = new URL(request.url);
   if (request.method !== 'GET' || url.origin !== self.location.origin) return;
   if (isPage(request, url)) {
-    // The page is small and names the build's files: from the network when it answers in time.
     event.respondWith((async () => {
-      const cache = await caches.open(CACHE);
-      try {
-        const fresh = await Promise.race([fetch(request),
-          new Promise((_, fail) => setTimeout(() => fail(new Error('slow network')), 3000))]);
-        if (fresh.ok) {
-          // A page of another build: fetch its worker now, so the new build replaces this cache.
-          fresh.clone().text().then((page) => {
-            if (!page.includes('"version":' + JSON.stringify(@VERSION@))) self.registration.update().catch(() => {});
-          });
-          return fresh;
-        }
-      } catch (e) {}
-      return (await cache.match('index.html')) || Response.error();
+      const cached = await (await caches.open(CACHE)).match('index.html');
+      const fresh = freshPage(request);
+      if (!cached) return fresh.catch(() => Response.error());
+      event.waitUntil(fresh.catch(() => {}));
+      return cached;
     })());
     return;
   }
@@ -124,7 +129,8 @@ def main(argv):
     with open(os.path.join(link_dir, "tarrowby.js"), "rb") as fh:
         js = put_hashed(out, "tarrowby", "js", fh.read())
     with open(os.path.join(link_dir, "tarrowby.wasm"), "rb") as fh:
-        wasm = put_hashed(out, "tarrowby", "wasm", fh.read())
+        wasm_bytes = fh.read()
+    wasm = put_hashed(out, "tarrowby", "wasm", wasm_bytes)
     icons = {s: put_hashed(out, f"icon-{s}", "png", icon(logo, s)) for s in (192, 512)}
     maskable = put_hashed(out, "icon-maskable-512", "png", maskable_icon(logo, 512))
     with open(os.path.join(out, "packages.json")) as fh:
@@ -144,7 +150,8 @@ def main(argv):
 
     files = ["index.html", "manifest.webmanifest", js, wasm, icons[192], icons[512], maskable] + [p["file"] for p in listed]
     version = digest(("\n".join(files) + stamp).encode())
-    build = {"version": version, "js": js, "wasm": wasm, "serviceWorker": "sw.js", "packages": listed}
+    build = {"version": version, "js": js, "wasm": wasm, "wasmBytes": len(wasm_bytes), "serviceWorker": "sw.js",
+             "packages": listed}
     head = "\n".join([
         '<link rel="manifest" href="manifest.webmanifest">',
         f'<link rel="icon" href="{icons[192]}" sizes="192x192">',

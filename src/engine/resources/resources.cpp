@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <map>
@@ -59,6 +61,9 @@ bool Arriving(const std::string& path) { return (C().arriving && C().arriving(pa
 
 // A resource path from content, fit for a log line.
 std::string Shown(std::string_view path) { return Printable(path, 200); }
+// Warm-up loads per frame stop once they have taken this long (at least one picture each frame),
+// so a screen asking for many pictures at once does not hold one frame for all of them.
+constexpr std::chrono::milliseconds kWarmUpPerFrame{4};
 
 void ReportMissing(const std::string& kind, const std::string& path) {
   if (C().reportedMissing.insert(kind + ":" + path).second)
@@ -331,6 +336,27 @@ std::shared_ptr<VideoClip> Resources::LoadVideoClip(const std::string& path) {
   return v;
 }
 
+namespace {
+// Warms up an animation's pictures within the frame's budget (at least one each call): decoding them
+// is the slow part of an animation. True once every frame has been tried, or when `path` is no
+// animation or one already kept; the animation itself then loads from the kept pictures.
+bool WarmUpAnimationFrames(const std::string& path, std::chrono::steady_clock::time_point start) {
+  if (Cached<SpriteAnimation>("anim:" + path)) return true;
+  auto j = LoadJson(path, "animation");
+  if (!j) return true;
+  auto frames = j->find("frames");
+  if (frames == j->end() || !frames->is_array()) return true;
+  bool loadedOne = false;
+  for (const auto& f : *frames) {
+    if (!f.is_string() || Cached<Sprite>("sprite:" + f.get<std::string>())) continue;
+    if (loadedOne && std::chrono::steady_clock::now() - start >= kWarmUpPerFrame) return false;
+    Resources::LoadSprite(f.get<std::string>());  // one on its way stays absent: LoadAnimation tries it again
+    loadedOne = true;
+  }
+  return true;
+}
+}  // namespace
+
 std::shared_ptr<Resources::AsyncRequest> Resources::LoadAsync(const std::string& path) {
   auto r = std::make_shared<AsyncRequest>();
   r->path = path;
@@ -363,9 +389,22 @@ void Resources::ProcessAsyncLoads() {
   }
   auto pending = std::move(C().async);
   C().async.clear();
-  for (auto& r : pending) {
+  const auto warmUpStart = std::chrono::steady_clock::now();
+  const auto later = [&](std::size_t from) {
+    C().async.insert(C().async.end(), pending.begin() + static_cast<std::ptrdiff_t>(from), pending.end());
+  };
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (i > 0 && std::chrono::steady_clock::now() - warmUpStart >= kWarmUpPerFrame) {
+      later(i);
+      break;
+    }
+    auto& r = pending[i];
     // A warm-up request names a resource of any kind: try the kinds by their files.
     if (!FindFile(r->path, {".json"}).empty()) {
+      if (!WarmUpAnimationFrames(r->path, warmUpStart)) {
+        later(i);
+        break;
+      }
       if (!LoadAnimation(r->path)) LoadText(r->path);
     } else if (!FindFile(r->path, {".png"}).empty()) {
       LoadSprite(r->path);

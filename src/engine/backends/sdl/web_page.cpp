@@ -2,7 +2,9 @@
 
 #ifdef __EMSCRIPTEN__
 
+#include <emscripten/emmalloc.h>
 #include <emscripten/emscripten.h>
+#include <emscripten/heap.h>
 
 #include <string>
 #include <utility>
@@ -34,6 +36,7 @@ namespace tb::web {
 namespace {
 
 std::function<void()> g_openAudio;
+std::function<long()> g_presented;
 std::function<bool()> g_frame;
 std::function<void()> g_finish;
 bool g_running = false;
@@ -68,6 +71,12 @@ void InstallPageHooks() {
 }
 
 void SetAudioOpener(std::function<void()> open) { g_openAudio = std::move(open); }
+
+void SetPresentedCounter(std::function<long()> count) { g_presented = std::move(count); }
+
+HeapUse CurrentHeap() {
+  return {emscripten_get_heap_size(), emmalloc_dynamic_heap_size() - emmalloc_free_dynamic_memory()};
+}
 
 void ReportStartFailure(const char* message) { tb_js_start_failed(message); }
 
@@ -118,6 +127,10 @@ EMSCRIPTEN_KEEPALIVE void tb_web_graphics_restored() {
 // The size the game lays out for, in pixels (for the page's tests).
 EMSCRIPTEN_KEEPALIVE int tb_web_screen_width() { return tb::Screen::width(); }
 EMSCRIPTEN_KEEPALIVE int tb_web_screen_height() { return tb::Screen::height(); }
+
+EMSCRIPTEN_KEEPALIVE double tb_web_presented_frames() {
+  return tb::web::g_presented ? static_cast<double>(tb::web::g_presented()) : 0.0;
+}
 
 EMSCRIPTEN_KEEPALIVE int tb_web_has_focus() { return tb::Platform::hasFocus() ? 1 : 0; }
 

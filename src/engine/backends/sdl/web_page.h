@@ -6,6 +6,7 @@
 
 #ifdef __EMSCRIPTEN__
 
+#include <cstddef>
 #include <functional>
 
 namespace tb::web {
@@ -25,6 +26,17 @@ void InstallPageHooks();
 // What the page calls on the player's first touch (or click, or key), inside the gesture, before
 // it resumes the sound: SdlBackend::OpenAudio, so the sound device starts allowed to play.
 void SetAudioOpener(std::function<void()> open);
+
+// How many frames the backend has presented (SdlBackend::presentedFrames), for the page's tests:
+// a screen where nothing changes presents none.
+void SetPresentedCounter(std::function<long()> count);
+
+// The wasm memory's size now (it only grows) and how much of it the allocator holds, in bytes.
+struct HeapUse {
+  std::size_t memory = 0;
+  std::size_t inUse = 0;
+};
+HeapUse CurrentHeap();
 
 // Shows `message` on the page in place of the game (the game could not start).
 void ReportStartFailure(const char* message);

@@ -15,6 +15,8 @@
 //   focus(), online(), audioState()   what the game currently sees
 //   screenSize()  the size in pixels the game lays out for: {w, h}
 //   graphicsLosses, graphicsRestores  how often the WebGL context was lost and came back
+//   presentedFrames()  frames the game has presented (one whose picture did not change is not)
+//   heapBytes()   the size of the wasm memory now (it only grows)
 //   locate(name, index)  where an object is on the page, in CSS pixels from the top left (or null)
 //   dataFiles()   the data folder's files: name -> {size, sum}
 //   packageLog    content packages as they arrived: {name, bytes, start, end}
@@ -42,6 +44,9 @@ var tarrowbyWeb = (function () {
     var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
     return ctx ? ctx.state : 'none';
   };
+
+  page.presentedFrames = function () { return _tb_web_presented_frames(); };
+  page.heapBytes = function () { return HEAP8.length; };
 
   page.locate = function (name, index) {
     var bytes = new TextEncoder().encode(String(name));
