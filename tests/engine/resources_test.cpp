@@ -210,6 +210,8 @@ TEST_F(ResourcesTest, AContentFileLargerThanItsLimitIsRefusedBeforeItIsParsed) {
       }
     }
   }
+}
+
 // A warm-up of an animation of large pictures decodes them over several frames, not all in the
 // first one (a slow phone would freeze for all of them), and ends with the whole animation kept.
 TEST_F(ResourcesTest, AnAnimationWarmsUpAPictureAtATime) {
