@@ -67,8 +67,8 @@ struct Settings {
   int runs = 100;  // 50 for --curve unless given
   bool runsGiven = false;
   double accuracy = 0.5;
-  double shotInterval = 0;     // extra pause between shots; 0 plays at the player's own pace
-  int hands = 2;               // a two-gun level with both thumbs, or with one moving between the guns
+  double shotInterval = 0;    // extra pause between shots; 0 plays at the player's own pace
+  int hands = 2;              // a two-gun level with both thumbs, or with one moving between the guns
   double frameTime = kFrame;  // seconds per frame: a phone's display rate (1/120, 1/30) plays as it would
   unsigned long long seed = 1;
   std::string assets;

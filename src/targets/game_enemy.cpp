@@ -280,7 +280,8 @@ void GameEnemy::MoveEnemyZigZag() {
 
 void GameEnemy::MoveEnmyFadeInOut() {
   // Alpha steps by `magnitude` every `magnitude` seconds of play (one alpha a second), down to
-  // the fade floor (never invisible) and back up to the start alpha; counted in play time, so every display rate fades alike.
+  // the fade floor (never invisible) and back up to the start alpha; counted in play time, so every display rate fades
+  // alike.
   if (magnitude <= 0) return;
   fadeClock += Time::deltaTime();
   Rgba c = MaterialColor();
