@@ -193,14 +193,14 @@ def build():
         mid_slots([(-3.6, 0.9), (-1.2, 0.3), (1.3, 1.1), (3.7, 0.5), (0.0, 1.0)])
         + float_slots([(-6.6, 2.4), (-3.3, 2.6), (3.3, 2.6), (6.6, 2.4), (6.8, 0.2)]),
         levels([
-            # first-time player: one sling, slow enemies, 13 pops in 45 s
-            ("sling", 45, 13, 0.55),
-            ("sling", 50, 20, 0.65),
+            # first-time player: one sling, slow enemies, 14 pops in 45 s
+            ("sling", 45, 14, 0.55),
+            ("sling", 50, 21, 0.65),
             ("bow", 50, 21, 0.7),
-            (("p2", "sling", "sling"), 55, 29, 0.75),
+            (("p2", "sling", "sling"), 55, 31, 0.75),
             ("cannon", 55, 20, 0.8),
             (("bot", "sling", "cannon"), 60, 25, 0.8),
-            ("bow", 60, 25, 0.9),
+            ("bow", 60, 26, 0.9),
             (("bot", "rocket", "sling"), 60, 36, 0.95),
         ], first_open=True))
 
@@ -212,12 +212,12 @@ def build():
         mid_slots([(-3.8, 0.8), (-1.5, 1.1), (1.0, 0.4), (3.5, 1.0), (0.2, 0.9)])
         + float_slots([(-6.7, 2.4), (-4.0, 2.6), (4.0, 2.6), (6.7, 2.4), (-6.9, 0.4), (6.9, 0.6)]),
         levels([
-            ("sling", 50, 20, 0.8),
+            ("sling", 50, 21, 0.8),
             ("bow", 50, 21, 0.85),
-            ("cannon", 55, 18, 0.9),
+            ("cannon", 55, 19, 0.9),
             (("bot", "sling", "missile"), 60, 25, 0.95),
-            (("p2", "cannon", "cannon"), 60, 35, 1.0),
-            ("rocket", 60, 22, 1.05),
+            (("p2", "cannon", "cannon"), 60, 37, 1.0),
+            ("rocket", 60, 23, 1.05),
             (("bot", "bow", "rocket"), 60, 27, 1.1),
         ]),
         obstacles=[("reef_rock_left", "coral_rock", -7.6, -1.7, 0.7), ("reef_rock_right", "coral_rock", 7.7, -1.6, 0.6)])
@@ -230,12 +230,12 @@ def build():
         mid_slots([(-3.9, 1.0), (-2.0, 0.3), (0.0, 1.1), (2.1, 0.4), (3.8, 0.9), (0.0, 0.2)])
         + float_slots([(-6.6, 2.4), (-3.4, 2.6), (0.0, 2.6), (3.4, 2.6), (6.6, 2.4), (-7.0, 0.6)]),
         levels([
-            ("bow", 50, 21, 0.9),
+            ("bow", 50, 22, 0.9),
             ("missile", 55, 25, 0.95),
-            (("p2", "sling", "bow"), 55, 29, 1.0),
+            (("p2", "sling", "bow"), 55, 32, 1.0),
             (("bot", "rocket", "cannon"), 60, 33, 1.05),
-            ("sling", 60, 24, 1.1),
-            (("p2", "missile", "rocket"), 60, 41, 1.2),
+            ("sling", 60, 25, 1.1),
+            (("p2", "missile", "rocket"), 60, 43, 1.2),
             (("bot", "cannon", "missile"), 65, 34, 1.25),
         ]),
         obstacles=[("woods_mushroom", "mushroom", -7.3, -2.2, 0.8)])
@@ -250,13 +250,13 @@ def build():
         + float_slots([(-6.5, 2.4), (-3.6, 2.6), (0.0, 2.6), (3.6, 2.6), (6.5, 2.4), (-6.9, 0.5), (6.9, 0.4)]),
         levels([
             ("rocket", 50, 19, 1.0),
-            ("sling", 55, 22, 1.05),
+            ("sling", 55, 23, 1.05),
             (("p2", "bow", "sling"), 60, 33, 1.1),
             (("bot", "missile", "sling"), 60, 36, 1.15),
             ("cannon", 60, 19, 1.2),
-            (("bot", "bow", "rocket"), 65, 28, 1.3),
-            (("p2", "rocket", "missile"), 65, 44, 1.4),
-            (("bot", "missile", "cannon"), 70, 43, 1.5),
+            (("bot", "bow", "rocket"), 65, 30, 1.3),
+            (("p2", "rocket", "missile"), 65, 47, 1.4),
+            (("bot", "missile", "cannon"), 70, 47, 1.5),
         ]),
         obstacles=[("sky_cloud_left", "cloud_block", -7.5, -1.6, 0.6), ("sky_cloud_right", "cloud_block", 7.5, -1.5, 0.6)])
 
