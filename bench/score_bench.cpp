@@ -1,6 +1,7 @@
 // Rendering the shipped music from its scores: the whole loop (what a level waits for, spread over
-// frames) and one frame's slice of work (what a frame pays while it renders); and a score at the
-// format's limits, rendered slice by slice as the resource cache does, for the slowest slice.
+// frames), the memory a render holds, and one frame's slice of work (what a frame pays while it
+// renders); and a score at the format's limits, rendered slice by slice as the resource cache does,
+// for the slowest slice.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -46,6 +47,30 @@ void BM_RenderWholeScore(benchmark::State& state) {
   state.counters["work_Msamples"] = static_cast<double>(score->work) / 1e6;
 }
 BENCHMARK(BM_RenderWholeScore)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// The memory a render holds, slice by slice as the resource cache renders: the most at any slice
+// (the mix and the levelled loop) and what stays once it is done (the loop's samples).
+void BM_RenderMemory(benchmark::State& state) {
+  const std::string name = kTracks[state.range(0)];
+  auto score = Load(state, name);
+  if (!score) return;
+  std::size_t peak = 0, after = 0;
+  for (auto _ : state) {
+    tb::ScoreRenderer renderer(score);
+    peak = 0;
+    for (bool done = false; !done;) {
+      std::int64_t budget = tb::kScoreSliceWork;
+      done = renderer.Step(budget);
+      peak = std::max(peak, renderer.HeldBytes());
+    }
+    after = renderer.HeldBytes();
+    benchmark::DoNotOptimize(renderer.TakeSamples().data());
+  }
+  state.SetLabel(name);
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["after_MB"] = static_cast<double>(after) / 1e6;
+}
+BENCHMARK(BM_RenderMemory)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // One frame's budget of the resource cache (kScoreSliceWork) on the heaviest track.
 void BM_RenderOneFrameSlice(benchmark::State& state) {

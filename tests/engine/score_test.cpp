@@ -51,28 +51,45 @@ std::string ReadAll(const fs::path& p) {
 
 class ScoreTest : public test::FreshRun {};
 
+// The mix is summed in float by both: a sum below the smallest normal float is stored as zero by
+// both (the second kick's sums), which the gains would lift to full scale if either kept it.
+constexpr const char* kTinySums = R"({"format":"tarrowby-score","version":1,"rate":22050,"samples":20000,
+ "patches":[{"type":"kick","vol":1e-30},{"type":"kick","vol":1e-39}],
+ "events":[[0,0,0],[10000,1,0]],
+ "post":[["gain",1e6],["gain",1e6],["gain",1e6],["gain",1e6],["gain",1e6],["gain",1e6],["gain",1e6]]})";
+
 TEST_F(ScoreTest, RendersTheSamplesTheContentToolsRender) {
   if (std::system("python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
   struct Case {
-    const char* name;
+    std::string name;
     std::string score;
     int tolerance;  // in quantisation steps
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       // One step where two maths libraries round a sine or an exponential apart.
       {"the fixture", kSmallScore, 1},
-      // A shipped loop, with the maths library the tools ran with: the same samples, bit for bit.
-      {"a shipped loop", ReadAll(test::SourceDir() / "assets/AudioClips/Quillmark/BackgroundMusics/sky_theme.score"),
-       0},
+      {"sums below the smallest normal float", kTinySums, 0},
   };
-  for (const Case& c : cases) {
+  // The shipped loops, with the maths library the tools ran with: the same samples, bit for bit.
+  for (const char* loop : {"daft_cat", "meadow_theme", "reef_theme", "sky_theme", "woods_theme"})
+    cases.push_back(
+        {loop,
+         ReadAll(test::SourceDir() / "assets/AudioClips/Quillmark/BackgroundMusics" / (std::string(loop) + ".score")),
+         0});
+  // The tools render every case at once (a few seconds each), each into its own file.
+  std::string cmd = "pids=''; ";
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const fs::path in = dataDir() / ("tools" + std::to_string(k) + ".score");
+    std::ofstream(in, std::ios::binary) << cases[k].score;
+    cmd += "python3 '" + (test::SourceDir() / "tools/sound/score.py").string() + "' --render '" + in.string() + "' '" +
+           (dataDir() / ("tools" + std::to_string(k) + ".s16")).string() + "' & pids=\"$pids $!\"; ";
+  }
+  cmd += "for p in $pids; do wait $p || exit 1; done";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
     SCOPED_TRACE(c.name);
-    const fs::path in = dataDir() / "tools.score", out = dataDir() / "tools.s16";
-    std::ofstream(in, std::ios::binary) << c.score;
-    const std::string cmd = "python3 '" + (test::SourceDir() / "tools/sound/score.py").string() + "' --render '" +
-                            in.string() + "' '" + out.string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    const std::string bytes = ReadAll(out);
+    const std::string bytes = ReadAll(dataDir() / ("tools" + std::to_string(k) + ".s16"));
     std::vector<std::int16_t> expected(bytes.size() / 2);
     for (std::size_t i = 0; i < expected.size(); ++i)
       expected[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |

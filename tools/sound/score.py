@@ -5,8 +5,9 @@ A score is a small JSON file (`.score`) that the game renders to 16-bit mono sam
 loads the clip, so a minute of music costs a few kilobytes to download instead of hundreds. The
 game's renderer (src/engine/audio/score.cpp) does exactly what `render` below does, in the same
 order of operations, so both give the same samples (within one step where the two maths
-libraries round a sine or an exponential differently). The game also drops values below 1e-280
-to zero as they arise, so no denormal number slows it; no sample can show that.
+libraries round a sine or an exponential differently). The loop is summed in float (32-bit) in
+both, rounded to float at each sum. The game also drops values below 1e-280 to zero as they
+arise, so no denormal number slows it; no sample can show that.
 
 File:
   {"format": "tarrowby-score", "version": 1, "rate": 22050, "samples": N,
@@ -22,6 +23,7 @@ File:
   limiter c * tanh(x / c). The result is quantised to int(x * 32767), clamped to +-32767.
 """
 
+import array
 import json
 import math
 
@@ -152,14 +154,22 @@ class Score:
                 "patches": self.patches, "events": self.events, "post": self.post}
 
 
+# The smallest normal float: a sum of the mix below it is stored as zero (see `mix`).
+FLOAT_MIN = 2.0 ** -126
+
+
 def mix(score):
-    """The events summed into the loop, before `post`."""
+    """The events summed into the loop, before `post`. The loop is kept in float (32-bit), as the
+    game keeps it: each sum is computed in double and rounded to float as it is stored, and a sum
+    below FLOAT_MIN is stored as a zero (of its sign), so the game never sums a denormal float."""
     n = score.samples
-    buf = [0.0] * n
+    buf = array.array("f", bytes(4 * n))
     for start, p, value in score.events:
         for k, v in enumerate(event_samples(score.patches[p], value)):
-            buf[(start + k) % n] += v
-    return buf
+            j = (start + k) % n
+            s = buf[j] + v
+            buf[j] = s if abs(s) >= FLOAT_MIN else 0.0 * s
+    return list(buf)
 
 
 def apply_post(buf, post):

@@ -17,6 +17,15 @@ constexpr double kTiny = 1e-280;
 // (0 * v: a zero of the value's sign, as the tools' sum would give.)
 double Flush(double v) { return std::abs(v) >= kTiny ? v : 0.0 * v; }
 
+// The mix is summed in float, half the memory of double and well inside a 16-bit sample's step.
+// Each sum is rounded to float as it is stored, and a sum below the smallest normal float is stored
+// as zero, so no denormal float slows the sums either; the tools sum exactly so.
+constexpr double kTinyFloat = std::numeric_limits<float>::min();
+void AddToSlot(float& slot, double v) {
+  const double sum = static_cast<double>(slot) + v;
+  slot = static_cast<float>(std::abs(sum) >= kTinyFloat ? sum : 0.0 * sum);
+}
+
 // A text field, or "" when it is missing or not text.
 std::string Text(const nlohmann::json& j, const char* key) {
   auto it = j.find(key);
@@ -134,15 +143,14 @@ double Adsr(double t, const ScorePatch& p) {
 
 using Voice = ScoreRenderer::Voice;
 
-// The mix is kept in blocks of 2 MB, so it is made and given back a block at a time: neither a
+// The mix is kept in blocks of 1 MB, so it is made and given back a block at a time: neither a
 // frame that starts a render nor the one that ends it pays for the memory of a whole long loop.
 constexpr int kBlockShift = 18;
 constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
 
 struct MixRef {
-  std::vector<std::vector<double>>& blocks;
+  std::vector<std::vector<float>>& blocks;
   std::size_t n;  // samples
-  double& operator[](std::size_t i) { return blocks[i >> kBlockShift][i & (kBlockSize - 1)]; }
 };
 
 // Calls `add(slot)` with the mix's slot of each of the next `count` samples from the voice's place,
@@ -150,7 +158,7 @@ struct MixRef {
 template <class Add>
 void ForEachSlot(Voice& v, std::int64_t count, MixRef mix, Add add) {
   while (count > 0) {
-    double* block = mix.blocks[v.at >> kBlockShift].data();
+    float* block = mix.blocks[v.at >> kBlockShift].data();
     const std::size_t first = v.at & (kBlockSize - 1);
     const std::size_t run = std::min({static_cast<std::size_t>(count), kBlockSize - first, mix.n - v.at});
     for (std::size_t k = first; k < first + run; ++k) add(block[k]);
@@ -168,11 +176,11 @@ void AddTone(const ScorePatch& p, double r, Voice& v, std::int64_t count, MixRef
   std::int64_t next = v.next;
   double ph = v.ph;
   const double step = v.step;
-  ForEachSlot(v, count, mix, [&](double& slot) {
+  ForEachSlot(v, count, mix, [&](float& slot) {
     const double t = static_cast<double>(next++) / r;
     ph += step;
     if (ph >= 1.0) ph -= std::floor(ph);
-    slot += Flush(Flush(Osc<W>(ph) * Adsr(t, p)) * p.vol);
+    AddToSlot(slot, Flush(Flush(Osc<W>(ph) * Adsr(t, p)) * p.vol));
   });
   v.next = next;
   v.ph = ph;
@@ -182,14 +190,14 @@ void AddNoise(const ScorePatch& p, double r, Voice& v, std::int64_t count, MixRe
   std::int64_t next = v.next;
   std::uint32_t x = v.x;
   double y = v.y;
-  ForEachSlot(v, count, mix, [&](double& slot) {
+  ForEachSlot(v, count, mix, [&](float& slot) {
     const double t = static_cast<double>(next++) / r;
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
     const double u = -1.0 + 2.0 * (static_cast<double>(x) / 4294967296.0);
     y = Flush(y + p.lowpass * (u - y));
-    slot += Flush(Flush(y * Flush(std::exp(-p.decay * t))) * p.vol);
+    AddToSlot(slot, Flush(Flush(y * Flush(std::exp(-p.decay * t))) * p.vol));
   });
   v.next = next;
   v.x = x;
@@ -199,10 +207,10 @@ void AddNoise(const ScorePatch& p, double r, Voice& v, std::int64_t count, MixRe
 void AddKick(const ScorePatch& p, double r, Voice& v, std::int64_t count, MixRef mix) {
   std::int64_t next = v.next;
   double ph = v.ph;
-  ForEachSlot(v, count, mix, [&](double& slot) {
+  ForEachSlot(v, count, mix, [&](float& slot) {
     const double t = static_cast<double>(next++) / r;
     ph += (50 + 110 * std::exp(-t * 30)) / r;
-    slot += Flush(std::sin(kTau * ph) * std::exp(-t * 14) * p.vol);
+    AddToSlot(slot, Flush(std::sin(kTau * ph) * std::exp(-t * 14) * p.vol));
   });
   v.next = next;
   v.ph = ph;
@@ -336,10 +344,10 @@ bool ScoreRenderer::Step(std::int64_t& budget) {
         mix_.emplace_back();
         mix_.back().reserve(std::min(kBlockSize, n - cleared_));
       }
-      std::vector<double>& block = mix_.back();
+      std::vector<float>& block = mix_.back();
       const std::size_t count =
           std::min({static_cast<std::size_t>(fit(kScoreClearCost)), kBlockSize - block.size(), n - cleared_});
-      block.resize(block.size() + count, 0.0);
+      block.resize(block.size() + count, 0.0f);
       cleared_ += count;
       budget -= static_cast<std::int64_t>(count) * kScoreClearCost;
       continue;
@@ -400,13 +408,19 @@ bool ScoreRenderer::Step(std::int64_t& budget) {
     budget -= static_cast<std::int64_t>(end - nextSample_) * LevelCost(s);
     nextSample_ = end;
     for (std::size_t b = nextSample_ >> kBlockShift; b-- > 0 && !mix_[b].empty();)
-      std::vector<double>().swap(mix_[b]);  // levelled: given back
+      std::vector<float>().swap(mix_[b]);  // levelled: given back
     if (nextSample_ == n) {
       done_ = true;
       mix_.clear();
     }
   }
   return done_;
+}
+
+std::size_t ScoreRenderer::HeldBytes() const {
+  std::size_t bytes = out_.capacity() * sizeof(std::int16_t);
+  for (const std::vector<float>& block : mix_) bytes += block.capacity() * sizeof(float);
+  return bytes;
 }
 
 std::vector<std::int16_t> ScoreRenderer::TakeSamples() { return done_ ? std::move(out_) : std::vector<std::int16_t>(); }

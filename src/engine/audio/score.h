@@ -79,12 +79,17 @@ inline constexpr std::int64_t kScoreSaneWork = 600 * kScoreSliceWork;
 // stops within a few hundred units of it, since an event is split across slices like the rest.
 // Values below 1e-280 are dropped to zero as they arise, so no denormal number slows the sums; no
 // sample of a score can show the difference (the gains the format allows cannot lift them to 1/32767).
+// The loop is summed in float (each sum rounded to float as it is stored, a sum below the smallest
+// normal float stored as zero), as the tools sum it, in blocks made as the slices need them and
+// given back as they are levelled: at most 4 bytes a sample of mix and the 2 of the levelled loop.
 class ScoreRenderer {
  public:
   explicit ScoreRenderer(std::shared_ptr<const Score> score);
   // True once the samples are complete.
   bool Step(std::int64_t& budget);
   bool done() const { return done_; }
+  // Bytes of samples the renderer holds now: the mix's blocks and the levelled loop.
+  std::size_t HeldBytes() const;
   // The rendered loop (mono, the score's rate); empty before done.
   std::vector<std::int16_t> TakeSamples();
 
@@ -101,8 +106,8 @@ class ScoreRenderer {
 
  private:
   std::shared_ptr<const Score> score_;
-  std::vector<std::vector<double>> mix_;  // the loop's sums, in blocks made as the slices clear them
-  std::size_t cleared_ = 0;               // samples of the mix made so far
+  std::vector<std::vector<float>> mix_;  // the loop's sums, in blocks made as the slices clear them
+  std::size_t cleared_ = 0;              // samples of the mix made so far
   std::vector<std::int16_t> out_;
   std::size_t nextEvent_ = 0;
   bool inEvent_ = false;
