@@ -169,7 +169,7 @@ TEST_F(LevelControllerTest, GunsAreAlignedAndGetTheirBulletByTheNumberOfGuns) {
 // A gun record may bring its own shot and hit clips and a joystick gun its own turn rate; a record
 // without them keeps the clips every gun shares and the usual turn.
 TEST_F(LevelControllerTest, AGunRecordChoosesItsOwnClipsAndTurnRate) {
-  nlohmann::json cfg = nlohmann::json::parse(kPlayConfig);
+  nlohmann::json cfg = nlohmann::json::parse(PlayConfig());
   nlohmann::json& cannonRecord = cfg["Guns"][1];
   ASSERT_EQ(cannonRecord["Id"], "cannon");
   cannonRecord["ShootSoundPath"] = "AudioClips/Quillmark/Guns/cannon_shoot";

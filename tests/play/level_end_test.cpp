@@ -378,7 +378,7 @@ class StarTotalTest : public LevelEndTest {
   // 33 points make 2.6 stars (165 %).
   void SetUp() override {
     FreshRun::SetUp();
-    auto cfg = nlohmann::json::parse(kPlayConfig);
+    auto cfg = nlohmann::json::parse(PlayConfig());
     cfg["Game_Scenes"][0]["GameLevels"][0]["LeveTargetScore"] = 20;
     InstallConfig(cfg.dump());
     Random::Seed(7);
@@ -471,7 +471,7 @@ TEST_F(LevelEndTest, WinningUnlocksTheNextLevelAndTheNextScenesFirstLevel) {
     SetUp();
     if (c.scene == kFive && c.level == 5) {
       // The fixture's last level of "five" names an unknown gun, which stops its set-up: a sling here.
-      auto cfg = nlohmann::json::parse(kPlayConfig);
+      auto cfg = nlohmann::json::parse(PlayConfig());
       cfg["Game_Scenes"][0]["GameLevels"][5]["GunInLevels"][0]["GunId"] = "sling";
       GameConfigurations::Instance().game_config.reset();
       InstallConfig(cfg.dump());

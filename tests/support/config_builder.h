@@ -65,6 +65,11 @@ class ConfigBuilder {
     }
     return *this;
   }
+  // The parts gun `id` shows, a comma-separated list of sprite names.
+  ConfigBuilder& set_gunAccessory(std::string_view id, std::string accessory) {
+    gun(id)["Accessory"] = std::move(accessory);
+    return *this;
+  }
   // The gun record `id`, for a test that changes more of it.
   nlohmann::json& gun(std::string_view id) {
     for (nlohmann::json& g : config_["Guns"]) {
