@@ -154,6 +154,15 @@ class PlayTest : public FreshRun {
     Random::Seed(7);
   }
 
+  // Starts the program again as SetUp left it (the fixture's configuration and seed, no captured
+  // log lines); files written so far stay, as on a relaunch.
+  void Relaunch() {
+    Restart();
+    Log::ClearCaptured();
+    InstallConfig(PlayConfig());
+    Random::Seed(7);
+  }
+
   // Builds the play scene for `scene` / level index `level` and runs its first frame.
   GameManager* StartLevel(int scene, int level) {
     GameLoader::Instance()->m_selectedSceneIdx = scene;
