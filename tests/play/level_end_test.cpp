@@ -3,7 +3,6 @@
 // with the star total and the unlocks. Ads come from the local provider in a chosen mode.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "scoring/result_screen.h"
 #include "scoring/star_manager.h"
 #include "screens/message_box.h"
+#include "support/case_name.h"
 #include "targets/gif_object.h"
 
 namespace tb::test {
@@ -79,22 +79,6 @@ class LevelEndTest : public PlayTest {
   static bool BoxShown(GameManager* gm) { return Shown(gm->m_messageBox.get()); }
   static bool ResultShown(GameManager* gm) { return Shown(gm->m_resultScreen.get()); }
 };
-
-// A case's name as a test name: its words joined by '_' ("lost close, a star saved" becomes
-// "lost_close_a_star_saved").
-template <class Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string out;
-  for (const char* p = info.param.name; *p; ++p) {
-    if (std::isalnum(static_cast<unsigned char>(*p))) {
-      out += *p;
-    } else if (!out.empty() && out.back() != '_') {
-      out += '_';
-    }
-  }
-  while (!out.empty() && out.back() == '_') out.pop_back();
-  return out;
-}
 
 // ------------------------------------------------------------------ offers
 
