@@ -149,25 +149,29 @@ TEST_P(LevelEndOfferTest, OffersByCase) {
 
 INSTANTIATE_TEST_SUITE_P(LevelEnd, LevelEndOfferTest, ::testing::ValuesIn(kOfferCases), CaseName<OfferCase>);
 
-TEST_F(LevelEndTest, GivingUpAnOfferCountsTheFailureAndShowsTheResult) {
-  for (bool starOffer : {true, false}) {
-    SCOPED_TRACE(starOffer ? "star offer" : "ad offer");
-    SetUp();
-    UseAds(LocalAdsMode::Finish);
-    SaveStarTotal(starOffer ? 1 : 0);
-    GameManager* gm = StartPlaying(kFive, kLevel60s);
-    EndWith(gm, 8);
-    ASSERT_TRUE(BoxShown(gm));
-    Tap(gm->m_messageBox->m_noButton->object());
-    EXPECT_FALSE(BoxShown(gm));
-    EXPECT_TRUE(ResultShown(gm));
-    EXPECT_EQ(GameManager::m_levelFailedCount, 1);
-    EXPECT_EQ(SavedStarTotal(), starOffer ? 1 : 0) << "nothing spent";
-    EXPECT_FALSE(Provider().IsShowing());
-    EXPECT_EQ(State(), LEVEL_FINISH);
-    TearDown();
-  }
+// The offer given up: a star's (true) or an ad's (false).
+class LevelEndGiveUpTest : public LevelEndTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LevelEndGiveUpTest, GivingUpAnOfferCountsTheFailureAndShowsTheResult) {
+  const bool starOffer = GetParam();
+  UseAds(LocalAdsMode::Finish);
+  SaveStarTotal(starOffer ? 1 : 0);
+  GameManager* gm = StartPlaying(kFive, kLevel60s);
+  EndWith(gm, 8);
+  ASSERT_TRUE(BoxShown(gm));
+  Tap(gm->m_messageBox->m_noButton->object());
+  EXPECT_FALSE(BoxShown(gm));
+  EXPECT_TRUE(ResultShown(gm));
+  EXPECT_EQ(GameManager::m_levelFailedCount, 1);
+  EXPECT_EQ(SavedStarTotal(), starOffer ? 1 : 0) << "nothing spent";
+  EXPECT_FALSE(Provider().IsShowing());
+  EXPECT_EQ(State(), LEVEL_FINISH);
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelEnd, LevelEndGiveUpTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "StarOffer" : "AdOffer");
+                         });
 
 TEST_F(LevelEndTest, AnOfferCoveredByTheNoNetworkMessageComesBackAfterARetry) {
   UseAds(LocalAdsMode::Finish);
@@ -232,36 +236,42 @@ TEST_F(LevelEndTest, AcceptingTheStarOfferSpendsAStarAndPlaysOnForTheExtraTimeWi
   EXPECT_FLOAT_EQ(gm->m_playingTime, 12.f);
 }
 
-TEST_F(LevelEndTest, AfterAContinueTheNextEndMakesNoOffer) {
-  struct Case {
-    const char* name;
-    LocalAdsMode ads;
-    int savedStars;
-  };
-  for (const Case& c :
-       {Case{"continued for a star", LocalAdsMode::Finish, 2}, Case{"continued after an ad", LocalAdsMode::Finish, 0},
-        Case{"continued after a skipped ad", LocalAdsMode::Skip, 0}}) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    UseAds(c.ads);
-    SaveStarTotal(c.savedStars);
-    GameManager* gm = StartPlaying(kFive, kLevel60s);
-    EndWith(gm, 8);
-    ASSERT_TRUE(BoxShown(gm));
-    gm->m_messageBox->m_yesButton->Press();
-    FramesWhile(LEVEL_FINISH, 10);  // the ad, when there is one, ends in the next frame
-    ASSERT_EQ(State(), READY_TO_PLAY);
-    FramesWhile(READY_TO_PLAY, 1000);
-    // Still lost by the same narrow margin, with a star and an ad at hand: no offer this time.
-    EndWith(gm, 9);
-    EXPECT_EQ(State(), LEVEL_FINISH);
-    EXPECT_FALSE(BoxShown(gm));
-    EXPECT_TRUE(ResultShown(gm));
-    EXPECT_EQ(GameManager::m_levelFailedCount, 1);
-    EXPECT_FALSE(Provider().IsShowing());
-    TearDown();
-  }
+struct AfterContinueCase {
+  const char* name;
+  LocalAdsMode ads;
+  int savedStars;
+};
+
+const AfterContinueCase kAfterContinueCases[] = {
+    AfterContinueCase{"continued for a star", LocalAdsMode::Finish, 2},
+    AfterContinueCase{"continued after an ad", LocalAdsMode::Finish, 0},
+    AfterContinueCase{"continued after a skipped ad", LocalAdsMode::Skip, 0},
+};
+
+class LevelEndAfterContinueTest : public LevelEndTest, public ::testing::WithParamInterface<AfterContinueCase> {};
+
+TEST_P(LevelEndAfterContinueTest, AfterAContinueTheNextEndMakesNoOffer) {
+  const AfterContinueCase& c = GetParam();
+  UseAds(c.ads);
+  SaveStarTotal(c.savedStars);
+  GameManager* gm = StartPlaying(kFive, kLevel60s);
+  EndWith(gm, 8);
+  ASSERT_TRUE(BoxShown(gm));
+  gm->m_messageBox->m_yesButton->Press();
+  FramesWhile(LEVEL_FINISH, 10);  // the ad, when there is one, ends in the next frame
+  ASSERT_EQ(State(), READY_TO_PLAY);
+  FramesWhile(READY_TO_PLAY, 1000);
+  // Still lost by the same narrow margin, with a star and an ad at hand: no offer this time.
+  EndWith(gm, 9);
+  EXPECT_EQ(State(), LEVEL_FINISH);
+  EXPECT_FALSE(BoxShown(gm));
+  EXPECT_TRUE(ResultShown(gm));
+  EXPECT_EQ(GameManager::m_levelFailedCount, 1);
+  EXPECT_FALSE(Provider().IsShowing());
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelEnd, LevelEndAfterContinueTest, ::testing::ValuesIn(kAfterContinueCases),
+                         CaseName<AfterContinueCase>);
 
 struct AcceptedAdCase {
   const char* name;
@@ -598,49 +608,54 @@ TEST_F(LevelEndTest, AContinueKeepsTheSlotsOfEnemiesStillPresent) {
 
 // ------------------------------------------------------------------ the ad callback outlives the level
 
-TEST_F(LevelEndTest, AnAdEndingAfterThePlaySceneIsGoneReachesNoLevelController) {
+struct AdAfterLeavingCase {
+  const char* name;
+  bool leaveDuringTheAd;
+};
+
+const AdAfterLeavingCase kAdAfterLeavingCases[] = {
+    AdAfterLeavingCase{"the level left while the accepted ad plays", true},
+    AdAfterLeavingCase{"a test key's ad after leaving the level", false},
+};
+
+class LevelEndAdAfterLeavingTest : public LevelEndTest, public ::testing::WithParamInterface<AdAfterLeavingCase> {};
+
+TEST_P(LevelEndAdAfterLeavingTest, AnAdEndingAfterThePlaySceneIsGoneReachesNoLevelController) {
+  const AdAfterLeavingCase& c = GetParam();
   // The selection screen as an empty stand-in: only leaving the play scene matters here.
   World::RegisterScene("SelectScene_multiple", [] { SceneObject::Create("Selection"); });
-  struct Case {
-    const char* name;
-    bool leaveDuringTheAd;
-  };
-  for (const Case& c : {Case{"the level left while the accepted ad plays", true},
-                        Case{"a test key's ad after leaving the level", false}}) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    World::RegisterScene("SelectScene_multiple", [] { SceneObject::Create("Selection"); });
-    UseAds(LocalAdsMode::Ready);  // the placeholder ad runs its 5 s
-    GameManager* gm = StartPlaying(kFive, kLevel60s);
-    EndWith(gm, 8);
-    ASSERT_TRUE(BoxShown(gm));
-    gm->m_messageBox->m_yesButton->Press();
-    Frames(1);
-    ASSERT_TRUE(Provider().IsShowing());
-    if (c.leaveDuringTheAd) {
-      // The back key belongs to the ad now; the flow leaving the level by any other way still
-      // leaves the ad's outcome with nobody to hear it.
-      GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
-      Frames(3);
-    } else {
-      Frames(6 * 64);  // the ad ends, the level plays on
-      ASSERT_EQ(State(), READY_TO_PLAY);
-      GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
-      Frames(3);
-    }
-    ASSERT_EQ(World::FindObjectOfType<GameManager>(), nullptr) << "the play scene is gone";
-    if (!c.leaveDuringTheAd) {
-      AdsManager::SetTestKeys(true);
-      Input::FeedKeyDown(Key::A);  // an ad without a callback of its own: the stored one is the level's
-      Frames(2);
-      ASSERT_TRUE(Provider().IsShowing());
-    }
-    Frames(6 * 64);
-    EXPECT_FALSE(Provider().IsShowing());
-    EXPECT_NE(State(), READY_TO_PLAY) << "no level goes on";
-    TearDown();
+  UseAds(LocalAdsMode::Ready);  // the placeholder ad runs its 5 s
+  GameManager* gm = StartPlaying(kFive, kLevel60s);
+  EndWith(gm, 8);
+  ASSERT_TRUE(BoxShown(gm));
+  gm->m_messageBox->m_yesButton->Press();
+  Frames(1);
+  ASSERT_TRUE(Provider().IsShowing());
+  if (c.leaveDuringTheAd) {
+    // The back key belongs to the ad now; the flow leaving the level by any other way still
+    // leaves the ad's outcome with nobody to hear it.
+    GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
+    Frames(3);
+  } else {
+    Frames(6 * 64);  // the ad ends, the level plays on
+    ASSERT_EQ(State(), READY_TO_PLAY);
+    GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
+    Frames(3);
   }
+  ASSERT_EQ(World::FindObjectOfType<GameManager>(), nullptr) << "the play scene is gone";
+  if (!c.leaveDuringTheAd) {
+    AdsManager::SetTestKeys(true);
+    Input::FeedKeyDown(Key::A);  // an ad without a callback of its own: the stored one is the level's
+    Frames(2);
+    ASSERT_TRUE(Provider().IsShowing());
+  }
+  Frames(6 * 64);
+  EXPECT_FALSE(Provider().IsShowing());
+  EXPECT_NE(State(), READY_TO_PLAY) << "no level goes on";
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelEnd, LevelEndAdAfterLeavingTest, ::testing::ValuesIn(kAdAfterLeavingCases),
+                         CaseName<AdAfterLeavingCase>);
 
 }  // namespace
 }  // namespace tb::test
