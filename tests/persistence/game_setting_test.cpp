@@ -114,32 +114,32 @@ TEST_F(GameSettingTest, AStoredTwoIsWrittenBackAsZero) {
   EXPECT_EQ(StoredFile().at("music_enable"), PrefValue(0));
 }
 
-TEST_F(GameSettingTest, StoredValuesArePushedAsReadWithVolumesKeptWithinZeroToOne) {
-  struct Case {
-    float music, sound;  // stored
-    float musicRead, soundRead;
-    int warnings;
-  };
-  const Case cases[] = {
-      {0.25f, 1.0f, 0.25f, 1.0f, 0},
-      {7.5f, -1.0f, 1.0f, 0.0f, 2},
-      {-1e30f, 3.4e38f, 0.0f, 1.0f, 2},
-      {0.0f, 1.0000001f, 0.0f, 1.0f, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.music) + " / " + std::to_string(c.sound));
-    TearDown();
-    SetUp();
-    m_sink.pushes.clear();
-    StoreFile({{"music_enable", 0}, {"sound_enable", 1}, {"music_volumn", c.music}, {"sound_volumn", c.sound}});
-    Log::ClearCaptured();
-    const GameSetting& setting = GameSetting::Instance();
-    EXPECT_EQ(setting.m_musicVolume, c.musicRead);
-    EXPECT_EQ(setting.m_soundVolume, c.soundRead);
-    EXPECT_EQ(m_sink.pushes, (std::vector<Pushed>{{false, true, c.musicRead, c.soundRead}}));
-    EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), c.warnings);
-  }
+struct VolumeCase {
+  const char* name;
+  float music, sound;  // stored
+  float musicRead, soundRead;
+  int warnings;
+};
+
+class GameSettingVolumeTest : public GameSettingTest, public ::testing::WithParamInterface<VolumeCase> {};
+
+TEST_P(GameSettingVolumeTest, StoredValuesArePushedAsReadWithVolumesKeptWithinZeroToOne) {
+  const VolumeCase& c = GetParam();
+  StoreFile({{"music_enable", 0}, {"sound_enable", 1}, {"music_volumn", c.music}, {"sound_volumn", c.sound}});
+  Log::ClearCaptured();
+  const GameSetting& setting = GameSetting::Instance();
+  EXPECT_EQ(setting.m_musicVolume, c.musicRead);
+  EXPECT_EQ(setting.m_soundVolume, c.soundRead);
+  EXPECT_EQ(m_sink.pushes, (std::vector<Pushed>{{false, true, c.musicRead, c.soundRead}}));
+  EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), c.warnings);
 }
+
+INSTANTIATE_TEST_SUITE_P(GameSetting, GameSettingVolumeTest,
+                         ::testing::Values(VolumeCase{"WithinRange", 0.25f, 1.0f, 0.25f, 1.0f, 0},
+                                           VolumeCase{"OneAboveOneBelow", 7.5f, -1.0f, 1.0f, 0.0f, 2},
+                                           VolumeCase{"FarOutside", -1e30f, 3.4e38f, 0.0f, 1.0f, 2},
+                                           VolumeCase{"JustAboveOne", 0.0f, 1.0000001f, 0.0f, 1.0f, 1}),
+                         [](const ::testing::TestParamInfo<VolumeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GameSettingTest, AKeyStoredAsTheOtherNumberKindLeavesItsField) {
   // Hand-edited files may hold 1 where a float belongs; the field keeps its value instead of 0.
@@ -185,7 +185,7 @@ TEST_F(GameSettingTest, SavedSettingsAreReadInTheNextRun) {
   // Changed in memory only: the next run must read the saved values, not find this instance again.
   setting.SetValue(true, false, 0.9f, 0.1f);
 
-  FreshRun();
+  Restart();
   m_sink.pushes.clear();
   const GameSetting& next = GameSetting::Instance();
   EXPECT_FALSE(next.m_isMusicEnable);
@@ -198,7 +198,7 @@ TEST_F(GameSettingTest, SavedSettingsAreReadInTheNextRun) {
 
 TEST_F(GameSettingTest, SetValueWithoutSaveIsLostInTheNextRun) {
   GameSetting::Instance().SetValue(false, false, 0.1f, 0.1f);
-  FreshRun();
+  Restart();
   const GameSetting& next = GameSetting::Instance();
   EXPECT_TRUE(next.m_isMusicEnable);
   EXPECT_EQ(next.m_musicVolume, 0.5f);

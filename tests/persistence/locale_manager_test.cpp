@@ -214,7 +214,7 @@ TEST_F(LocaleManagerTest, SettingAnyLanguageByNameLoadsEnglishAndStoresIt) {
   EXPECT_EQ(LocaleManager::GetLocalizedString("TEXT_MENU_SETTING"), "Settings");
   EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), 0) << "English is loaded directly, not as a fallback";
 
-  FreshRun();  // the choice was flushed to the file
+  Restart();  // the choice was flushed to the file
   EXPECT_EQ(Prefs::GetInt(LocaleManager::STR_LOCALIZATION_KEY, -1), 10);
 }
 
@@ -236,7 +236,7 @@ TEST_F(LocaleManagerTest, OnlyEnglishIsKnownByName) {
 
 TEST_F(LocaleManagerTest, AResetReturnsToTheStateBeforeInit) {
   LocaleManager::Init();
-  FreshRun();
+  Restart();
   EXPECT_FALSE(LocaleManager::IsInitialized());
   EXPECT_FALSE(LocaleManager::CurrentLanguage());
   EXPECT_TRUE(LocaleManager::Strings().empty());
@@ -247,17 +247,17 @@ TEST_F(LocaleManagerTest, AResetReturnsToTheStateBeforeInit) {
 // The default loader reads files below the asset root and nothing outside it.
 TEST_F(LocaleManagerTest, TheDefaultLoaderStaysInsideTheAssetRoot) {
   LocaleManager::SetTextLoader(nullptr);
-  const std::filesystem::path root = m_dir / "assets";
+  const std::filesystem::path root = dataDir() / "assets";
   LocaleManager::SetAssetRoot(root);
   WriteText(root / "localization" / "English.txt", "A=inside");
-  WriteText(m_dir / "secret.txt", "A=outside");
+  WriteText(dataDir() / "secret.txt", "A=outside");
 
   LocaleManager::Init();
   EXPECT_EQ(LocaleManager::GetLocalizedString("A"), "inside");
   LocaleManager::CurrentLanguage("../../secret");
   EXPECT_TRUE(Logged(LogLevel::Error, "outside the asset root"));
   EXPECT_EQ(LocaleManager::GetLocalizedString("A"), "inside");
-  LocaleManager::CurrentLanguage("/" + (m_dir / "secret").string());
+  LocaleManager::CurrentLanguage("/" + (dataDir() / "secret").string());
   EXPECT_EQ(LocaleManager::GetLocalizedString("A"), "inside");
 }
 

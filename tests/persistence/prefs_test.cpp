@@ -44,7 +44,7 @@ TEST_F(PrefsTest, FlushedValuesComeBackInTheNextRunWithTheirKindsAndExactBits) {
   Prefs::SetString("", "empty key");
   ASSERT_TRUE(Prefs::Flush());
 
-  FreshRun();
+  Restart();
   EXPECT_EQ(Prefs::GetInt("int_min"), std::numeric_limits<int>::min());
   EXPECT_EQ(Prefs::GetInt("int_max"), std::numeric_limits<int>::max());
   EXPECT_TRUE(SameBits(Prefs::GetFloat("tenth"), tenth));
@@ -83,7 +83,7 @@ TEST_F(PrefsTest, DeleteKeyRemovesTheKeyFromTheFileOnFlush) {
   Prefs::DeleteKey("never_there");
   ASSERT_TRUE(Prefs::Flush());
 
-  FreshRun();
+  Restart();
   EXPECT_FALSE(Prefs::HasKey("a"));
   EXPECT_EQ(Prefs::GetInt("b"), 2);
 }
@@ -98,7 +98,7 @@ TEST_F(PrefsTest, UnflushedChangesAreLostOnLoadAndInAFreshRun) {
   EXPECT_FALSE(Prefs::HasKey("lost"));
 
   Prefs::SetInt("lost", 3);
-  FreshRun();
+  Restart();
   EXPECT_FALSE(Prefs::HasKey("lost"));
 }
 
@@ -111,7 +111,7 @@ TEST_F(PrefsTest, AFloatThatIsNotFiniteIsRefusedSoTheFileStaysReadable) {
   EXPECT_FALSE(Prefs::HasKey("w"));
   ASSERT_TRUE(Prefs::Flush());
 
-  FreshRun();
+  Restart();
   EXPECT_EQ(Prefs::GetFloat("v"), 0.25f);
 }
 
@@ -120,7 +120,7 @@ TEST_F(PrefsTest, AStringThatIsNotUtf8IsWrittenReplacedAndDoesNotSpoilTheFile) {
   Prefs::SetInt("other", 5);
   ASSERT_TRUE(Prefs::Flush());
 
-  FreshRun();
+  Restart();
   EXPECT_EQ(Prefs::GetString("bad"),
             "a\xEF\xBF\xBD"
             "b");
@@ -157,13 +157,13 @@ TEST_F(PrefsTest, AFailedWriteKeepsTheOldFileAndTheChangesForTheNextFlush) {
 
   std::filesystem::remove(blocker);
   EXPECT_TRUE(Prefs::Flush());
-  FreshRun();
+  Restart();
   EXPECT_EQ(Prefs::GetInt("a"), 2);
 }
 
 TEST_F(PrefsTest, FlushWritesToTheFolderTheStoreWasLoadedFrom) {
   Prefs::SetInt("a", 1);
-  const std::filesystem::path other = m_dir / "other";
+  const std::filesystem::path other = dataDir() / "other";
   std::filesystem::create_directories(other);
   DataFolder::SetPath(other);
   ASSERT_TRUE(Prefs::Flush());
@@ -174,7 +174,7 @@ TEST_F(PrefsTest, FlushWritesToTheFolderTheStoreWasLoadedFrom) {
 TEST_F(PrefsTest, AFreshRunReadsTheCurrentDataFolder) {
   Prefs::SetInt("a", 1);
   ASSERT_TRUE(Prefs::Flush());
-  const std::filesystem::path other = m_dir / "other";
+  const std::filesystem::path other = dataDir() / "other";
   std::filesystem::create_directories(other);
   ResetAllGlobalState();
   DataFolder::SetPath(other);
@@ -204,7 +204,7 @@ TEST_P(PrefsBadFileTest, ResetsToDefaultsLogsTheFileAndKeepsItAside) {
   // The store works on: the next flush writes a good file, and the next run reads it quietly.
   Prefs::SetInt("a", 1);
   ASSERT_TRUE(Prefs::Flush());
-  FreshRun();
+  Restart();
   Log::ClearCaptured();
   EXPECT_EQ(Prefs::GetInt("a"), 1);
   EXPECT_EQ(Log::CountAtLeast(LogLevel::Error), 0);

@@ -1,9 +1,9 @@
-// A throw-away data folder per test, so preference-store tests never see each other's files, and a
-// "fresh run" helper that forgets all run state but keeps the folder, as a restart of the game would.
+// Preference-store tests: a fresh run per test (tests/support/fresh_run.h: a throw-away data folder,
+// and Restart() to forget all run state but keep the folder, as a relaunch of the game would), plus
+// small helpers to write and read the files in it.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,40 +11,20 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/core/reset.h"
-#include "engine/platform/data_folder.h"
+#include "support/fresh_run.h"
 
 namespace tb::testing {
 
-class TempDataFolderTest : public ::testing::Test {
+class TempDataFolderTest : public test::FreshRun {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    m_dir = std::filesystem::temp_directory_path() / ("tarrowby-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::remove_all(m_dir);
-    std::filesystem::create_directories(m_dir);
-    FreshRun();
-    Log::ClearCaptured();
-  }
-
   void TearDown() override {
-    ResetAllGlobalState();
+    // A test may leave its folder read-only; give it back so it can be removed.
     std::error_code ec;
-    std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(m_dir, ec);
+    std::filesystem::permissions(dataDir(), std::filesystem::perms::owner_all, ec);
+    test::FreshRun::TearDown();
   }
 
-  // Forgets every service and cache; the data folder and its files stay.
-  void FreshRun() {
-    ResetAllGlobalState();
-    DataFolder::SetPath(m_dir);
-  }
-
-  std::filesystem::path PrefsFile() const { return m_dir / "prefs.json"; }
+  std::filesystem::path PrefsFile() const { return dataDir() / "prefs.json"; }
 
   static void WriteText(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
@@ -64,8 +44,6 @@ class TempDataFolderTest : public ::testing::Test {
     }
     return false;
   }
-
-  std::filesystem::path m_dir;
 };
 
 }  // namespace tb::testing

@@ -150,7 +150,7 @@ TEST_F(LevelControllerTest, GunsAreAlignedAndGetTheirBulletByTheNumberOfGuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("level index " + std::to_string(c.level));
-    SetUp();
+    Relaunch();
     StartLevel(kFive, c.level);
     const std::vector<GunManager*> guns = World::FindObjectsOfType<GunManager>();
     ASSERT_EQ(guns.size(), c.guns.size());
@@ -162,14 +162,13 @@ TEST_F(LevelControllerTest, GunsAreAlignedAndGetTheirBulletByTheNumberOfGuns) {
       EXPECT_EQ(guns[i]->isBot, c.guns[i].bot);
       EXPECT_FLOAT_EQ(guns[i]->bulletSpeed, 10.f);
     }
-    TearDown();
   }
 }
 
 // A gun record may bring its own shot and hit clips and a joystick gun its own turn rate; a record
 // without them keeps the clips every gun shares and the usual turn.
 TEST_F(LevelControllerTest, AGunRecordChoosesItsOwnClipsAndTurnRate) {
-  nlohmann::json cfg = nlohmann::json::parse(kPlayConfig);
+  nlohmann::json cfg = nlohmann::json::parse(PlayConfig());
   nlohmann::json& cannonRecord = cfg["Guns"][1];
   ASSERT_EQ(cannonRecord["Id"], "cannon");
   cannonRecord["ShootSoundPath"] = "AudioClips/Quillmark/Guns/cannon_shoot";
@@ -208,14 +207,13 @@ TEST_F(LevelControllerTest, ScoreBoardLayoutFollowsTheBot) {
   };
   for (Case c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{3, false}}) {
     SCOPED_TRACE(c.level);
-    SetUp();
+    Relaunch();
     GameManager* gm = StartLevel(kFive, c.level);
     EXPECT_EQ(gm->m_isPlayWithBot, c.bot);
     EXPECT_EQ(gm->m_scorePanel->m_scoreBoardType, c.bot ? 2 : 1);
     EXPECT_TRUE(gm->m_scorePanel->object()->activeSelf());
     EXPECT_EQ(gm->m_scorePanel->m_scoreBoard_1->activeSelf(), !c.bot);
     EXPECT_EQ(gm->m_scorePanel->m_scoreBoard_2->activeSelf(), c.bot);
-    TearDown();
   }
 }
 

@@ -21,6 +21,7 @@
 #include "scoring/result_screen.h"
 #include "scoring/star_manager.h"
 #include "screens/message_box.h"
+#include "support/case_name.h"
 #include "targets/gif_object.h"
 
 namespace tb::test {
@@ -81,90 +82,96 @@ class LevelEndTest : public PlayTest {
 
 // ------------------------------------------------------------------ offers
 
-TEST_F(LevelEndTest, OffersByCase) {
-  struct Case {
-    const char* name;
-    int level;
-    int player, bot;
-    int savedStars;  // -1: the game has no saved record
-    LocalAdsMode ads;
-    const char* message;  // the offer shown, or nullptr for none
-    const char* yes;
-    const char* no;
-    int failedCount;  // after the end
-  };
-  const Case cases[] = {
-      {"lost close, a star saved", kLevel60s, 8, 0, 1, LocalAdsMode::Finish,
-       "So close!\r\nSpend 1 star to play 12 more seconds?", "Use 1 star", "Give up", 0},
-      {"lost close, a star saved, no ad", kLevel60s, 8, 0, 1, LocalAdsMode::None,
-       "So close!\r\nSpend 1 star to play 12 more seconds?", "Use 1 star", "Give up", 0},
-      {"lost close, no star saved, an ad", kLevel60s, 8, 0, 0, LocalAdsMode::Finish,
-       "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", "Give up", 0},
-      {"lost close, never saved, an ad", kLevel60s, 8, 0, -1, LocalAdsMode::Finish,
-       "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", "Give up", 0},
-      {"lost close, no star, no ad", kLevel60s, 8, 0, 0, LocalAdsMode::None, nullptr, nullptr, nullptr, 1},
-      {"lost close, no star, ad without content", kLevel60s, 8, 0, 0, LocalAdsMode::NoContent,
-       "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", "Give up", 0},
-      {"lost, not close", kLevel60s, 7, 0, 5, LocalAdsMode::Finish, nullptr, nullptr, nullptr, 1},
-      // 1.8 stars: the "%star" is the whole stars the result shows (1); 60 s x 1 / 15 points = 4 s.
-      {"won, a star within reach, an ad", kLevel60s, 14, 0, 5, LocalAdsMode::Finish,
-       "You earned 1 star.\r\nWatch an ad to play 4 more seconds and score 1 more for the next star?", "Watch ad",
-       "No thanks", 0},
-      {"won, a star within reach, no ad", kLevel60s, 14, 0, 5, LocalAdsMode::None, nullptr, nullptr, nullptr, 0},
-      {"won, next star out of reach", kLevel60s, 13, 0, 5, LocalAdsMode::Finish, nullptr, nullptr, nullptr, 0},
-      {"bot level won", kBotLevel, 12, 11, 5, LocalAdsMode::Finish, nullptr, nullptr, nullptr, 0},
-      {"bot level tied", kBotLevel, 11, 11, 5, LocalAdsMode::Finish, nullptr, nullptr, nullptr, 1},
-      {"bot level lost close", kBotLevel, 9, 10, 5, LocalAdsMode::Finish, nullptr, nullptr, nullptr, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    UseAds(c.ads);
-    if (c.savedStars >= 0) SaveStarTotal(c.savedStars);
-    GameManager* gm = StartPlaying(kFive, c.level);
-    ASSERT_EQ(gm->m_isPlayWithBot, c.level == kBotLevel);
-    EndWith(gm, c.player, c.bot);
-    EXPECT_EQ(State(), LEVEL_FINISH);
-    MessageBox* box = gm->m_messageBox.get();
-    if (c.message) {
-      EXPECT_TRUE(BoxShown(gm));
-      EXPECT_EQ(box->m_type, OK_CANCEL);
-      EXPECT_EQ(box->m_txtMessage->text, c.message);
-      EXPECT_EQ(box->m_txtTitle->text, std::string(c.yes) == "Use 1 star" ? "Extra time" : "Keep playing?");
-      EXPECT_EQ(box->m_txtYes->text, c.yes);
-      EXPECT_EQ(box->m_txtNo->text, c.no);
-      EXPECT_TRUE(box->m_yesButton->object()->activeInHierarchy());
-      EXPECT_TRUE(box->m_noButton->object()->activeInHierarchy());
-      EXPECT_FALSE(ResultShown(gm)) << "the result waits for the answer";
-    } else {
-      EXPECT_FALSE(BoxShown(gm));
-      EXPECT_TRUE(ResultShown(gm));
-    }
-    EXPECT_EQ(GameManager::m_levelFailedCount, c.failedCount);
-    EXPECT_FALSE(Provider().IsShowing()) << "no ad before the player asks for one";
-    TearDown();
-  }
-}
+struct OfferCase {
+  const char* name;
+  int level;
+  int player, bot;
+  int savedStars;  // -1: the game has no saved record
+  LocalAdsMode ads;
+  const char* message;  // the offer shown, or nullptr for none
+  const char* yes;
+  const char* no;
+  int failedCount;  // after the end
+};
 
-TEST_F(LevelEndTest, GivingUpAnOfferCountsTheFailureAndShowsTheResult) {
-  for (bool starOffer : {true, false}) {
-    SCOPED_TRACE(starOffer ? "star offer" : "ad offer");
-    SetUp();
-    UseAds(LocalAdsMode::Finish);
-    SaveStarTotal(starOffer ? 1 : 0);
-    GameManager* gm = StartPlaying(kFive, kLevel60s);
-    EndWith(gm, 8);
-    ASSERT_TRUE(BoxShown(gm));
-    Tap(gm->m_messageBox->m_noButton->object());
+const OfferCase kOfferCases[] = {
+    {"lost close, a star saved", kLevel60s, 8, 0, 1, LocalAdsMode::Finish,
+     "So close!\r\nSpend 1 star to play 12 more seconds?", "Use 1 star", "Give up", 0},
+    {"lost close, a star saved, no ad", kLevel60s, 8, 0, 1, LocalAdsMode::None,
+     "So close!\r\nSpend 1 star to play 12 more seconds?", "Use 1 star", "Give up", 0},
+    {"lost close, no star saved, an ad", kLevel60s, 8, 0, 0, LocalAdsMode::Finish,
+     "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", "Give up", 0},
+    {"lost close, never saved, an ad", kLevel60s, 8, 0, -1, LocalAdsMode::Finish,
+     "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", "Give up", 0},
+    {"lost close, no star, no ad", kLevel60s, 8, 0, 0, LocalAdsMode::None, nullptr, nullptr, nullptr, 1},
+    {"lost close, no star, ad without content", kLevel60s, 8, 0, 0, LocalAdsMode::NoContent,
+     "Only 2 more to go!\r\nWatch an ad to play 12 more seconds?", "Watch ad", "Give up", 0},
+    {"lost, not close", kLevel60s, 7, 0, 5, LocalAdsMode::Finish, nullptr, nullptr, nullptr, 1},
+    // 1.8 stars: the "%star" is the whole stars the result shows (1); 60 s x 1 / 15 points = 4 s.
+    {"won, a star within reach, an ad", kLevel60s, 14, 0, 5, LocalAdsMode::Finish,
+     "You earned 1 star.\r\nWatch an ad to play 4 more seconds and score 1 more for the next star?", "Watch ad",
+     "No thanks", 0},
+    {"won, a star within reach, no ad", kLevel60s, 14, 0, 5, LocalAdsMode::None, nullptr, nullptr, nullptr, 0},
+    {"won, next star out of reach", kLevel60s, 13, 0, 5, LocalAdsMode::Finish, nullptr, nullptr, nullptr, 0},
+    {"bot level won", kBotLevel, 12, 11, 5, LocalAdsMode::Finish, nullptr, nullptr, nullptr, 0},
+    {"bot level tied", kBotLevel, 11, 11, 5, LocalAdsMode::Finish, nullptr, nullptr, nullptr, 1},
+    {"bot level lost close", kBotLevel, 9, 10, 5, LocalAdsMode::Finish, nullptr, nullptr, nullptr, 1},
+};
+
+class LevelEndOfferTest : public LevelEndTest, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(LevelEndOfferTest, OffersByCase) {
+  const OfferCase& c = GetParam();
+  UseAds(c.ads);
+  if (c.savedStars >= 0) SaveStarTotal(c.savedStars);
+  GameManager* gm = StartPlaying(kFive, c.level);
+  ASSERT_EQ(gm->m_isPlayWithBot, c.level == kBotLevel);
+  EndWith(gm, c.player, c.bot);
+  EXPECT_EQ(State(), LEVEL_FINISH);
+  MessageBox* box = gm->m_messageBox.get();
+  if (c.message) {
+    EXPECT_TRUE(BoxShown(gm));
+    EXPECT_EQ(box->m_type, OK_CANCEL);
+    EXPECT_EQ(box->m_txtMessage->text, c.message);
+    EXPECT_EQ(box->m_txtTitle->text, std::string(c.yes) == "Use 1 star" ? "Extra time" : "Keep playing?");
+    EXPECT_EQ(box->m_txtYes->text, c.yes);
+    EXPECT_EQ(box->m_txtNo->text, c.no);
+    EXPECT_TRUE(box->m_yesButton->object()->activeInHierarchy());
+    EXPECT_TRUE(box->m_noButton->object()->activeInHierarchy());
+    EXPECT_FALSE(ResultShown(gm)) << "the result waits for the answer";
+  } else {
     EXPECT_FALSE(BoxShown(gm));
     EXPECT_TRUE(ResultShown(gm));
-    EXPECT_EQ(GameManager::m_levelFailedCount, 1);
-    EXPECT_EQ(SavedStarTotal(), starOffer ? 1 : 0) << "nothing spent";
-    EXPECT_FALSE(Provider().IsShowing());
-    EXPECT_EQ(State(), LEVEL_FINISH);
-    TearDown();
   }
+  EXPECT_EQ(GameManager::m_levelFailedCount, c.failedCount);
+  EXPECT_FALSE(Provider().IsShowing()) << "no ad before the player asks for one";
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelEnd, LevelEndOfferTest, ::testing::ValuesIn(kOfferCases), CaseName<OfferCase>);
+
+// The offer given up: a star's (true) or an ad's (false).
+class LevelEndGiveUpTest : public LevelEndTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LevelEndGiveUpTest, GivingUpAnOfferCountsTheFailureAndShowsTheResult) {
+  const bool starOffer = GetParam();
+  UseAds(LocalAdsMode::Finish);
+  SaveStarTotal(starOffer ? 1 : 0);
+  GameManager* gm = StartPlaying(kFive, kLevel60s);
+  EndWith(gm, 8);
+  ASSERT_TRUE(BoxShown(gm));
+  Tap(gm->m_messageBox->m_noButton->object());
+  EXPECT_FALSE(BoxShown(gm));
+  EXPECT_TRUE(ResultShown(gm));
+  EXPECT_EQ(GameManager::m_levelFailedCount, 1);
+  EXPECT_EQ(SavedStarTotal(), starOffer ? 1 : 0) << "nothing spent";
+  EXPECT_FALSE(Provider().IsShowing());
+  EXPECT_EQ(State(), LEVEL_FINISH);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelEnd, LevelEndGiveUpTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "StarOffer" : "AdOffer");
+                         });
 
 TEST_F(LevelEndTest, AnOfferCoveredByTheNoNetworkMessageComesBackAfterARetry) {
   UseAds(LocalAdsMode::Finish);
@@ -229,85 +236,94 @@ TEST_F(LevelEndTest, AcceptingTheStarOfferSpendsAStarAndPlaysOnForTheExtraTimeWi
   EXPECT_FLOAT_EQ(gm->m_playingTime, 12.f);
 }
 
-TEST_F(LevelEndTest, AfterAContinueTheNextEndMakesNoOffer) {
-  struct Case {
-    const char* name;
-    LocalAdsMode ads;
-    int savedStars;
-  };
-  for (const Case& c :
-       {Case{"continued for a star", LocalAdsMode::Finish, 2}, Case{"continued after an ad", LocalAdsMode::Finish, 0},
-        Case{"continued after a skipped ad", LocalAdsMode::Skip, 0}}) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    UseAds(c.ads);
-    SaveStarTotal(c.savedStars);
-    GameManager* gm = StartPlaying(kFive, kLevel60s);
-    EndWith(gm, 8);
-    ASSERT_TRUE(BoxShown(gm));
-    gm->m_messageBox->m_yesButton->Press();
-    FramesWhile(LEVEL_FINISH, 10);  // the ad, when there is one, ends in the next frame
-    ASSERT_EQ(State(), READY_TO_PLAY);
-    FramesWhile(READY_TO_PLAY, 1000);
-    // Still lost by the same narrow margin, with a star and an ad at hand: no offer this time.
-    EndWith(gm, 9);
-    EXPECT_EQ(State(), LEVEL_FINISH);
-    EXPECT_FALSE(BoxShown(gm));
-    EXPECT_TRUE(ResultShown(gm));
-    EXPECT_EQ(GameManager::m_levelFailedCount, 1);
-    EXPECT_FALSE(Provider().IsShowing());
-    TearDown();
-  }
+struct AfterContinueCase {
+  const char* name;
+  LocalAdsMode ads;
+  int savedStars;
+};
+
+const AfterContinueCase kAfterContinueCases[] = {
+    AfterContinueCase{"continued for a star", LocalAdsMode::Finish, 2},
+    AfterContinueCase{"continued after an ad", LocalAdsMode::Finish, 0},
+    AfterContinueCase{"continued after a skipped ad", LocalAdsMode::Skip, 0},
+};
+
+class LevelEndAfterContinueTest : public LevelEndTest, public ::testing::WithParamInterface<AfterContinueCase> {};
+
+TEST_P(LevelEndAfterContinueTest, AfterAContinueTheNextEndMakesNoOffer) {
+  const AfterContinueCase& c = GetParam();
+  UseAds(c.ads);
+  SaveStarTotal(c.savedStars);
+  GameManager* gm = StartPlaying(kFive, kLevel60s);
+  EndWith(gm, 8);
+  ASSERT_TRUE(BoxShown(gm));
+  gm->m_messageBox->m_yesButton->Press();
+  FramesWhile(LEVEL_FINISH, 10);  // the ad, when there is one, ends in the next frame
+  ASSERT_EQ(State(), READY_TO_PLAY);
+  FramesWhile(READY_TO_PLAY, 1000);
+  // Still lost by the same narrow margin, with a star and an ad at hand: no offer this time.
+  EndWith(gm, 9);
+  EXPECT_EQ(State(), LEVEL_FINISH);
+  EXPECT_FALSE(BoxShown(gm));
+  EXPECT_TRUE(ResultShown(gm));
+  EXPECT_EQ(GameManager::m_levelFailedCount, 1);
+  EXPECT_FALSE(Provider().IsShowing());
 }
 
-TEST_F(LevelEndTest, AnAcceptedAdContinuesWhenFinishedOrSkippedAndEndsTheLevelWhenItFails) {
-  struct Case {
-    const char* name;
-    LocalAdsMode ads;
-    int frames;  // enough for the outcome
-    bool continues;
-  };
-  const Case cases[] = {
-      {"finished", LocalAdsMode::Finish, 2, true},
-      {"skipped", LocalAdsMode::Skip, 2, true},
-      {"played to its end", LocalAdsMode::Ready, 6 * 64, true},
-      {"failed", LocalAdsMode::Fail, 2, false},
-      {"no content within 7 s", LocalAdsMode::NoContent, 7 * 64 + 2, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    UseAds(c.ads);
-    GameManager* gm = StartPlaying(kFive, kLevel60s);
-    EndWith(gm, 8);
-    ASSERT_TRUE(BoxShown(gm));
-    gm->m_messageBox->m_yesButton->Press();
-    EXPECT_FALSE(gm->m_allowExtraTime);
-    EXPECT_FALSE(BoxShown(gm));
-    Frames(1);
-    // The frozen level is seen to wait while the ad is fetched; a shown ad tells that play goes on.
-    EXPECT_EQ(gm->m_adWaitIndicator->activeInHierarchy(), c.ads == LocalAdsMode::NoContent);
-    if (c.ads == LocalAdsMode::Ready) {
-      EXPECT_EQ(AdPanelMessage(), "Your game goes on right after this.");
-    }
-    for (int f = 0; f < c.frames && State() == LEVEL_FINISH; ++f) Frames(1);
-    EXPECT_FALSE(gm->m_adWaitIndicator->activeInHierarchy()) << "the wait is over";
-    if (c.continues) {
-      EXPECT_EQ(State(), READY_TO_PLAY);
-      EXPECT_GT(gm->m_readyRemainingTime, 3.0f - 2.5f / 64.f);
-      EXPECT_LE(gm->m_readyRemainingTime, 3.0f);
-      EXPECT_EQ(gm->m_levelLimitTime, 12);
-      EXPECT_EQ(gm->m_scorePanel->m_currentScore, 8);
-      EXPECT_FALSE(ResultShown(gm));
-    } else {
-      EXPECT_EQ(State(), LEVEL_FINISH);
-      EXPECT_TRUE(ResultShown(gm));
-    }
-    EXPECT_EQ(GameManager::m_levelFailedCount, 0) << "an accepted offer is not a counted failure";
-    EXPECT_FALSE(Provider().IsShowing());
-    TearDown();
+INSTANTIATE_TEST_SUITE_P(LevelEnd, LevelEndAfterContinueTest, ::testing::ValuesIn(kAfterContinueCases),
+                         CaseName<AfterContinueCase>);
+
+struct AcceptedAdCase {
+  const char* name;
+  LocalAdsMode ads;
+  int frames;  // enough for the outcome
+  bool continues;
+};
+
+const AcceptedAdCase kAcceptedAdCases[] = {
+    {"finished", LocalAdsMode::Finish, 2, true},
+    {"skipped", LocalAdsMode::Skip, 2, true},
+    {"played to its end", LocalAdsMode::Ready, 6 * 64, true},
+    {"failed", LocalAdsMode::Fail, 2, false},
+    {"no content within 7 s", LocalAdsMode::NoContent, 7 * 64 + 2, false},
+};
+
+class LevelEndAcceptedAdTest : public LevelEndTest, public ::testing::WithParamInterface<AcceptedAdCase> {};
+
+TEST_P(LevelEndAcceptedAdTest, AnAcceptedAdContinuesWhenFinishedOrSkippedAndEndsTheLevelWhenItFails) {
+  const AcceptedAdCase& c = GetParam();
+  UseAds(c.ads);
+  GameManager* gm = StartPlaying(kFive, kLevel60s);
+  EndWith(gm, 8);
+  ASSERT_TRUE(BoxShown(gm));
+  gm->m_messageBox->m_yesButton->Press();
+  EXPECT_FALSE(gm->m_allowExtraTime);
+  EXPECT_FALSE(BoxShown(gm));
+  Frames(1);
+  // The frozen level is seen to wait while the ad is fetched; a shown ad tells that play goes on.
+  EXPECT_EQ(gm->m_adWaitIndicator->activeInHierarchy(), c.ads == LocalAdsMode::NoContent);
+  if (c.ads == LocalAdsMode::Ready) {
+    EXPECT_EQ(AdPanelMessage(), "Your game goes on right after this.");
   }
+  for (int f = 0; f < c.frames && State() == LEVEL_FINISH; ++f) Frames(1);
+  EXPECT_FALSE(gm->m_adWaitIndicator->activeInHierarchy()) << "the wait is over";
+  if (c.continues) {
+    EXPECT_EQ(State(), READY_TO_PLAY);
+    EXPECT_GT(gm->m_readyRemainingTime, 3.0f - 2.5f / 64.f);
+    EXPECT_LE(gm->m_readyRemainingTime, 3.0f);
+    EXPECT_EQ(gm->m_levelLimitTime, 12);
+    EXPECT_EQ(gm->m_scorePanel->m_currentScore, 8);
+    EXPECT_FALSE(ResultShown(gm));
+  } else {
+    EXPECT_EQ(State(), LEVEL_FINISH);
+    EXPECT_TRUE(ResultShown(gm));
+  }
+  EXPECT_EQ(GameManager::m_levelFailedCount, 0) << "an accepted offer is not a counted failure";
+  EXPECT_FALSE(Provider().IsShowing());
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelEnd, LevelEndAcceptedAdTest, ::testing::ValuesIn(kAcceptedAdCases),
+                         CaseName<AcceptedAdCase>);
 
 // ------------------------------------------------------------------ failure count
 
@@ -378,51 +394,53 @@ class StarTotalTest : public LevelEndTest {
   // 33 points make 2.6 stars (165 %).
   void SetUp() override {
     FreshRun::SetUp();
-    auto cfg = nlohmann::json::parse(kPlayConfig);
+    auto cfg = nlohmann::json::parse(PlayConfig());
     cfg["Game_Scenes"][0]["GameLevels"][0]["LeveTargetScore"] = 20;
     InstallConfig(cfg.dump());
     Random::Seed(7);
   }
 };
 
-TEST_F(StarTotalTest, TheTotalGrowsOnlyByTheImprovementOverTheLevelsBestStars) {
-  struct Case {
-    const char* name;
-    int savedLevelStars;  // -1: no record of the level
-    int score;            // of 20
-    int totalAfter;       // from a saved total of 5
-    int levelStarsAfter;
-  };
-  const Case cases[] = {
-      {"first win, 1.x stars", -1, 20, 6, 1}, {"first win, 2.6 stars", -1, 33, 7, 2},
-      {"2 saved, now 2.6", 2, 33, 5, 2},      {"2 saved, now 3", 2, 35, 6, 3},
-      {"3 saved, now 1.x", 3, 21, 5, 3},      {"level unlocked (0 stars), now 2.6", 0, 33, 7, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    SaveStarTotal(5);
-    if (c.savedLevelStars >= 0) {
-      auto lv = std::make_shared<SavedLevel>();
-      lv->id = 1;
-      lv->highestScore = 0;
-      lv->highestStartNumber = c.savedLevelStars;
-      SaveManager::Instance().AddLevel(kGameId, "five", lv);
-    }
-    UseAds(LocalAdsMode::None);
-    GameManager* gm = StartPlaying(kFive, kLevel5s);
-    EndWith(gm, c.score);
-    ASSERT_TRUE(ResultShown(gm));
-    EXPECT_EQ(gm->mGameStarAmount->text, std::to_string(c.totalAfter));
-    SaveManager::Instance().LoadFromFile();  // what the file holds
-    EXPECT_EQ(SavedStarTotal(), c.totalAfter);
-    auto lv = SaveManager::Instance().GetLevel(kGameId, "five", 1);
-    ASSERT_NE(lv, nullptr);
-    EXPECT_EQ(lv->highestStartNumber, c.levelStarsAfter);
-    EXPECT_EQ(lv->highestScore, c.score);
-    TearDown();
+struct StarTotalCase {
+  const char* name;
+  int savedLevelStars;  // -1: no record of the level
+  int score;            // of 20
+  int totalAfter;       // from a saved total of 5
+  int levelStarsAfter;
+};
+
+const StarTotalCase kStarTotalCases[] = {
+    {"first win, 1.x stars", -1, 20, 6, 1}, {"first win, 2.6 stars", -1, 33, 7, 2},
+    {"2 saved, now 2.6", 2, 33, 5, 2},      {"2 saved, now 3", 2, 35, 6, 3},
+    {"3 saved, now 1.x", 3, 21, 5, 3},      {"level unlocked (0 stars), now 2.6", 0, 33, 7, 2},
+};
+
+class StarTotalCaseTest : public StarTotalTest, public ::testing::WithParamInterface<StarTotalCase> {};
+
+TEST_P(StarTotalCaseTest, TheTotalGrowsOnlyByTheImprovementOverTheLevelsBestStars) {
+  const StarTotalCase& c = GetParam();
+  SaveStarTotal(5);
+  if (c.savedLevelStars >= 0) {
+    auto lv = std::make_shared<SavedLevel>();
+    lv->id = 1;
+    lv->highestScore = 0;
+    lv->highestStartNumber = c.savedLevelStars;
+    SaveManager::Instance().AddLevel(kGameId, "five", lv);
   }
+  UseAds(LocalAdsMode::None);
+  GameManager* gm = StartPlaying(kFive, kLevel5s);
+  EndWith(gm, c.score);
+  ASSERT_TRUE(ResultShown(gm));
+  EXPECT_EQ(gm->mGameStarAmount->text, std::to_string(c.totalAfter));
+  SaveManager::Instance().LoadFromFile();  // what the file holds
+  EXPECT_EQ(SavedStarTotal(), c.totalAfter);
+  auto lv = SaveManager::Instance().GetLevel(kGameId, "five", 1);
+  ASSERT_NE(lv, nullptr);
+  EXPECT_EQ(lv->highestStartNumber, c.levelStarsAfter);
+  EXPECT_EQ(lv->highestScore, c.score);
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelEnd, StarTotalCaseTest, ::testing::ValuesIn(kStarTotalCases), CaseName<StarTotalCase>);
 
 TEST_F(StarTotalTest, ALostLevelSavesNothing) {
   UseAds(LocalAdsMode::None);
@@ -448,47 +466,49 @@ std::map<std::string, std::set<int>> SavedLevels() {
   return out;
 }
 
-TEST_F(LevelEndTest, WinningUnlocksTheNextLevelAndTheNextScenesFirstLevel) {
-  using Saved = std::map<std::string, std::set<int>>;
-  struct Case {
-    const char* name;
-    int scene, level;
-    std::vector<int> before;  // levels of scene "five" saved before
-    Saved saved;
-  };
-  const Case cases[] = {
-      // Scene index 0 unlocks the next scene once its level 2 (0 + 2) is recorded.
-      {"first level of the first scene", kFive, 0, {}, {{"five", {1, 2}}, {"three", {1}}}},
-      {"a middle level, level 2 never reached", kFive, 4, {}, {{"five", {5, 6}}}},
-      {"a middle level after level 1", kFive, 4, {1}, {{"five", {1, 5, 6}}}},
-      {"a middle level after level 2", kFive, 4, {2}, {{"five", {2, 5, 6}}, {"three", {1}}}},
-      {"last level of a scene", kFive, 5, {}, {{"five", {6}}, {"three", {1}}}},
-      {"the only level of the second scene", kThree, 0, {}, {{"three", {1}}, {"roomy", {1}}}},
-      {"the last scene", kRepeats, 0, {}, {{"repeats", {1}}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    if (c.scene == kFive && c.level == 5) {
-      // The fixture's last level of "five" names an unknown gun, which stops its set-up: a sling here.
-      auto cfg = nlohmann::json::parse(kPlayConfig);
-      cfg["Game_Scenes"][0]["GameLevels"][5]["GunInLevels"][0]["GunId"] = "sling";
-      GameConfigurations::Instance().game_config.reset();
-      InstallConfig(cfg.dump());
-    }
-    for (int id : c.before) {
-      auto lv = std::make_shared<SavedLevel>();
-      lv->id = id;
-      SaveManager::Instance().AddLevel(kGameId, "five", lv);
-    }
-    UseAds(LocalAdsMode::None);
-    GameManager* gm = StartPlaying(c.scene, c.level);
-    EndWith(gm, 10);
-    ASSERT_TRUE(ResultShown(gm));
-    EXPECT_EQ(SavedLevels(), c.saved);
-    TearDown();
+using Saved = std::map<std::string, std::set<int>>;
+struct UnlockCase {
+  const char* name;
+  int scene, level;
+  std::vector<int> before;  // levels of scene "five" saved before
+  Saved saved;
+};
+
+const UnlockCase kUnlockCases[] = {
+    // Scene index 0 unlocks the next scene once its level 2 (0 + 2) is recorded.
+    {"first level of the first scene", kFive, 0, {}, {{"five", {1, 2}}, {"three", {1}}}},
+    {"a middle level, level 2 never reached", kFive, 4, {}, {{"five", {5, 6}}}},
+    {"a middle level after level 1", kFive, 4, {1}, {{"five", {1, 5, 6}}}},
+    {"a middle level after level 2", kFive, 4, {2}, {{"five", {2, 5, 6}}, {"three", {1}}}},
+    {"last level of a scene", kFive, 5, {}, {{"five", {6}}, {"three", {1}}}},
+    {"the only level of the second scene", kThree, 0, {}, {{"three", {1}}, {"roomy", {1}}}},
+    {"the last scene", kRepeats, 0, {}, {{"repeats", {1}}}},
+};
+
+class LevelEndUnlockTest : public LevelEndTest, public ::testing::WithParamInterface<UnlockCase> {};
+
+TEST_P(LevelEndUnlockTest, WinningUnlocksTheNextLevelAndTheNextScenesFirstLevel) {
+  const UnlockCase& c = GetParam();
+  if (c.scene == kFive && c.level == 5) {
+    // The fixture's last level of "five" names an unknown gun, which stops its set-up: a sling here.
+    auto cfg = nlohmann::json::parse(PlayConfig());
+    cfg["Game_Scenes"][0]["GameLevels"][5]["GunInLevels"][0]["GunId"] = "sling";
+    GameConfigurations::Instance().game_config.reset();
+    InstallConfig(cfg.dump());
   }
+  for (int id : c.before) {
+    auto lv = std::make_shared<SavedLevel>();
+    lv->id = id;
+    SaveManager::Instance().AddLevel(kGameId, "five", lv);
+  }
+  UseAds(LocalAdsMode::None);
+  GameManager* gm = StartPlaying(c.scene, c.level);
+  EndWith(gm, 10);
+  ASSERT_TRUE(ResultShown(gm));
+  EXPECT_EQ(SavedLevels(), c.saved);
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelEnd, LevelEndUnlockTest, ::testing::ValuesIn(kUnlockCases), CaseName<UnlockCase>);
 
 TEST_F(LevelEndTest, TheUnlockedLevelsStartEmptyAndTheWonOneKeepsItsScoreAndStars) {
   UseAds(LocalAdsMode::None);
@@ -588,49 +608,54 @@ TEST_F(LevelEndTest, AContinueKeepsTheSlotsOfEnemiesStillPresent) {
 
 // ------------------------------------------------------------------ the ad callback outlives the level
 
-TEST_F(LevelEndTest, AnAdEndingAfterThePlaySceneIsGoneReachesNoLevelController) {
+struct AdAfterLeavingCase {
+  const char* name;
+  bool leaveDuringTheAd;
+};
+
+const AdAfterLeavingCase kAdAfterLeavingCases[] = {
+    AdAfterLeavingCase{"the level left while the accepted ad plays", true},
+    AdAfterLeavingCase{"a test key's ad after leaving the level", false},
+};
+
+class LevelEndAdAfterLeavingTest : public LevelEndTest, public ::testing::WithParamInterface<AdAfterLeavingCase> {};
+
+TEST_P(LevelEndAdAfterLeavingTest, AnAdEndingAfterThePlaySceneIsGoneReachesNoLevelController) {
+  const AdAfterLeavingCase& c = GetParam();
   // The selection screen as an empty stand-in: only leaving the play scene matters here.
   World::RegisterScene("SelectScene_multiple", [] { SceneObject::Create("Selection"); });
-  struct Case {
-    const char* name;
-    bool leaveDuringTheAd;
-  };
-  for (const Case& c : {Case{"the level left while the accepted ad plays", true},
-                        Case{"a test key's ad after leaving the level", false}}) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    World::RegisterScene("SelectScene_multiple", [] { SceneObject::Create("Selection"); });
-    UseAds(LocalAdsMode::Ready);  // the placeholder ad runs its 5 s
-    GameManager* gm = StartPlaying(kFive, kLevel60s);
-    EndWith(gm, 8);
-    ASSERT_TRUE(BoxShown(gm));
-    gm->m_messageBox->m_yesButton->Press();
-    Frames(1);
-    ASSERT_TRUE(Provider().IsShowing());
-    if (c.leaveDuringTheAd) {
-      // The back key belongs to the ad now; the flow leaving the level by any other way still
-      // leaves the ad's outcome with nobody to hear it.
-      GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
-      Frames(3);
-    } else {
-      Frames(6 * 64);  // the ad ends, the level plays on
-      ASSERT_EQ(State(), READY_TO_PLAY);
-      GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
-      Frames(3);
-    }
-    ASSERT_EQ(World::FindObjectOfType<GameManager>(), nullptr) << "the play scene is gone";
-    if (!c.leaveDuringTheAd) {
-      AdsManager::SetTestKeys(true);
-      Input::FeedKeyDown(Key::A);  // an ad without a callback of its own: the stored one is the level's
-      Frames(2);
-      ASSERT_TRUE(Provider().IsShowing());
-    }
-    Frames(6 * 64);
-    EXPECT_FALSE(Provider().IsShowing());
-    EXPECT_NE(State(), READY_TO_PLAY) << "no level goes on";
-    TearDown();
+  UseAds(LocalAdsMode::Ready);  // the placeholder ad runs its 5 s
+  GameManager* gm = StartPlaying(kFive, kLevel60s);
+  EndWith(gm, 8);
+  ASSERT_TRUE(BoxShown(gm));
+  gm->m_messageBox->m_yesButton->Press();
+  Frames(1);
+  ASSERT_TRUE(Provider().IsShowing());
+  if (c.leaveDuringTheAd) {
+    // The back key belongs to the ad now; the flow leaving the level by any other way still
+    // leaves the ad's outcome with nobody to hear it.
+    GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
+    Frames(3);
+  } else {
+    Frames(6 * 64);  // the ad ends, the level plays on
+    ASSERT_EQ(State(), READY_TO_PLAY);
+    GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
+    Frames(3);
   }
+  ASSERT_EQ(World::FindObjectOfType<GameManager>(), nullptr) << "the play scene is gone";
+  if (!c.leaveDuringTheAd) {
+    AdsManager::SetTestKeys(true);
+    Input::FeedKeyDown(Key::A);  // an ad without a callback of its own: the stored one is the level's
+    Frames(2);
+    ASSERT_TRUE(Provider().IsShowing());
+  }
+  Frames(6 * 64);
+  EXPECT_FALSE(Provider().IsShowing());
+  EXPECT_NE(State(), READY_TO_PLAY) << "no level goes on";
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelEnd, LevelEndAdAfterLeavingTest, ::testing::ValuesIn(kAdAfterLeavingCases),
+                         CaseName<AdAfterLeavingCase>);
 
 }  // namespace
 }  // namespace tb::test

@@ -43,7 +43,7 @@ class LevelFeedbackTest : public PlayTest {
   }
   // Replaces the fixture's configuration with an edited copy.
   static void EditConfig(const std::function<void(nlohmann::json&)>& edit) {
-    nlohmann::json cfg = nlohmann::json::parse(kPlayConfig);
+    nlohmann::json cfg = nlohmann::json::parse(PlayConfig());
     edit(cfg);
     GameConfigurations::Instance().game_config.reset();
     InstallConfig(cfg.dump());

@@ -351,7 +351,7 @@ TEST_F(PauseAndAdsFaultsTest, FailedLevelSetUpShowsAMessageAndBackLeadsToTheSele
        "Game_Scenes[0].GameLevels[5].GunInLevels[0].GunId: no gun with Id \"no-such-gun\"", false},
       {"an unknown GunId, the box's button", kUnknownGunLevel, "no gun with Id \"no-such-gun\"", true},
   };
-  nlohmann::json cfg = nlohmann::json::parse(kPlayConfig);
+  nlohmann::json cfg = nlohmann::json::parse(PlayConfig());
   cfg["Guns"][0]["BulletIDs"] = nlohmann::json::array({"pebble_gold"});  // the bot level needs element 1
   GameConfigurations::Instance().game_config.reset();
   InstallConfig(cfg.dump());

@@ -22,6 +22,7 @@
 #include "play/game_manager.h"
 #include "scenes/play_scene.h"
 #include "scoring/score_board.h"
+#include "support/config_builder.h"
 #include "support/config_support.h"
 #include "support/fresh_run.h"
 #include "targets/game_enemy.h"
@@ -33,19 +34,14 @@ namespace tb::test {
 // Scene 1 "three": 3 enemies, 3 at once. Scene 2 "roomy": 3 enemies, up to 5 at once.
 // Scene 3 "origin": a slot at the world origin, a duplicated slot, and an enemy of a category no
 // slot allows. Scene 4 "repeats": the Id "a" twice.
-inline const char* kPlayConfig = R"json({
-  "GameId": "tarrowby-test",
-  "GameIntro": [],
-  "Guns": [
-    { "Id": "sling", "Type": 1, "SpritePath": "Sprites/Quillmark/Guns/Sling/", "Scale": { "X": 1, "Y": 1 },
-      "Accessory": "sling,holder", "ControlType": 0, "MixColors": [ { "R": 0.5, "G": 0, "B": 0, "A": 0 } ],
-      "BulletIDs": [ "pebble_gold", "pebble_pink" ] },
-    { "Id": "cannon", "Type": 3, "SpritePath": "Sprites/Quillmark/Guns/Cannon/", "Scale": { "X": 1, "Y": 1 },
-      "Accessory": "cannon,joystick_base,joystick_knob", "ControlType": 1,
-      "MixColors": [ { "R": 0, "G": 0, "B": 0.5, "A": 0 } ], "BulletIDs": [ "cannonball_orange", "cannonball_purple" ] }
-  ],
-  "Effects": { "CoinsEffects": [], "FunEffects": [], "GifEffects": [] },
-  "Game_Scenes": [
+inline std::string PlayConfig() {
+  return test::ConfigBuilder()
+      .set_gunTint("sling", 0.5, 0, 0)
+      .set_gunTint("cannon", 0, 0, 0.5)
+      .set_gunAccessory("cannon", "cannon,joystick_base,joystick_knob")
+      .set_enemyMoveTypes(
+          nlohmann::json::parse(R"json([ { "Id": "line", "Speed": 2, "Frequency": 0, "Magnitude": 0 } ])json"))
+      .set_scenes(nlohmann::json::parse(R"json([
     { "Id": "five", "Name": "Five", "NumberEnemiesDisplay": 3,
       "Enemies": [
         { "Id": "e0", "EnemyName": "bat_0", "Scale": { "X": 1, "Y": 1 }, "MoveType": "still", "CategoryId": 1, "DisplayOrder": 1, "DisplayTime": 1000, "DisplaySoundPath": "", "DieSoundPath": "" },
@@ -141,9 +137,9 @@ inline const char* kPlayConfig = R"json({
         { "Position": { "X": 4, "Y": 2, "Z": 0 }, "EnemyCategoriesAvailable": [ 1 ] }
       ],
       "GameLevels": [ { "Id": 1, "IsLocked": false, "LevelLimittedTime": 60, "LeveTargetScore": 10, "Enemy_Speed_Rate": 1, "GunInLevels": [] } ] }
-  ],
-  "EnemyMoveTypes": [ { "Id": "line", "Speed": 2, "Frequency": 0, "Magnitude": 0 } ]
-})json";
+  ])json"))
+      .Text();
+}
 
 enum FixtureScene { kFive = 0, kThree = 1, kRoomy = 2, kOrigin = 3, kRepeats = 4 };
 
@@ -154,7 +150,16 @@ class PlayTest : public FreshRun {
 
   void SetUp() override {
     FreshRun::SetUp();
-    InstallConfig(kPlayConfig);
+    InstallConfig(PlayConfig());
+    Random::Seed(7);
+  }
+
+  // Starts the program again as SetUp left it (the fixture's configuration and seed, no captured
+  // log lines); files written so far stay, as on a relaunch.
+  void Relaunch() {
+    Restart();
+    Log::ClearCaptured();
+    InstallConfig(PlayConfig());
     Random::Seed(7);
   }
 

@@ -248,8 +248,7 @@ TEST_F(SpawningTest, SpawnsAreTheSameForTheSameSeed) {
     return slots;
   };
   const auto first = run();
-  TearDown();
-  SetUp();
+  Relaunch();
   EXPECT_EQ(run(), first);
 }
 

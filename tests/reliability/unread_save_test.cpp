@@ -22,6 +22,7 @@
 #include "persistence/save_manager.h"
 #include "play/play_fixture.h"
 #include "reliability/io_faults.h"
+#include "support/case_name.h"
 #include "support/file_bytes.h"
 
 namespace tb::test {
@@ -108,41 +109,44 @@ class UnreadSaveTest : public PlayTest {
 // scene's first level: nothing may be lost.
 constexpr Progress kAfterTheWin{93, 32, 3};
 
-TEST_F(UnreadSaveTest, AFaultAtStartUpNeverCostsTheSavedProgress) {
-  struct Case {
-    const char* name;
-    IoFault fault;
-    bool errorAtStart;  // the start-up could not read it at all
-  };
-  const Case cases[] = {
-      {"one EIO on the first read", {0, EIO, 1}, false},
-      {"EIO on every read of the start-up", {0, EIO, 3}, true},
-      {"EACCES on every open of the start-up", {EACCES, 0, 3}, true},
-      {"ENOLCK on every open of the start-up", {ENOLCK, 0, 3}, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    WriteNinetyStars();
-    {
-      ScopedIoFault fault(File(), c.fault);
-      StartAndWinLevelOne();
-      EXPECT_EQ(IoFaultsHit(), c.fault.times);
-    }
-    EXPECT_TRUE(StartUpWentOn());
-    bool errorLogged = false;
-    for (const auto& line : Log::Captured())
-      if (line.level == LogLevel::Error && line.text.find("cannot be read") != std::string::npos) errorLogged = true;
-    EXPECT_EQ(errorLogged, c.errorAtStart);
+struct StartUpFaultCase {
+  const char* name;
+  IoFault fault;
+  bool errorAtStart;  // the start-up could not read it at all
+};
 
-    const Progress p = InFile(File());
-    EXPECT_EQ(p.stars, kAfterTheWin.stars);
-    EXPECT_EQ(p.levels, kAfterTheWin.levels);
-    EXPECT_EQ(p.levelOneStars, kAfterTheWin.levelOneStars);
-    EXPECT_FALSE(fs::exists(Pending()));
-    TearDown();
+const StartUpFaultCase kStartUpFaultCases[] = {
+    {"one EIO on the first read", {0, EIO, 1}, false},
+    {"EIO on every read of the start-up", {0, EIO, 3}, true},
+    {"EACCES on every open of the start-up", {EACCES, 0, 3}, true},
+    {"ENOLCK on every open of the start-up", {ENOLCK, 0, 3}, true},
+};
+
+class UnreadSaveFaultTest : public UnreadSaveTest, public ::testing::WithParamInterface<StartUpFaultCase> {};
+
+TEST_P(UnreadSaveFaultTest, AFaultAtStartUpNeverCostsTheSavedProgress) {
+  const StartUpFaultCase& c = GetParam();
+  WriteNinetyStars();
+  {
+    ScopedIoFault fault(File(), c.fault);
+    StartAndWinLevelOne();
+    EXPECT_EQ(IoFaultsHit(), c.fault.times);
   }
+  EXPECT_TRUE(StartUpWentOn());
+  bool errorLogged = false;
+  for (const auto& line : Log::Captured())
+    if (line.level == LogLevel::Error && line.text.find("cannot be read") != std::string::npos) errorLogged = true;
+  EXPECT_EQ(errorLogged, c.errorAtStart);
+
+  const Progress p = InFile(File());
+  EXPECT_EQ(p.stars, kAfterTheWin.stars);
+  EXPECT_EQ(p.levels, kAfterTheWin.levels);
+  EXPECT_EQ(p.levelOneStars, kAfterTheWin.levelOneStars);
+  EXPECT_FALSE(fs::exists(Pending()));
 }
+
+INSTANTIATE_TEST_SUITE_P(UnreadSave, UnreadSaveFaultTest, ::testing::ValuesIn(kStartUpFaultCases),
+                         CaseName<StartUpFaultCase>);
 
 TEST_F(UnreadSaveTest, AFileThatStaysUnreadableIsNotWrittenOverAndIsMergedAtTheNextStart) {
   WriteNinetyStars();
@@ -164,8 +168,7 @@ TEST_F(UnreadSaveTest, AFileThatStaysUnreadableIsNotWrittenOverAndIsMergedAtTheN
   EXPECT_EQ(pending.levelOneStars, 3);
 
   // The next run can read the save file again: the two are merged, and the next save holds both.
-  ResetAllGlobalState();
-  DataFolder::SetPath(dataDir());
+  Restart();
   SaveManager::Instance().LoadFromFile();
   const Progress merged = Of(SaveManager::Instance().GetGameSave());
   EXPECT_EQ(merged.stars, kAfterTheWin.stars);
@@ -206,59 +209,58 @@ std::vector<fs::path> PendingFiles(const fs::path& dir) {
 // leaves the same files), the next start must not merge it again: the "stars credited twice"
 // correction would take the spent star off once more at every start. And whatever stops the first,
 // the next start must still merge it, once.
-TEST_F(UnreadSaveTest, APendingFileIsMergedOnceWhicheverStepOfTheMergeIsCutShort) {
-  struct Case {
-    const char* name;
-    std::string file;  // the file the fault is armed for
-    IoFault fault;
-    bool saved;  // SaveToFile reports the save file written
-  };
-  const Case cases[] = {
-      {"the pending file cannot be removed", "save_file.save.pending*", {.removeErrno = EIO}, true},
-      {"the save file cannot be flushed", "save_file.save.tmp", {.fsyncErrno = EIO}, false},
-      {"the pending file cannot be renamed", "save_file.save.pending", {.renameErrno = EACCES}, false},
-  };
+struct MergeCutCase {
+  const char* name;
+  std::string file;  // the file the fault is armed for
+  IoFault fault;
+  bool saved;  // SaveToFile reports the save file written
+};
+
+const MergeCutCase kMergeCutCases[] = {
+    {"the pending file cannot be removed", "save_file.save.pending*", {.removeErrno = EIO}, true},
+    {"the save file cannot be flushed", "save_file.save.tmp", {.fsyncErrno = EIO}, false},
+    {"the pending file cannot be renamed", "save_file.save.pending", {.renameErrno = EACCES}, false},
+};
+
+class UnreadSaveMergeTest : public UnreadSaveTest, public ::testing::WithParamInterface<MergeCutCase> {};
+
+TEST_P(UnreadSaveMergeTest, APendingFileIsMergedOnceWhicheverStepOfTheMergeIsCutShort) {
+  const MergeCutCase& c = GetParam();
   // 90 stars in the file, plus the 2 of the pending file; its 3 stars for level 1 are new.
   constexpr int kMerged = 92;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    WriteNinetyStars();
-    test::WriteBytes(Pending(), WriteSaveStream(MadeWithoutTheFile()));
-    for (int start = 1; start <= 3; ++start) {
-      SCOPED_TRACE("start " + std::to_string(start));
-      ResetAllGlobalState();
-      DataFolder::SetPath(dataDir());
-      Log::ClearCaptured();
-      {
-        ScopedIoFault fault(dataDir() / c.file, c.fault);
-        SaveManager::Instance().LoadFromFile();
-        const Progress p = Of(SaveManager::Instance().GetGameSave());
-        EXPECT_EQ(p.stars, kMerged);
-        EXPECT_EQ(p.levelOneStars, 3);
-        EXPECT_EQ(SaveManager::Instance().SaveToFile(), c.saved);
-        EXPECT_GT(IoFaultsHit(), 0);
-      }
-      EXPECT_EQ(InFile(File()).stars, c.saved ? kMerged : 90);
-      bool told = false;
-      for (const auto& line : Log::Captured())
-        told = told || (line.level >= LogLevel::Warning && line.text.find(dataDir().string()) != std::string::npos);
-      EXPECT_TRUE(told) << "the failure is not logged";
+  WriteNinetyStars();
+  test::WriteBytes(Pending(), WriteSaveStream(MadeWithoutTheFile()));
+  for (int start = 1; start <= 3; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    Restart();
+    Log::ClearCaptured();
+    {
+      ScopedIoFault fault(dataDir() / c.file, c.fault);
+      SaveManager::Instance().LoadFromFile();
+      const Progress p = Of(SaveManager::Instance().GetGameSave());
+      EXPECT_EQ(p.stars, kMerged);
+      EXPECT_EQ(p.levelOneStars, 3);
+      EXPECT_EQ(SaveManager::Instance().SaveToFile(), c.saved);
+      EXPECT_GT(IoFaultsHit(), 0);
     }
-    // With the fault gone the merge completes and leaves nothing to merge again.
-    ResetAllGlobalState();
-    DataFolder::SetPath(dataDir());
-    SaveManager::Instance().LoadFromFile();
-    EXPECT_EQ(Of(SaveManager::Instance().GetGameSave()).stars, kMerged);
-    ASSERT_TRUE(SaveManager::Instance().SaveToFile());
-    EXPECT_TRUE(PendingFiles(dataDir()).empty());
-    ResetAllGlobalState();
-    DataFolder::SetPath(dataDir());
-    SaveManager::Instance().LoadFromFile();
-    EXPECT_EQ(Of(SaveManager::Instance().GetGameSave()).stars, kMerged);
-    TearDown();
+    EXPECT_EQ(InFile(File()).stars, c.saved ? kMerged : 90);
+    bool told = false;
+    for (const auto& line : Log::Captured())
+      told = told || (line.level >= LogLevel::Warning && line.text.find(dataDir().string()) != std::string::npos);
+    EXPECT_TRUE(told) << "the failure is not logged";
   }
+  // With the fault gone the merge completes and leaves nothing to merge again.
+  Restart();
+  SaveManager::Instance().LoadFromFile();
+  EXPECT_EQ(Of(SaveManager::Instance().GetGameSave()).stars, kMerged);
+  ASSERT_TRUE(SaveManager::Instance().SaveToFile());
+  EXPECT_TRUE(PendingFiles(dataDir()).empty());
+  Restart();
+  SaveManager::Instance().LoadFromFile();
+  EXPECT_EQ(Of(SaveManager::Instance().GetGameSave()).stars, kMerged);
 }
+
+INSTANTIATE_TEST_SUITE_P(UnreadSave, UnreadSaveMergeTest, ::testing::ValuesIn(kMergeCutCases), CaseName<MergeCutCase>);
 
 // A pending file renamed for its merge that turns out damaged is kept aside like any damaged file,
 // and stays there at later starts.
@@ -276,8 +278,7 @@ TEST_F(UnreadSaveTest, ADamagedPendingFileRenamedForItsMergeIsKeptAside) {
   test::WriteBytes(renamed[0], std::vector<std::uint8_t>(16, 'x'));
   for (int start = 1; start <= 2; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
-    ResetAllGlobalState();
-    DataFolder::SetPath(dataDir());
+    Restart();
     SaveManager::Instance().LoadFromFile();
     EXPECT_EQ(Of(SaveManager::Instance().GetGameSave()).stars, 90);
     const auto left = PendingFiles(dataDir());

@@ -66,27 +66,31 @@ TEST_F(WriteFaultsTest, AFlushThatFailsClosesTheFileAndKeepsTheOldOne) {
   }
 }
 
-TEST_F(WriteFaultsTest, TheTraceTellsOfASaveOnlyWhenTheFileWasWritten) {
-  for (const bool fails : {true, false}) {
-    SCOPED_TRACE(fails ? "the save fails" : "the save works");
-    SetUp();
-    const fs::path trace = dataDir() / "trace.jsonl";
-    ASSERT_TRUE(Trace::Open(trace.string()));
-    UseAds(LocalAdsMode::None);
-    {
-      ScopedIoFault fault(dataDir() / "save_file.save.tmp", {.fsyncErrno = fails ? EIO : 0});
-      GameManager* gm = StartPlaying(kFive, 0);
-      EndWith(gm, 18);
-      ASSERT_EQ(State(), LEVEL_FINISH);
-    }
-    Trace::Close();
-    int saves = 0;
-    for (const auto& e : ReadTrace(trace)) saves += e["ev"] == "save";
-    EXPECT_EQ(saves, fails ? 0 : 1);
-    EXPECT_EQ(fs::exists(dataDir() / "save_file.save"), !fails);
-    TearDown();
+// The save's fsync fails (true) or works (false).
+class WriteFaultsTraceTest : public WriteFaultsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WriteFaultsTraceTest, TheTraceTellsOfASaveOnlyWhenTheFileWasWritten) {
+  const bool fails = GetParam();
+  const fs::path trace = dataDir() / "trace.jsonl";
+  ASSERT_TRUE(Trace::Open(trace.string()));
+  UseAds(LocalAdsMode::None);
+  {
+    ScopedIoFault fault(dataDir() / "save_file.save.tmp", {.fsyncErrno = fails ? EIO : 0});
+    GameManager* gm = StartPlaying(kFive, 0);
+    EndWith(gm, 18);
+    ASSERT_EQ(State(), LEVEL_FINISH);
   }
+  Trace::Close();
+  int saves = 0;
+  for (const auto& e : ReadTrace(trace)) saves += e["ev"] == "save";
+  EXPECT_EQ(saves, fails ? 0 : 1);
+  EXPECT_EQ(fs::exists(dataDir() / "save_file.save"), !fails);
 }
+
+INSTANTIATE_TEST_SUITE_P(WriteFaults, WriteFaultsTraceTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "TheSaveFails" : "TheSaveWorks");
+                         });
 
 }  // namespace
 }  // namespace tb::test

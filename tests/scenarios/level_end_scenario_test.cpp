@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/config_builder.h"
 #include "support/run_binary.h"
 
 namespace tb {
@@ -24,25 +25,15 @@ using nlohmann::json;
 
 // Scene "range": level 1 target 1 (open), level 2 target 5 (locked), level 3 target 4 (open),
 // level 4 against the bot (open). Scene "yard": one locked level.
-constexpr const char* kScenarioConfig = R"json({
-  "GameId": "tarrowby-scenario",
-  "GameIntro": [],
-  "Guns": [
-    { "Id": "sling", "Type": 1, "SpritePath": "Sprites/Quillmark/Guns/Sling/", "Scale": { "X": 1, "Y": 1 },
-      "Accessory": "sling,holder", "ControlType": 0, "MixColors": [ { "R": 0, "G": 0, "B": 0, "A": 0 } ],
-      "BulletIDs": [ "pebble_gold", "pebble_pink" ] },
-    { "Id": "cannon", "Type": 3, "SpritePath": "Sprites/Quillmark/Guns/Cannon/", "Scale": { "X": 1, "Y": 1 },
-      "Accessory": "cannon,joystick_base,joystick_knob,joystick_arrows", "ControlType": 1,
-      "MixColors": [ { "R": 0, "G": 0, "B": 0, "A": 0 } ], "BulletIDs": [ "cannonball_orange", "cannonball_purple" ] }
-  ],
-  "Effects": {
-    "CoinsEffects": [ { "EffectName": "Coins/coin_gold_0", "Scale": 0.6 }, { "EffectName": "Coins/coin_silver_0", "Scale": 0.6 },
-                      { "EffectName": "Coins/coin_minus_0", "Scale": 0.6 }, { "EffectName": "Coins/coin_minus_silver_0", "Scale": 0.6 } ],
-    "FunEffects": [ { "EffectName": "Funs/confetti_0", "Scale": 0.8 }, { "EffectName": "Funs/fireworks_0", "Scale": 0.8 },
-                    { "EffectName": "Funs/flower_falling_0", "Scale": 0.8 } ],
-    "GifEffects": []
-  },
-  "Game_Scenes": [
+std::string ScenarioConfig() {
+  return test::ConfigBuilder()
+      .set_gameId("tarrowby-scenario")
+      .set_coinEffects(test::CoinEffects())
+      .set_funEffects(json::parse(
+          R"json([ { "EffectName": "Funs/confetti_0", "Scale": 0.8 }, { "EffectName": "Funs/fireworks_0", "Scale": 0.8 },
+                                          { "EffectName": "Funs/flower_falling_0", "Scale": 0.8 } ])json"))
+      .set_enemyMoveTypes(json::parse(R"json([ { "Id": "line", "Speed": 1.6, "Frequency": 0, "Magnitude": 0 } ])json"))
+      .set_scenes(json::parse(R"json([
     { "Id": "range", "Name": "Range", "NumberEnemiesDisplay": 1,
       "Enemies": [
         { "Id": "t0", "EnemyName": "bluebird_0", "Scale": { "X": 0.75, "Y": 0.75 }, "MoveType": "still", "CategoryId": 1, "DisplayOrder": 1, "DisplayTime": 1000, "DisplaySoundPath": "", "DieSoundPath": "" },
@@ -76,9 +67,9 @@ constexpr const char* kScenarioConfig = R"json({
         { "Id": 1, "IsLocked": true, "LevelLimittedTime": 60, "LeveTargetScore": 1, "Enemy_Speed_Rate": 1,
           "GunInLevels": [ { "GunId": "sling", "BulletId": "", "Bullet_Speed": 10, "Gun_Tag": "Player_gun" } ] }
       ] }
-  ],
-  "EnemyMoveTypes": [ { "Id": "line", "Speed": 1.6, "Frequency": 0, "Magnitude": 0 } ]
-})json";
+  ])json"))
+      .Text();
+}
 
 // Script lines: from the start to the selection screen, then the level button `index` (open levels
 // only, in order), then the countdown.
@@ -105,7 +96,7 @@ class LevelEndScenario : public test::FreshRun {
     std::filesystem::create_directories(assets_ / "Json");
     for (const char* d : {"Animation", "AudioClips", "Material", "Sprites", "localization"})
       std::filesystem::create_directory_symlink(test::SourceDir() / "assets" / d, assets_ / d);
-    std::ofstream(assets_ / "Json" / "Game_configuration.json") << kScenarioConfig;
+    std::ofstream(assets_ / "Json" / "Game_configuration.json") << ScenarioConfig();
   }
 
   // Runs the game on `data` with the script; the trace of the run.

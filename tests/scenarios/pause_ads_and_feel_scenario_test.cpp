@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/config_builder.h"
 #include "support/run_binary.h"
 
 namespace tb {
@@ -21,24 +22,13 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kConfig = R"json({
-  "GameId": "tarrowby-feel",
-  "GameIntro": [],
-  "Guns": [
-    { "Id": "sling", "Type": 1, "SpritePath": "Sprites/Quillmark/Guns/Sling/", "Scale": { "X": 1, "Y": 1 },
-      "Accessory": "sling,holder", "ControlType": 0, "MixColors": [ { "R": 0, "G": 0, "B": 0, "A": 0 } ],
-      "BulletIDs": [ "pebble_gold", "pebble_pink" ] },
-    { "Id": "cannon", "Type": 3, "SpritePath": "Sprites/Quillmark/Guns/Cannon/", "Scale": { "X": 1, "Y": 1 },
-      "Accessory": "cannon,joystick_base,joystick_knob,joystick_arrows", "ControlType": 1,
-      "MixColors": [ { "R": 0, "G": 0, "B": 0, "A": 0 } ], "BulletIDs": [ "cannonball_orange", "cannonball_purple" ] }
-  ],
-  "Effects": {
-    "CoinsEffects": [ { "EffectName": "Coins/coin_gold_0", "Scale": 0.6 }, { "EffectName": "Coins/coin_silver_0", "Scale": 0.6 },
-                      { "EffectName": "Coins/coin_minus_0", "Scale": 0.6 }, { "EffectName": "Coins/coin_minus_silver_0", "Scale": 0.6 } ],
-    "FunEffects": [ { "EffectName": "Funs/confetti_0", "Scale": 0.8 } ],
-    "GifEffects": []
-  },
-  "Game_Scenes": [
+std::string FeelConfig() {
+  return test::ConfigBuilder()
+      .set_gameId("tarrowby-feel")
+      .set_coinEffects(test::CoinEffects())
+      .set_funEffects(json::parse(R"json([ { "EffectName": "Funs/confetti_0", "Scale": 0.8 } ])json"))
+      .set_enemyMoveTypes(json::parse(R"json([ { "Id": "line", "Speed": 1.6, "Frequency": 0, "Magnitude": 0 } ])json"))
+      .set_scenes(json::parse(R"json([
     { "Id": "range", "Name": "Range", "NumberEnemiesDisplay": 1,
       "Enemies": [
         { "Id": "t0", "EnemyName": "bluebird_0", "Scale": { "X": 0.75, "Y": 0.75 }, "MoveType": "still", "CategoryId": 1, "DisplayOrder": 1, "DisplayTime": 1000, "DisplaySoundPath": "", "DieSoundPath": "AudioClips/Quillmark/Enemies/Die/pop" },
@@ -56,9 +46,9 @@ constexpr const char* kConfig = R"json({
           "GunInLevels": [ { "GunId": "sling", "BulletId": "", "Bullet_Speed": 10, "Gun_Tag": "Player_gun" },
                            { "GunId": "cannon", "BulletId": "", "Bullet_Speed": 0, "Gun_Tag": "Bot_gun" } ] }
       ] }
-  ],
-  "EnemyMoveTypes": [ { "Id": "line", "Speed": 1.6, "Frequency": 0, "Magnitude": 0 } ]
-})json";
+  ])json"))
+      .Text();
+}
 
 std::string Shots(int n) {
   std::string s;
@@ -91,7 +81,7 @@ class PauseAdsAndFeelScenario : public test::FreshRun {
     std::filesystem::create_directories(assets_ / "Json");
     for (const char* d : {"Animation", "AudioClips", "Material", "Sprites", "localization"})
       std::filesystem::create_directory_symlink(test::SourceDir() / "assets" / d, assets_ / d);
-    std::ofstream(assets_ / "Json" / "Game_configuration.json") << kConfig;
+    std::ofstream(assets_ / "Json" / "Game_configuration.json") << FeelConfig();
   }
   std::filesystem::path assets_;
 };

@@ -7,6 +7,7 @@
 #include "persistence/locale_manager.h"
 #include "scenes/ui_kit.h"
 #include "scenes/ui_panels.h"
+#include "support/case_name.h"
 #include "support/config_support.h"
 #include "support/fresh_run.h"
 
@@ -61,33 +62,38 @@ TEST_F(ResultScreenTest, RatingTable) {
   EXPECT_EQ(screen->m_scoreTxt->text, expected);
 }
 
-TEST_F(ResultScreenTest, NextLevelOrReplayByPosition) {
-  struct Case {
-    int scene, level, score;
-    const char* caption;
-    GAME_STATE state;
-    int nextScene, nextLevel;
-  };
-  const Case cases[] = {
-      {0, 0, 10, "TEXT_MENU_NEXT_LEVEL", RESET_GAME_PLAY, 0, 1},
-      {0, 1, 10, "TEXT_MENU_NEXT_LEVEL", RESET_GAME_PLAY, 1, 0},  // last level of a scene: next scene
-      {1, 1, 10, "TEXT_MENU_REPLAY", RESET_GAME_PLAY, 1, 1},      // last level of the last scene
-      {0, 0, 9, "TEXT_MENU_REPLAY", RESET_GAME_PLAY, 0, 0},       // failed: replay
-  };
-  for (const Case& c : cases) {
-    ResetAllGlobalState();
-    SetUp();
-    GameLoader::Instance()->m_selectedSceneIdx = c.scene;
-    GameLoader::Instance()->m_selectedLevel = c.level;
-    screen->Init(c.score, 10);
-    screen->Show();
-    EXPECT_EQ(screen->m_replayText->text, L(c.caption)) << c.scene << ":" << c.level;
-    screen->m_replayBtn->Press();
-    EXPECT_EQ(GameStateManager::Instance()->m_gameState(), c.state);
-    EXPECT_EQ(GameLoader::Instance()->m_selectedSceneIdx, c.nextScene);
-    EXPECT_EQ(GameLoader::Instance()->m_selectedLevel, c.nextLevel);
-  }
+struct PositionCase {
+  const char* name;
+  int scene, level, score;
+  const char* caption;
+  GAME_STATE state;
+  int nextScene, nextLevel;
+};
+
+const PositionCase kPositionCases[] = {
+    {"won, the next level", 0, 0, 10, "TEXT_MENU_NEXT_LEVEL", RESET_GAME_PLAY, 0, 1},
+    {"won the last level of a scene, the next scene", 0, 1, 10, "TEXT_MENU_NEXT_LEVEL", RESET_GAME_PLAY, 1, 0},
+    {"won the last level of the last scene, a replay", 1, 1, 10, "TEXT_MENU_REPLAY", RESET_GAME_PLAY, 1, 1},
+    {"failed, a replay", 0, 0, 9, "TEXT_MENU_REPLAY", RESET_GAME_PLAY, 0, 0},
+};
+
+class ResultScreenPositionTest : public ResultScreenTest, public ::testing::WithParamInterface<PositionCase> {};
+
+TEST_P(ResultScreenPositionTest, NextLevelOrReplayByPosition) {
+  const PositionCase& c = GetParam();
+  GameLoader::Instance()->m_selectedSceneIdx = c.scene;
+  GameLoader::Instance()->m_selectedLevel = c.level;
+  screen->Init(c.score, 10);
+  screen->Show();
+  EXPECT_EQ(screen->m_replayText->text, L(c.caption));
+  screen->m_replayBtn->Press();
+  EXPECT_EQ(GameStateManager::Instance()->m_gameState(), c.state);
+  EXPECT_EQ(GameLoader::Instance()->m_selectedSceneIdx, c.nextScene);
+  EXPECT_EQ(GameLoader::Instance()->m_selectedLevel, c.nextLevel);
 }
+
+INSTANTIATE_TEST_SUITE_P(ResultScreen, ResultScreenPositionTest, ::testing::ValuesIn(kPositionCases),
+                         test::CaseName<PositionCase>);
 
 TEST_F(ResultScreenTest, BackKeyActsAsTheMainMenuButtonAndTheSoundFitsTheResult) {
   screen->Init(9, 10);

@@ -27,8 +27,12 @@ class FreshRun : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // One folder per test and process, so runs of the same test from two builds never share one.
-    dataDir_ = std::filesystem::temp_directory_path() / "tarrowby-tests" /
-               (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid()));
+    // Parameterised names hold '/', which would make nested folders only the last of which is removed.
+    std::string name = std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid());
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    dataDir_ = std::filesystem::temp_directory_path() / "tarrowby-tests" / name;
     std::filesystem::remove_all(dataDir_);
     std::filesystem::create_directories(dataDir_);
     Restart();
