@@ -28,35 +28,9 @@ constexpr int kLevel60s = 4;  // scene "five", level Id 5: 60 s, target 10
 
 class ContinueAndBackKeyTest : public PlayTest {
  protected:
-  static LocalAdsProvider& Provider() { return static_cast<LocalAdsProvider&>(Ads::Service()); }
-  static bool Shown(const Component* c) { return c && c->object()->activeInHierarchy(); }
-
-  static void SaveStarTotal(int stars) {
-    auto game = std::make_shared<SavedGame>();
-    game->id = kGameId;
-    game->starEarned = stars;
-    SaveManager::Instance().AddGame(game);
-    // Where those stars were earned: a saved balance is at most 3 stars per level.
-    for (int level = 1; 3 * (level - 1) < stars; ++level)
-      SaveManager::Instance().AddLevel(kGameId, "earlier", std::make_shared<SavedLevel>(SavedLevel{level, 1, 3}));
-  }
-  static int SavedStarTotal() {
-    auto game = SaveManager::Instance().GetGame(kGameId);
-    return game ? game->starEarned : -1;
-  }
   static int SavedLevelStars(int levelId) {
     auto level = SaveManager::Instance().GetLevel(kGameId, "five", levelId);
     return level ? level->highestStartNumber : -1;
-  }
-
-  // Frames until the flow leaves `state` (at most `limit`); the number run.
-  int FramesWhile(GAME_STATE state, int limit) {
-    int n = 0;
-    while (State() == state && n < limit) {
-      Frames(1);
-      ++n;
-    }
-    return n;
   }
 
   void Back() {

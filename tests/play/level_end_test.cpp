@@ -34,36 +34,6 @@ constexpr int kLevel60s = 4;  // scene "five", level Id 5: 60 s, target 10
 
 class LevelEndTest : public PlayTest {
  protected:
-  static LocalAdsProvider& Provider() { return static_cast<LocalAdsProvider&>(Ads::Service()); }
-
-  static void SaveStarTotal(int stars) {
-    auto game = SaveManager::Instance().GetGame(kGameId);
-    if (!game) {
-      game = std::make_shared<SavedGame>();
-      game->id = kGameId;
-    }
-    game->starEarned = stars;
-    SaveManager::Instance().AddGame(game);
-    // The levels those stars were earned in, elsewhere: a saved balance is at most 3 stars per level.
-    for (int level = 1; 3 * (level - 1) < stars; ++level)
-      SaveManager::Instance().AddLevel(kGameId, "earlier", std::make_shared<SavedLevel>(SavedLevel{level, 1, 3}));
-  }
-  static int SavedStarTotal() {
-    auto game = SaveManager::Instance().GetGame(kGameId);
-    return game ? game->starEarned : -1;
-  }
-
-  // Frames until the flow leaves `state` (at most `limit`); the number run.
-  int FramesWhile(GAME_STATE state, int limit) {
-    int n = 0;
-    while (State() == state && n < limit) {
-      Frames(1);
-      ++n;
-    }
-    return n;
-  }
-
-  static bool Shown(const Component* c) { return c && c->object()->activeInHierarchy(); }
   // The text the placeholder ad's panel tells the player, "" when no panel shows.
   static std::string AdPanelMessage() {
     SceneObject* o = World::Find("LocalAdPanel");

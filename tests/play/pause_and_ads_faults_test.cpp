@@ -41,7 +41,6 @@ class PauseAndAdsFaultsTest : public PlayTest {
     ASSERT_EQ(gm->m_messageBox->m_txtYes->text, "Watch ad");
     Tap(gm->m_messageBox->m_yesButton->object());
   }
-  static bool Shown(const Component* c) { return c && c->object()->activeInHierarchy(); }
   static AudioSource* Music(GameManager* gm) { return gm->backgroundAudioSource.get(); }
   static bool LoggedError(const std::string& what) {
     for (const auto& line : Log::Captured())

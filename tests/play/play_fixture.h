@@ -19,6 +19,7 @@
 #include "engine/ui/ui.h"
 #include "flow/game_loader.h"
 #include "flow/game_state_manager.h"
+#include "persistence/save_manager.h"
 #include "play/game_manager.h"
 #include "scenes/play_scene.h"
 #include "scoring/score_board.h"
@@ -183,6 +184,40 @@ class PlayTest : public FreshRun {
   }
 
   void Frames(int n) { Step(n, kFrame); }
+
+  // Frames until the flow leaves `state` (at most `limit`); the number run.
+  int FramesWhile(GAME_STATE state, int limit) {
+    int n = 0;
+    while (State() == state && n < limit) {
+      Frames(1);
+      ++n;
+    }
+    return n;
+  }
+
+  static bool Shown(const Component* c) { return c && c->object()->activeInHierarchy(); }
+  static LocalAdsProvider& Provider() { return static_cast<LocalAdsProvider&>(Ads::Service()); }
+
+  // The fixture configuration's game in the save: a star balance to spend, and what the level end
+  // left of it (-1 when nothing is saved).
+  static constexpr const char* kFixtureGameId = "tarrowby-test";
+  static void SaveStarTotal(int stars) {
+    auto game = SaveManager::Instance().GetGame(kFixtureGameId);
+    if (!game) {
+      game = std::make_shared<SavedGame>();
+      game->id = kFixtureGameId;
+    }
+    game->starEarned = stars;
+    SaveManager::Instance().AddGame(game);
+    // The levels those stars were earned in, elsewhere: a saved balance is at most 3 stars per level.
+    for (int level = 1; 3 * (level - 1) < stars; ++level)
+      SaveManager::Instance().AddLevel(kFixtureGameId, "earlier",
+                                       std::make_shared<SavedLevel>(SavedLevel{level, 1, 3}));
+  }
+  static int SavedStarTotal() {
+    auto game = SaveManager::Instance().GetGame(kFixtureGameId);
+    return game ? game->starEarned : -1;
+  }
 
   static GAME_STATE State() { return GameStateManager::Instance()->m_gameState(); }
 
