@@ -48,6 +48,22 @@
 #include "screens/message_box.h"
 
 namespace tb {
+
+void StartHeadlessRun(const std::string& assets, const std::filesystem::path& data, unsigned long long seed) {
+  ResetAllGlobalState();  // every run starts as a new process would
+  Log::SetStderrLevel(LogLevel::Error);
+  Random::Seed(seed);
+  DataFolder::SetPath(data);
+  Resources::SetRoot(assets);
+  Resources::SetDecodePixels(false);
+  Resources::SetKeepAcrossResets(true);
+  Network::SetOverride(true);
+  Ads::SetService(std::make_unique<LocalAdsProvider>(LocalAdsMode::Ready));
+  WireServices(Options{});
+  // The game starts its ad service with the logo, which a run skips: ads can be offered as in play.
+  if (AdsManager* ads = AdsManager::Instance()) ads->InitAdSDK(false);
+}
+
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;  // default seconds per simulated frame
@@ -231,18 +247,7 @@ std::unique_ptr<const GameConfiguration>& LoadedConfiguration() {
 // The asset cache and the configuration survive from run to run (nothing changes them), and
 // sprites are read for their sizes only, since nothing is drawn.
 bool FreshGame(const Settings& s, const std::filesystem::path& data, unsigned long long seed, std::string& error) {
-  ResetAllGlobalState();  // every run starts as a new process would
-  Log::SetStderrLevel(LogLevel::Error);
-  Random::Seed(seed);
-  DataFolder::SetPath(data);
-  Resources::SetRoot(s.assets);
-  Resources::SetDecodePixels(false);
-  Resources::SetKeepAcrossResets(true);
-  Network::SetOverride(true);
-  Ads::SetService(std::make_unique<LocalAdsProvider>(LocalAdsMode::Ready));
-  WireServices(Options{});
-  // The game starts its ad service with the logo, which a run skips: ads can be offered as in play.
-  if (AdsManager* ads = AdsManager::Instance()) ads->InitAdSDK(false);
+  StartHeadlessRun(s.assets, data, seed);
   GameConfigurations& configurations = GameConfigurations::Instance();
   if (LoadedConfiguration()) {
     configurations.game_config = std::make_unique<const GameConfiguration>(*LoadedConfiguration());

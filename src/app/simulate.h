@@ -5,9 +5,10 @@
 //            [--frame-time S] [--seed N] [--assets DIR] [--csv FILE] [--jobs N]
 //   simulate --curve [--accuracies P,P,...] [--runs N] [--shot-interval S] [--frame-time S] [--seed N]
 //            [--assets DIR] [--csv FILE] [--jobs N]
-// SCENE is a scene's Id or its 1-based number, LEVEL the level's Id. The player shoots whenever
-// its gun is free and at least S seconds (default 1.2: a grab, a pull and a release) have passed; a shot is
-// aimed to meet the nearest enemy with probability P (default 0.5), else off by 10 to 35 degrees.
+// SCENE is a scene's Id or its 1-based number, LEVEL the level's Id. The scripted player plays as a
+// person does (simulated_player.h): reaction, drag or joystick time, aim error and lead by skill P
+// (default 0.5; 0.3 weak, 0.8 skilled), one or two thumbs on a two-gun level (--hands); --shot-interval
+// adds a pause of at least S after each shot (default 0).
 // Frames last --frame-time seconds (default 1/60), so a level can be played as a 30 or 120 Hz phone
 // plays it.
 // --curve plays every level of the game at each accuracy (default 0.3, 0.5, 0.8; 50 runs unless
@@ -20,11 +21,17 @@
 // continue offer. Returns 0, 1 when the game cannot be set up, 2 on bad usage (one line on `err`).
 #pragma once
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace tb {
+
+// Starts the game's services afresh for one headless run, as a new process would have them: the
+// seed, a data folder of the run's own, sprites read for their sizes only, the network up, local
+// ads that are always ready and the ad service started (a run skips the logo that starts it).
+void StartHeadlessRun(const std::string& assets, const std::filesystem::path& data, unsigned long long seed);
 
 // `args` are the words after "simulate".
 int RunSimulateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -25,6 +25,7 @@
 
 #include "ads/ads_manager.h"
 #include "app/options.h"
+#include "app/simulate.h"
 #include "app/wiring.h"
 #include "config/game_configurations.h"
 #include "engine/core/log.h"
@@ -245,18 +246,7 @@ struct Outcome {
 
 // A fresh start of the game's services, as a new process would have them.
 void Boot(const std::string& assets, const std::filesystem::path& data, unsigned long long seed) {
-  ResetAllGlobalState();
-  Log::SetStderrLevel(LogLevel::Error);
-  Random::Seed(seed);
-  DataFolder::SetPath(data);
-  Resources::SetRoot(assets);
-  Resources::SetDecodePixels(false);
-  Resources::SetKeepAcrossResets(true);
-  Network::SetOverride(true);
-  Ads::SetService(std::make_unique<LocalAdsProvider>(LocalAdsMode::Ready));
-  WireServices(Options{});
-  // The game starts its ad service with the logo, which a run skips: ads can be offered as in play.
-  if (AdsManager* ads = AdsManager::Instance()) ads->InitAdSDK(false);
+  StartHeadlessRun(assets, data, seed);
   GameConfigurations::Instance().Init("Json/Game_configuration");
 }
 
