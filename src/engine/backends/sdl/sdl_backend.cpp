@@ -77,12 +77,16 @@ struct SdlBackend::Impl {
   // A frame that presented nothing still lasts about 1/60 s: vsync does not pace it.
   void WaitOutUnchangedFrame() {
 #ifndef __EMSCRIPTEN__  // the browser paces its own main loop
-    const Uint64 now = SDL_GetPerformanceCounter();
-    const double elapsed = static_cast<double>(now - lastIdleTick) / static_cast<double>(SDL_GetPerformanceFrequency());
-    constexpr double kPeriod = 1.0 / 60.0;
-    if (lastIdleTick != 0 && elapsed < kPeriod) SDL_Delay(static_cast<Uint32>((kPeriod - elapsed) * 1000.0));
+    SleepOutFrameSince(lastIdleTick, SDL_GetPerformanceCounter());
 #endif
     lastIdleTick = SDL_GetPerformanceCounter();
+  }
+
+  // Sleeps what is left of a 1/60 s frame begun at `since` (nothing before the first frame).
+  static void SleepOutFrameSince(Uint64 since, Uint64 now) {
+    constexpr double kPeriod = 1.0 / 60.0;
+    const double elapsed = static_cast<double>(now - since) / static_cast<double>(SDL_GetPerformanceFrequency());
+    if (since != 0 && elapsed < kPeriod) SDL_Delay(static_cast<Uint32>((kPeriod - elapsed) * 1000.0));
   }
   Uint64 lastIdleTick = 0;
 
@@ -114,11 +118,7 @@ struct SdlBackend::Impl {
         pacingSeconds = 0;
       }
     }
-    if (!vsync) {
-      const double elapsed = static_cast<double>(now - lastPresentTick) / freq;
-      constexpr double kPeriod = 1.0 / 60.0;
-      if (lastPresentTick != 0 && elapsed < kPeriod) SDL_Delay(static_cast<Uint32>((kPeriod - elapsed) * 1000.0));
-    }
+    if (!vsync) SleepOutFrameSince(lastPresentTick, now);
 #endif
     lastPresentTick = SDL_GetPerformanceCounter();
   }
