@@ -382,9 +382,7 @@ void GameManager::Update() {
 
   GameStateManager& flow = Flow();
   const float dt = Time::deltaTime();
-  // Play starts where the countdown ends. A panel that closes by writing the play state (the pause
-  // menu's close, the settings panel) over a countdown still running gives the countdown back.
-  if (flow.m_gameState() == GAME_PLAY && m_readyRemainingTime > 0.f) flow.set_m_gameState(READY_TO_PLAY);
+  // Play starts where the countdown ends.
   if (flow.m_gameState() == READY_TO_PLAY) {
     m_readyRemainingTime -= dt;
     ShowCountdown();
