@@ -227,3 +227,15 @@ export function pictureDifference(pngA, pngB) {
     for (let k = 0; k < 3; k++) sum += Math.abs(a.rgba[i + k] - b.rgba[i + k]);
   return sum / ((a.rgba.length / 4) * 3);
 }
+
+// The checks of one test file, printed as "ok - ..." / "not ok - ..." and counted.
+export function checks() {
+  const counts = { passed: 0, failed: 0 };
+  counts.check = (ok, what, detail = '') => {
+    if (ok) counts.passed++;
+    else counts.failed++;
+    console.log(`${ok ? 'ok' : 'not ok'} - ${what}${detail ? ` (${detail})` : ''}`);
+    return ok;
+  };
+  return counts;
+}

@@ -7,21 +7,15 @@
 // loads on the slow link (default 5; 0 leaves them out). Prints "phone day: N passed, M failed"; exit 1 on failure.
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { brotliBytes, emulateLink, launchChromium, startServer } from './lib.mjs';
+import { brotliBytes, checks, emulateLink, launchChromium, startServer } from './lib.mjs';
 
 const buildDir = resolve(process.argv[2] || '../../build-web');
 const shotDir = resolve(process.argv[3] || join(buildDir, 'test-shots'));
 mkdirSync(shotDir, { recursive: true });
 const build = JSON.parse(/window\.tarrowbyBuild = (\{.*?\});<\/script>/.exec(readFileSync(join(buildDir, 'index.html'), 'utf8'))[1]);
 
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail = '') {
-  if (ok) passed++;
-  else failed++;
-  console.log(`${ok ? 'ok' : 'not ok'} - ${what}${detail ? ` (${detail})` : ''}`);
-  return ok;
-}
+const counts = checks();
+const check = counts.check;
 // A speed figure: printed for the record, never a pass or a fail (a loaded machine is slower).
 function figure(what, detail) {
   console.log(`# figure - ${what} (${detail})`);
@@ -301,5 +295,5 @@ async function idle(g, ms) {
   }
 }
 await server.close();
-console.log(`phone day: ${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+console.log(`phone day: ${counts.passed} passed, ${counts.failed} failed`);
+process.exit(counts.failed ? 1 : 0);

@@ -20,20 +20,14 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as lib from './lib.mjs';
-import { launchChromium, pictureDifference, pictureStats, startServer } from './lib.mjs';
+import { checks, launchChromium, pictureDifference, pictureStats, startServer } from './lib.mjs';
 
 const buildDir = resolve(process.argv[2] || '../../build-web');
 const shotDir = resolve(process.argv[3] || join(buildDir, 'test-shots'));
 mkdirSync(shotDir, { recursive: true });
 
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail = '') {
-  if (ok) passed++;
-  else failed++;
-  console.log(`${ok ? 'ok' : 'not ok'} - ${what}${detail ? ` (${detail})` : ''}`);
-  return ok;
-}
+const counts = checks();
+const check = counts.check;
 class Stop extends Error {}
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -670,5 +664,5 @@ try {
   await server.close();
 }
 console.log(`# screenshots in ${shotDir}`);
-console.log(`web: ${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : status);
+console.log(`web: ${counts.passed} passed, ${counts.failed} failed`);
+process.exit(counts.failed ? 1 : status);
