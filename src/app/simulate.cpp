@@ -78,6 +78,7 @@ struct LevelChoice {
 struct Settings {
   std::vector<std::string> levels;
   bool curve = false;  // every level of the game at each of `accuracies`
+  bool help = false;
   std::vector<double> accuracies{0.3, 0.5, 0.8};
   int jobs = 0;    // worker processes; 0 picks from the machine's cores
   int runs = 100;  // 50 for --curve unless given
@@ -136,6 +137,10 @@ bool ParseSettings(const std::vector<std::string>& args, Settings& s, std::strin
       s.curve = true;
       continue;
     }
+    if (a == "--help" || a == "-h") {
+      s.help = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       error = a + " expects a value";
       return false;
@@ -189,6 +194,7 @@ bool ParseSettings(const std::vector<std::string>& args, Settings& s, std::strin
       return false;
     }
   }
+  if (s.help) return true;
   if (s.levels.empty() && !s.curve) {
     error = "--level SCENE:LEVEL or --curve is required";
     return false;
@@ -591,6 +597,10 @@ int RunSimulateCommand(const std::vector<std::string>& args, std::ostream& out, 
   if (!ParseSettings(args, s, error)) {
     err << "simulate: " << error << "\n" << kUsage;
     return 2;
+  }
+  if (s.help) {
+    out << kUsage;
+    return 0;
   }
   if (s.assets.empty()) s.assets = GameApp::DefaultAssetRoot();
   std::error_code ec;

@@ -34,5 +34,15 @@ TEST_F(CommandLineTest, SoakTakesHelpAndABareLevelCount) {
   EXPECT_EQ(notACount.output.rfind("soak: --levels expects a count from 1, got 'many'", 0), 0u) << notACount.output;
 }
 
+TEST_F(CommandLineTest, SimulateTakesHelp) {
+  const auto help = test::RunTarrowby({"simulate", "--help"});
+  EXPECT_EQ(help.exitCode, 0) << help.output;
+  EXPECT_EQ(help.output.rfind("usage: tarrowby simulate --level SCENE:LEVEL", 0), 0u) << help.output;
+
+  const auto missing = test::RunTarrowby({"simulate", "--runs"});
+  EXPECT_EQ(missing.exitCode, 2) << missing.output;
+  EXPECT_EQ(missing.output.rfind("simulate: --runs expects a value", 0), 0u) << missing.output;
+}
+
 }  // namespace
 }  // namespace tb
