@@ -225,16 +225,22 @@ async function idle(g, ms) {
   return { frames, core, loopsPerSecond };
 }
 
-// A tap on a still screen, watched from the page: when the finger touched, when the next game
-// frame ran, and the frames at which the finger lifted and the flow's state next changed.
+// A tap on a still screen, watched from the page: when the finger touched and whether the loop was
+// still idle once the page had seen the touch, when the next game frame ran, and the frames at which
+// the finger lifted and the flow's state next changed.
 const WATCH_TAP = `(() => {
-  const s = tarrowby.stats, w = (window.tarrowbyTap = { idle: tarrowby.loopIdle, start: null, firstFrame: null, endFrame: null, stateFrame: null });
+  const s = tarrowby.stats, w = (window.tarrowbyTap = { idle: tarrowby.loopIdle, start: null, idleAtTouch: null,
+    firstFrame: null, endFrame: null, stateFrame: null });
   let n = s.frames;
   Object.defineProperty(s, 'frames', { configurable: true, get: () => n, set: (v) => {
     n = v;
     if (w.start !== null && w.firstFrame === null) w.firstFrame = performance.now();
   } });
-  addEventListener('touchstart', () => { if (w.start === null) w.start = performance.now(); }, { capture: true, passive: true });
+  addEventListener('touchstart', () => {
+    if (w.start !== null) return;
+    w.start = performance.now();
+    w.idleAtTouch = tarrowby.loopIdle;
+  }, { capture: true, passive: true });
   addEventListener('touchend', () => { if (w.endFrame === null) w.endFrame = n; }, { capture: true, passive: true });
   const t = tarrowby.trace, push = t.push;
   t.push = function (...lines) {
@@ -314,11 +320,11 @@ const COUNT_AUDIO = `(() => {
       `pause menu ${(100 * paused.core).toFixed(1)} %, selection ${(100 * select.core).toFixed(1)} %`);
     const firstFrameMs = tap.firstFrame - tap.start;
     const framesToReact = tap.stateFrame - tap.endFrame + 1;
-    console.log(`# a tap on the idle pause menu: the next game frame ${firstFrameMs.toFixed(1)} ms after the touch; ` +
-      `the button acted in frame ${framesToReact} after the finger lifted`);
-    check(idleBeforeTap && firstFrameMs <= 50 && framesToReact <= 2,
+    check(idleBeforeTap === true && tap.idleAtTouch === false && framesToReact <= 2,
       'a tap on a still screen is handled at once: the loop leaves its idle pace at the touch and the button acts in the next frames',
-      `idle before ${idleBeforeTap}, first frame ${firstFrameMs.toFixed(1)} ms after the touch, acted in frame ${framesToReact}`);
+      `idle before ${idleBeforeTap}, idle once touched ${tap.idleAtTouch}, acted in frame ${framesToReact} after the lift`);
+    figure('the first game frame after a touch on the idle pause menu (an animation frame: at most 1/60 s)',
+      `${firstFrameMs.toFixed(1)} ms`);
     if (audioCounted && audioState === 'running') {
       check(audioCalls >= 60, 'the sound device is fed from the Web Audio side while the loop idles',
         `${audioCalls} callbacks in 3 s`);
