@@ -44,6 +44,14 @@ std::string FindFont() {
   const char* system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   return std::filesystem::is_regular_file(system, ec) ? system : "";
 }
+
+// Screens whose per-frame steps count time: the logo's and the intro's display time, the
+// countdown, play with its time limit and spawns, an ad being shown. They need every frame even
+// while their picture stands still.
+bool CountsTime(GAME_STATE state) {
+  return state <= GAME_INTRO_DONE || (state >= START_GAME_PLAY && state <= GAME_PLAY) || state == VIEW_ADS ||
+         state == GAME_RESUMED;
+}
 }  // namespace
 
 std::string GameApp::DefaultAssetRoot() {
@@ -117,6 +125,7 @@ bool GameApp::Frame(const Options& o, IBackend& backend, int& code) {
   const GAME_STATE state = GameStateManager::Instance()->m_gameState();
   Platform::SetIdleHint((!g_script || g_script->finished()) && !o.fixedDtGiven &&
                         (state == GAME_PAUSED || !Platform::hasFocus()));
+  Platform::SetClockHint(CountsTime(state));
   backend.PumpEvents();
   if (g_script && !g_script->BeforeFrame()) {
     Log::Error(g_script->error());

@@ -41,4 +41,11 @@ void Engine::Step(double dt) {
   Audio::Device().Sync(fdt);
 }
 
+double Engine::SecondsUntilNeeded() {
+  if (Platform::clockHint() || Input::touchCount() > 0 || World::sceneLoadPending() || Resources::loadsPending() ||
+      Audio::Device().busy() || Ads::Service().IsShowing())
+    return 0;
+  return World::SecondsUntilNextWake();
+}
+
 }  // namespace tb

@@ -15,6 +15,12 @@ class Engine {
  public:
   // Runs one frame that lasted `dt` seconds.
   static void Step(double dt);
+  // After a frame: how long the game can go without another one while its picture stands still, in
+  // seconds. 0 when something under way needs every frame (a finger down, a scene or resource
+  // loading, sound being converted, an ad showing, a routine waiting for the next frame, a screen
+  // that counts time: Platform::clockHint); otherwise the time until the next timed routine or
+  // delayed call is due, infinity when none is. A backend may call the loop that much later.
+  static double SecondsUntilNeeded();
   // Longest frame time the game ever sees, so one hitch cannot make everything jump.
   static constexpr double kMaxFrameTime = 0.25;
 };

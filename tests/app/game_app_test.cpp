@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,6 +14,7 @@
 #include "app/options.h"
 #include "engine/backends/headless/headless_backend.h"
 #include "engine/core/log.h"
+#include "engine/engine.h"
 #include "engine/platform/ads.h"
 #include "flow/game_state_manager.h"
 #include "support/fresh_run.h"
@@ -61,6 +66,44 @@ TEST_F(GameAppTest, AFrameThatThrowsIsLoggedAndTheRunGoesOnWhereItWas) {
   for (int frame = 0; frame < 5 * 60; ++frame) ASSERT_TRUE(GameApp::Frame(o, backend, code));
   EXPECT_NE(state(), before);
   EXPECT_EQ(code, 0);
+}
+
+// A browser calls the frame loop less often while the picture stands still, as long as the game
+// allows (Engine::SecondsUntilNeeded). Screens whose steps count time never allow it: the logo
+// would stay up too long and the countdown would tick late. The selection screen has nothing due.
+TEST_F(GameAppTest, TheLogoAndTheCountdownNeedEveryFrameAndTheSelectionScreenWaitsForThePlayer) {
+  const std::filesystem::path script = dataDir() / "to_countdown.script";
+  std::ofstream(script) << "wait-state WATING_FOR_GAME_INTRO 30\nwait 0.5\ntap-object SkipButton\n"
+                           "wait-state WAITNG_FOR_SELECTING_SCENE_AND_LEVEL 30\nwait 2\ntap-object LevelButton 0\n"
+                           "wait-state READY_TO_PLAY 10\nwait 1\n";
+  Options o;
+  o.dataDir = dataDir().string();
+  o.assetsDir = (test::SourceDir() / "assets").string();
+  o.seedGiven = true;
+  o.seed = 11;
+  o.scriptFile = script.string();
+  o.fixedDtGiven = true;
+  o.fixedDt = 1.0 / 60.0;
+  std::string error;
+  ASSERT_TRUE(GameApp::Boot(o, error)) << error;
+  HeadlessBackend backend(o.fixedDt);
+  ASSERT_TRUE(backend.Init(BackendConfig{}));
+  // The longest wait allowed after any frame of each state.
+  std::map<GAME_STATE, double> longest;
+  int code = 0;
+  for (int frame = 0; frame < 60 * 60 && GameApp::Frame(o, backend, code); ++frame) {
+    const GAME_STATE state = GameStateManager::Instance()->m_gameState();
+    longest.try_emplace(state, 0.0);
+    longest[state] = std::max(longest[state], Engine::SecondsUntilNeeded());
+  }
+  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(longest.count(READY_TO_PLAY)) << "the script did not reach the countdown";
+  for (GAME_STATE s : {GAME_LOGO, WAITING_FOR_LOGO, READY_TO_PLAY}) {
+    if (longest.count(s)) {
+      EXPECT_EQ(longest[s], 0.0) << GameStateName(s);
+    }
+  }
+  EXPECT_GT(longest[WAITNG_FOR_SELECTING_SCENE_AND_LEVEL], 1.0);
 }
 
 }  // namespace

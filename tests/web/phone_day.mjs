@@ -1,7 +1,8 @@
 // What a phone does to the page in a day, in Debian's Chromium: a weak mobile link on a first
 // visit (the loading screen, the first frame and the first level, timed over several cold loads),
 // a CPU four times slower (the main thread's long tasks through the first tap, Skip and a level),
-// the wasm heap over three levels, screens where nothing moves presenting no new frames, and a
+// the wasm heap over three levels, screens where nothing moves presenting no new frames and running
+// only a few game frames a second (yet answering a tap at once, with the sound still fed), and a
 // returning player whose link does not answer starting from the cache at once.
 // Usage: node phone_day.mjs BUILD_DIR [SCREENSHOT_DIR]. TARROWBY_WEB_LOADS sets the number of cold
 // loads on the slow link (default 5; 0 leaves them out). Prints "phone day: N passed, M failed"; exit 1 on failure.
@@ -213,13 +214,51 @@ const WATCH_LONG_TASKS = `window.tarrowbyLongTasks = [];
 async function idle(g, ms) {
   const taskSeconds = async () => (await g.cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
   const frames0 = await g.js('tarrowby.presentedFrames()');
+  const loops0 = await g.js('tarrowby.stats.frames');
   const task0 = await taskSeconds();
   const t0 = Date.now();
   await sleep(ms);
   const frames = (await g.js('tarrowby.presentedFrames()')) - frames0;
-  const core = (await taskSeconds() - task0) / ((Date.now() - t0) / 1000);
-  return { frames, core };
+  const seconds = (Date.now() - t0) / 1000;
+  const core = (await taskSeconds() - task0) / seconds;
+  const loopsPerSecond = ((await g.js('tarrowby.stats.frames')) - loops0) / seconds;
+  return { frames, core, loopsPerSecond };
 }
+
+// A tap on a still screen, watched from the page: when the finger touched and whether the loop was
+// still idle once the page had seen the touch, when the next game frame ran, and the frames at which
+// the finger lifted and the flow's state next changed.
+const WATCH_TAP = `(() => {
+  const s = tarrowby.stats, w = (window.tarrowbyTap = { idle: tarrowby.loopIdle, start: null, idleAtTouch: null,
+    firstFrame: null, endFrame: null, stateFrame: null });
+  let n = s.frames;
+  Object.defineProperty(s, 'frames', { configurable: true, get: () => n, set: (v) => {
+    n = v;
+    if (w.start !== null && w.firstFrame === null) w.firstFrame = performance.now();
+  } });
+  addEventListener('touchstart', () => {
+    if (w.start !== null) return;
+    w.start = performance.now();
+    w.idleAtTouch = tarrowby.loopIdle;
+  }, { capture: true, passive: true });
+  addEventListener('touchend', () => { if (w.endFrame === null) w.endFrame = n; }, { capture: true, passive: true });
+  const t = tarrowby.trace, push = t.push;
+  t.push = function (...lines) {
+    if (w.endFrame !== null && w.stateFrame === null && lines.some((l) => l.includes('"ev":"state"'))) w.stateFrame = n;
+    return push.apply(this, lines);
+  };
+  return w.idle;
+})()`;
+// Calls of the sound device's callback from the Web Audio side, counted from now.
+const COUNT_AUDIO = `(() => {
+  const node = Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
+  window.tarrowbyAudioCalls = 0;
+  if (!node || node.tarrowbyCounted) return !!node;
+  const feed = node.onaudioprocess;
+  node.onaudioprocess = function (e) { window.tarrowbyAudioCalls++; return feed.call(this, e); };
+  node.tarrowbyCounted = true;
+  return true;
+})()`;
 
 {
   const g = await open();
@@ -257,15 +296,41 @@ async function idle(g, ms) {
     await g.tap('MenuButton');
     await g.waitCurrent('GAME_PAUSED', 10000);
     await sleep(1500);
+    const audioCounted = await g.js(COUNT_AUDIO);
     const paused = await idle(g, 3000);
+    const audioCalls = await g.js('window.tarrowbyAudioCalls');
+    const audioState = await g.js('tarrowby.audioState()');
+    // The pause menu has stood still for seconds: its button still answers the very next frames.
+    const idleBeforeTap = await g.js(WATCH_TAP);
     await g.tap('BackButton');
     await g.waitCurrent(SELECT, 20000);
+    const tap = await g.js('window.tarrowbyTap');
     await sleep(2500);
     const select = await idle(g, 3000);
     console.log(`# idle 3 s: pause menu ${paused.frames} frames presented, ${(100 * paused.core).toFixed(1)} % of a core on the ` +
-      `page's main thread; selection ${select.frames} frames, ${(100 * select.core).toFixed(1)} %`);
+      `page's main thread, ${paused.loopsPerSecond.toFixed(1)} game frames a second; selection ${select.frames} frames, ` +
+      `${(100 * select.core).toFixed(1)} %, ${select.loopsPerSecond.toFixed(1)} game frames a second`);
     check(paused.frames === 0 && select.frames === 0, 'the pause menu and the selection screen present no frames while nothing changes',
       `pause ${paused.frames}, selection ${select.frames} in 3 s`);
+    // A loaded machine runs fewer frames, never more: at most this many is robust anywhere.
+    check(paused.loopsPerSecond <= 12 && select.loopsPerSecond <= 12,
+      'on the still pause menu and selection screen the game runs a few frames a second, not every animation frame',
+      `pause ${paused.loopsPerSecond.toFixed(1)}, selection ${select.loopsPerSecond.toFixed(1)} a second`);
+    figure('share of a core on the page\'s main thread while idle (goal: at most 3 %)',
+      `pause menu ${(100 * paused.core).toFixed(1)} %, selection ${(100 * select.core).toFixed(1)} %`);
+    const firstFrameMs = tap.firstFrame - tap.start;
+    const framesToReact = tap.stateFrame - tap.endFrame + 1;
+    check(idleBeforeTap === true && tap.idleAtTouch === false && framesToReact <= 2,
+      'a tap on a still screen is handled at once: the loop leaves its idle pace at the touch and the button acts in the next frames',
+      `idle before ${idleBeforeTap}, idle once touched ${tap.idleAtTouch}, acted in frame ${framesToReact} after the lift`);
+    figure('the first game frame after a touch on the idle pause menu (an animation frame: at most 1/60 s)',
+      `${firstFrameMs.toFixed(1)} ms`);
+    if (audioCounted && audioState === 'running') {
+      check(audioCalls >= 60, 'the sound device is fed from the Web Audio side while the loop idles',
+        `${audioCalls} callbacks in 3 s`);
+    } else {
+      console.log(`# the sound device's callback was not counted (device ${audioCounted ? 'open' : 'not open'}, audio ${audioState})`);
+    }
 
     // --- The wasm heap over three levels ---------------------------------------------------------
     const heaps = [];

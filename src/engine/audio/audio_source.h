@@ -46,6 +46,8 @@ class IAudioDevice {
   virtual void Sync(float dt) = 0;  // once per frame after the game's steps
   virtual void OnSourceDestroyed(AudioSource& s) = 0;
   virtual void PlayOneShot(const AudioClip& clip, float volume) = 0;
+  // True while the device still has work to do over the coming frames (sound being converted for it).
+  virtual bool busy() const { return false; }
 };
 
 class Audio {

@@ -26,6 +26,7 @@ void Platform::Reset() {
   s_focus = true;
   s_quit = false;
   s_idle = false;
+  s_clock = false;
   s_pendingFocus.reset();
 }
 

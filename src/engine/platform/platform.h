@@ -19,6 +19,10 @@ class Platform {
   // focus). A window backend may then wait for input and skip drawing unchanged frames.
   static void SetIdleHint(bool idle) { s_idle = idle; }
   static bool idleHint() { return s_idle; }
+  // Set by the game each frame: this screen counts time in its per-frame steps (a countdown, play),
+  // so its frames must keep coming at the display's rate even while its picture stands still.
+  static void SetClockHint(bool counting) { s_clock = counting; }
+  static bool clockHint() { return s_clock; }
 
   static void RequestQuit() { s_quit = true; }
   static bool quitRequested() { return s_quit; }
@@ -29,6 +33,7 @@ class Platform {
   static inline bool s_focus = true;
   static inline bool s_quit = false;
   static inline bool s_idle = false;
+  static inline bool s_clock = false;
   static inline std::optional<bool> s_pendingFocus;
 };
 

@@ -443,6 +443,8 @@ void Resources::UnloadUnusedAssets() {
   }
 }
 
+bool Resources::loadsPending() { return !C().scoreJobs.empty() || !C().async.empty(); }
+
 std::size_t Resources::cachedCount() { return C().entries.size(); }
 
 static const bool kResourcesReset = RegisterOnce([] {

@@ -113,6 +113,8 @@ class Resources {
   };
   static std::shared_ptr<AsyncRequest> LoadAsync(const std::string& path);
   static void ProcessAsyncLoads();  // engine: completes the loads requested in earlier frames
+  // True while warm-up loads or music rendered from its score are still to be done on later frames.
+  static bool loadsPending();
 
   // Drops one cached asset, or every asset nobody holds any more.
   static void Unload(const std::string& path);

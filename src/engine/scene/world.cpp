@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
@@ -246,6 +247,17 @@ void World::RunRoutinesAndInvokes() {
     Guarded(owner, "Invoke", [&] { fn(); });
   }
   std::erase_if(w.invokes_, [](const InvokeEntry& e) { return e.cancelled; });
+}
+
+double World::SecondsUntilNextWake() {
+  const World& w = Get();
+  const double now = Time::timeAsDouble() + kTimeEpsilon;
+  double soonest = std::numeric_limits<double>::infinity();
+  for (const auto& e : w.routines_)
+    if (!e->done && e->owner && e->wakeFrame != 0) soonest = std::min(soonest, e->wakeTime - now);
+  for (const InvokeEntry& e : w.invokes_)
+    if (!e.cancelled && e.owner) soonest = std::min(soonest, e.due - now);
+  return std::max(0.0, soonest);
 }
 
 void World::DestroyNow(SceneObject* o) {

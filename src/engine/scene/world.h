@@ -61,6 +61,9 @@ class World {
   static void StartNewComponents();
   static void UpdateComponents();
   static void RunRoutinesAndInvokes();
+  // Seconds of game time until the next routine or delayed call is due (0 when one waits for the
+  // next frame or is overdue; infinity when none waits).
+  static double SecondsUntilNextWake();
   static void DispatchFocus(bool hasFocus);
   static void DispatchQuit();
   static void FlushDestroyed();

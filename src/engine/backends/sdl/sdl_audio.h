@@ -33,6 +33,7 @@ class SdlAudioDevice : public IAudioDevice {
 
   void Sync(float dt) override;
   void OnSourceDestroyed(AudioSource& s) override;
+  bool busy() const override { return !converting_.empty(); }  // rendered music being converted
   void PlayOneShot(const AudioClip& clip, float volume) override;
 
   // Mixer volume 0..128 of a source volume (0..1), silent when muted.

@@ -6,9 +6,13 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/heap.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
+#include "engine/engine.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
@@ -22,6 +26,8 @@
 EM_JS(void, tb_js_install_page_hooks, (), { tarrowbyWeb.installPageHooks(); });
 EM_JS(void, tb_js_persist_data_folder, (), { tarrowbyWeb.persistDataFolder(); });
 EM_JS(void, tb_js_watch_visibility, (), { tarrowbyWeb.watchVisibility(); });
+EM_JS(int, tb_js_page_hidden, (), { return document.hidden ? 1 : 0; });
+EM_JS(void, tb_js_loop_pace, (int idle), { tarrowbyWeb.loopPace(idle); });
 EM_JS(void, tb_js_frame_done, (double workMs, int drawn), { tarrowbyWeb.frameDone(workMs, drawn); });
 EM_JS(void, tb_js_loop_ended, (), { tarrowbyWeb.loopEnded(); });
 EM_JS(void, tb_js_start_failed, (const char* message), { tarrowbyWeb.startFailed(UTF8ToString(message)); });
@@ -45,6 +51,66 @@ bool g_graphicsRestored = false;
 
 void PersistDataFolder() { tb_js_persist_data_folder(); }
 
+// The frame loop's pace. At every animation frame the browser's callback alone costs the page's
+// main thread several per cent of a core, even when nothing is drawn. So once the picture has stood
+// still for a while and the game needs no frame soon (Engine::SecondsUntilNeeded), the loop runs
+// from a timer a few times a second instead; input, the page shown or resized, a package arriving
+// or the graphics context coming back (web_pre.js calls tb_web_wake) bring the animation frames
+// back at once, as does any change of the picture. Frames keep their real length, so the game's
+// clock is the same at either pace; a hidden page stays on animation frames, which it runs none of.
+constexpr double kStillBeforeIdle = 0.5;  // seconds the picture stands still before the loop slows
+constexpr double kIdlePeriod = 0.15;      // seconds between frames while idle
+constexpr double kShortestWait = 0.02;    // a wait shorter than this is left to the next animation frame
+// An idle frame is still a whole frame to the game: never clamped, and physics keeps up with it.
+static_assert(kIdlePeriod < Engine::kMaxFrameTime);
+static_assert(kIdlePeriod <= Physics::kFixedStep * Physics::kMaxStepsPerFrame);
+
+struct LoopPace {
+  bool idle = false;      // the loop runs from a timer
+  bool inFrame = false;   // a frame is running (its end sets the pace)
+  bool woken = false;     // input or the page asked for full pace since the last frame
+  long presented = -1;    // presented-frame count after the last frame
+  double stillSince = 0;  // emscripten_get_now() when the picture last changed (ms)
+};
+LoopPace g_pace;
+
+// The idle timer already set would still run one late frame: the loop starts again on the next
+// animation frame instead (the runtime drops the old timer's call). Outside a frame only.
+void RestartLoop() {
+  emscripten_pause_main_loop();
+  emscripten_resume_main_loop();
+}
+
+void SetIdle(bool idle, double waitSeconds) {
+  if (idle) {
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, static_cast<int>(std::ceil(waitSeconds * 1000.0)));
+  } else if (g_pace.idle) {
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+  }
+  if (idle != g_pace.idle) tb_js_loop_pace(idle ? 1 : 0);
+  g_pace.idle = idle;
+}
+
+// After each frame: the next one at the display's rate, or after a wait while nothing changes.
+void PaceNextFrame(double now) {
+  const long presented = g_presented ? g_presented() : 0;
+  if (presented != g_pace.presented || g_pace.woken) g_pace.stillSince = now;
+  g_pace.presented = presented;
+  g_pace.woken = false;
+  double wait = 0;
+  if (now - g_pace.stillSince >= kStillBeforeIdle * 1000.0 && !tb_js_page_hidden())
+    wait = std::min(kIdlePeriod, Engine::SecondsUntilNeeded());
+  SetIdle(wait >= kShortestWait, wait);
+}
+
+// Input or the page: back to animation frames now, not after the timer's wait.
+void Wake() {
+  g_pace.woken = true;
+  if (!g_running || !g_pace.idle || g_pace.inFrame) return;  // a running frame sets the pace at its end
+  SetIdle(false, 0);
+  RestartLoop();
+}
+
 void EndLoop() {
   g_running = false;
   emscripten_cancel_main_loop();
@@ -55,10 +121,16 @@ void EndLoop() {
 void Tick() {
   if (!g_running) return;
   const double start = emscripten_get_now();
+  g_pace.inFrame = true;
   const bool more = g_frame();
   const bool drawn = !DrawList::items().empty();
-  tb_js_frame_done(emscripten_get_now() - start, drawn ? 1 : 0);
-  if (!more) EndLoop();
+  tb_js_frame_done(emscripten_get_now() - start, drawn ? 1 : 0);  // may wake (a canvas resized)
+  g_pace.inFrame = false;
+  if (!more) {
+    EndLoop();
+    return;
+  }
+  PaceNextFrame(emscripten_get_now());
 }
 
 }  // namespace
@@ -107,7 +179,16 @@ EMSCRIPTEN_KEEPALIVE void tb_web_set_online(int online) { tb::Network::SetBrowse
 
 // The page was hidden: the browser stops animation frames now, so run one frame for the game
 // to see the focus loss (pause, save) while it still can.
-EMSCRIPTEN_KEEPALIVE void tb_web_page_hidden() { tb::web::Tick(); }
+EMSCRIPTEN_KEEPALIVE void tb_web_page_hidden() {
+  const bool wasIdle = tb::web::g_pace.idle;
+  tb::web::Tick();
+  // Hidden, the loop waits for animation frames; an idle timer set before would still run one.
+  if (wasIdle && tb::web::g_running) tb::web::RestartLoop();
+}
+
+// The player touched, clicked or typed, or the page changed (shown, resized, content arrived):
+// the frame loop goes back to the display's rate at once.
+EMSCRIPTEN_KEEPALIVE void tb_web_wake() { tb::web::Wake(); }
 
 // The player's first gesture: open the sound device now, while the browser allows it to play.
 EMSCRIPTEN_KEEPALIVE void tb_web_open_audio() {

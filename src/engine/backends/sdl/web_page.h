@@ -1,7 +1,8 @@
 // The browser page around the game (web build only): the data folder kept in IndexedDB, the
 // browser's online state, page visibility, audio kept running from the player's touches, a lost
-// graphics context, and the frame loop driven by the browser. The page's pre-run (web_pre.js) has mounted kDataFolder
-// and made kTraceDevice before main starts; InstallPageHooks must run before the game boots.
+// graphics context, and the frame loop driven by the browser (slowed while the picture stands
+// still). The page's pre-run (web_pre.js) has mounted kDataFolder and made kTraceDevice before main
+// starts; InstallPageHooks must run before the game boots.
 #pragma once
 
 #ifdef __EMSCRIPTEN__
@@ -55,8 +56,11 @@ void ReportGraphicsFailed();
 void KeepCanvasHandlers(bool keep);
 
 // Calls `frame` once per animation frame (so a hidden tab runs no frames) until it returns false,
-// then `finish` once. When the page is hidden, one frame runs at once so the game sees the focus
-// loss before the browser stops the loop. Returns immediately; call it once, after the backend's Init.
+// then `finish` once. While the picture stands still and the game allows a wait
+// (Engine::SecondsUntilNeeded), frames come from a timer a few times a second instead, until the
+// picture changes, the game needs every frame, or the page sees input or a change (tb_web_wake).
+// When the page is hidden, one frame runs at once so the game sees the focus loss before the
+// browser stops the loop. Returns immediately; call it once, after the backend's Init.
 void RunMainLoop(std::function<bool()> frame, std::function<void()> finish);
 
 }  // namespace tb::web

@@ -8,6 +8,8 @@
 //                 IndexedDB starts), data (it is read), preRun (the code is in), boot (the boot
 //                 package is unpacked), main
 //   stats         frames, workMs (game frame time: sum, max) and intervals between frames
+//   loopIdle, idleSpells  whether the frame loop idles now (a still picture: a few frames a second),
+//                 and how often it has gone idle
 //   persisted     completed IndexedDB syncs; persistPending is true while one is running
 //   whenSaved()   a promise resolved once every write so far is in IndexedDB
 //   restart()     loads the page again (the game starts from the logo) once the save is in
@@ -120,6 +122,7 @@ var tarrowbyWeb = (function () {
   function arrived(p, start, buffer) {
     unpack(buffer);
     p.state = 'in';
+    wake();  // a screen may be waiting for it
     page.packageLog.push({ name: p.name, bytes: buffer.byteLength, start: start, end: performance.now() });
     if (waitingFor === p.name) {
       waitingFor = null;
@@ -342,6 +345,27 @@ var tarrowbyWeb = (function () {
       dispatchEvent(new Event('resize'));
   }
 
+  // While the game's loop idles (a still picture: it runs from a timer a few times a second), any
+  // input and any change of the page bring it back to every animation frame at once, before the
+  // browser hands the event to the game, so the first touch is handled in the next frame.
+  page.loopIdle = false;  // the frame loop runs from its idle timer now
+  page.idleSpells = 0;    // times it has gone idle
+  function wake() {
+    if (runtimeInitialized) _tb_web_wake();
+  }
+  function wakeOnInput() {
+    ['pointerdown', 'pointermove', 'pointerup', 'pointercancel', 'touchstart', 'touchmove', 'touchend', 'touchcancel',
+      'mousedown', 'mousemove', 'mouseup', 'wheel', 'keydown', 'keyup'].forEach(function (e) {
+      addEventListener(e, wake, { capture: true, passive: true });
+    });
+    ['resize', 'orientationchange', 'focus', 'blur', 'pageshow', 'online', 'offline', 'fullscreenchange'].forEach(function (e) {
+      addEventListener(e, wake);
+    });
+    document.addEventListener('visibilitychange', wake);
+    if (window.visualViewport) visualViewport.addEventListener('resize', wake);
+    Module['canvas'].addEventListener('webglcontextrestored', wake);
+  }
+
   function watchOnline() {
     function report() { _tb_web_set_online(navigator.onLine ? 1 : 0); }
     addEventListener('online', report);
@@ -381,6 +405,7 @@ var tarrowbyWeb = (function () {
       watchOnline();
       keepAudioRunning();
       watchGraphics();
+      wakeOnInput();
     },
     graphicsFailed: graphicsFailed,
     // See web::KeepCanvasHandlers.
@@ -403,7 +428,7 @@ var tarrowbyWeb = (function () {
       if (s.last) { s.intervalMsSum += now - s.last; s.intervals++; }
       s.last = now;
       s.frames++;
-      if (s.frames % 8 === 0) checkCanvasBox();
+      if (s.frames % 8 === 0 || page.loopIdle) checkCanvasBox();
       s.workMsSum += workMs;
       if (workMs > s.workMsMax) s.workMsMax = workMs;
       if (drawn && page.firstFrameMs === null) {
@@ -412,6 +437,11 @@ var tarrowbyWeb = (function () {
         dispatchEvent(new Event('tarrowby-first-frame'));
         fetchNext();  // the rest of the content, now that the first frame is out
       }
+    },
+    // The frame loop went idle (1) or back to every animation frame (0).
+    loopPace: function (idle) {
+      page.loopIdle = !!idle;
+      if (idle) page.idleSpells++;
     },
     // Whether a package is in; when it is not, it is fetched next and the page shows that the game
     // is loading. Names the build does not list have nothing to wait for.
