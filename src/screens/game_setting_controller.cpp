@@ -230,7 +230,7 @@ void GameSettingController::OnImportRead(const UserFileOutcome& picked) {
       ShowTransferMessage(WithFile("TEXT_PROGRESS_NO_FILE", picked.where));
       return;
     case UserFileOutcome::kTooLarge:
-      Log::Error("progress file " + Printable(picked.where, 200) + " refused: " + picked.error);
+      Log::Warning("progress file " + Printable(picked.where, 200) + " refused: " + picked.error);
       ShowTransferMessage(LocaleManager::GetLocalizedString("TEXT_PROGRESS_REFUSED_TOO_LARGE"));
       return;
     case UserFileOutcome::kFailed:
@@ -242,7 +242,7 @@ void GameSettingController::OnImportRead(const UserFileOutcome& picked) {
   auto content = std::make_shared<ProgressContent>();
   ProgressReadError error;
   if (!ReadProgressFile(picked.bytes, *content, error)) {
-    Log::Error("progress file " + Printable(picked.where, 200) + " refused: " + error.detail);
+    Log::Warning("progress file " + Printable(picked.where, 200) + " refused: " + error.detail);
     ShowTransferMessage(LocaleManager::GetLocalizedString(RefusalKey(error.fault)));
     return;
   }
