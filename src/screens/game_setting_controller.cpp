@@ -278,6 +278,7 @@ void GameSettingController::OnImportRead(const UserFileOutcome& picked) {
       nullptr, LocaleManager::GetLocalizedString("TEXT_MENU_IMPORT"),
       LocaleManager::GetLocalizedString("TEXT_MENU_CANCEL"));
   m_transferBox->SetTitle(LocaleManager::GetLocalizedString("TEXT_TITLE_PROGRESS"));
+  m_transferBox->SetYesIsDestructive(true);  // the progress here is given up
   m_transferBox->Show();
 }
 
