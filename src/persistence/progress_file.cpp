@@ -56,10 +56,10 @@ int Base64Value(char c) {
   return -1;
 }
 
-// Strict: whole groups of four, padding only at the end. Nothing on any other text.
-std::optional<std::string> FromBase64(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::string out;
+// Strict: whole groups of four, padding only at the end. False on any other text.
+bool FromBase64(std::string_view text, std::string& out) {
+  out.clear();
+  if (text.size() % 4 != 0) return false;
   out.reserve(text.size() / 4 * 3);
   for (std::size_t i = 0; i < text.size(); i += 4) {
     const bool last = i + 4 == text.size();
@@ -67,14 +67,14 @@ std::optional<std::string> FromBase64(std::string_view text) {
     std::uint32_t v = 0;
     for (std::size_t k = 0; k < 4; ++k) {
       const int d = k >= 4 - static_cast<std::size_t>(pad) ? 0 : Base64Value(text[i + k]);
-      if (d < 0) return std::nullopt;
+      if (d < 0) return false;
       v = v << 6 | static_cast<std::uint32_t>(d);
     }
     out += static_cast<char>(v >> 16 & 0xff);
     if (pad < 2) out += static_cast<char>(v >> 8 & 0xff);
     if (pad < 1) out += static_cast<char>(v & 0xff);
   }
-  return out;
+  return true;
 }
 
 bool Fail(ProgressReadError& error, ProgressFault fault, std::string detail) {
@@ -130,12 +130,13 @@ bool ReadProgressFile(std::string_view text, ProgressContent& out, ProgressReadE
 
   const auto save = root.find("save");
   if (save == root.end() || !save->is_string()) return Fail(error, ProgressFault::kDamaged, "save: expected a string");
-  std::optional<std::string> bytes = FromBase64(save->get_ref<const std::string&>());
-  if (!bytes) return Fail(error, ProgressFault::kDamaged, "save: not base64");
+  std::string bytes;
+  if (!FromBase64(save->get_ref<const std::string&>(), bytes))
+    return Fail(error, ProgressFault::kDamaged, "save: not base64");
   // The save file's own checks, as a start makes them.
   GameSave read;
   NrbfReadError streamError;
-  if (!ReadSaveStream({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, read, streamError))
+  if (!ReadSaveStream({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, read, streamError))
     return Fail(error, ProgressFault::kDamaged, "save: " + streamError.ToString());
   SaveRepairNotes notes;
   GameSave tidy = TidySaveTree(read, notes);
@@ -155,7 +156,7 @@ bool ReadProgressFile(std::string_view text, ProgressContent& out, ProgressReadE
   std::optional<PrefsTable> table = ParsePrefsJson(prefs->dump(), &prefsError);
   if (!table) return Fail(error, ProgressFault::kDamaged, "prefs: " + prefsError);
 
-  out.saveBytes = std::move(*bytes);
+  out.saveBytes = std::move(bytes);
   out.tree = std::move(tidy);
   out.prefs = std::move(*table);
   return true;
