@@ -6,14 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/log.h"
 #include "engine/core/text.h"
-#include "engine/platform/data_folder.h"
-#include "engine/platform/prefs.h"
-#include "persistence/game_setting.h"
 #include "persistence/nrbf_reader.h"
 #include "persistence/nrbf_writer.h"
-#include "persistence/save_manager.h"
 #include "persistence/save_repair.h"
 
 namespace tb {
@@ -159,32 +154,6 @@ bool ReadProgressFile(std::string_view text, ProgressContent& out, ProgressReadE
   out.saveBytes = std::move(bytes);
   out.tree = std::move(tidy);
   out.prefs = std::move(*table);
-  return true;
-}
-
-bool CurrentProgressFile(std::string& text, std::string& error) {
-  GameSetting::Instance().SaveSetting();
-  std::vector<std::uint8_t> bytes;
-  if (!WriteReadableSaveStream(SaveManager::Instance().GetGameSave(), bytes, error)) return false;
-  text = WriteProgressFile(std::string(bytes.begin(), bytes.end()), Prefs::Values());
-  return true;
-}
-
-bool ApplyProgress(const ProgressContent& content, std::string& error) {
-  const PrefsTable before = Prefs::Values();
-  if (!Prefs::ReplaceAll(content.prefs)) {
-    error = "the settings could not be written";
-    return false;
-  }
-  if (!SaveManager::Instance().ReplaceFile(content.saveBytes, error)) {
-    if (!Prefs::ReplaceAll(before)) Log::Error("the settings could not be put back after a failed import");
-    GameSetting::Instance().ReloadSetting();
-    return false;
-  }
-  GameSetting::Instance().ReloadSetting();
-  // The player has just shown the progress matters: where the platform may clear it, ask it not to.
-  DataFolder::AskToKeep();
-  Log::Info("progress imported: " + std::to_string(content.TotalStars()) + " stars");
   return true;
 }
 
