@@ -170,6 +170,46 @@ TEST_F(ProgressRoundTripTest, ExportThenImportIntoAnEmptyDataFolderBringsTheProg
   EXPECT_FLOAT_EQ(Prefs::GetFloat(GameSetting::KEY_MUSIC_VOLUME, -1), musicVolume);
 }
 
+// From a level's pause menu: the import leaves the level for the selection screen, which shows the
+// imported stars.
+TEST_F(ProgressRoundTripTest, AnImportFromThePauseMenuLeavesTheLevelForTheSelectionScreen) {
+  folder_ = std::make_unique<ProgressFolder>(dataDir());
+  Boot();
+  if (HasFatalFailure()) return;
+  GameSave tree;
+  auto game = std::make_shared<SavedGame>();
+  game->id = GameConfigurations::Instance().game_config->GameId;
+  game->starEarned = 2;
+  auto scene = std::make_shared<SavedScene>();
+  scene->id = GameConfigurations::Instance().game_config->Game_Scenes[0].Id;
+  scene->savedLevels = {std::make_shared<SavedLevel>(SavedLevel{1, 15, 2})};
+  game->savedScenes.push_back(scene);
+  tree.savedGames.push_back(game);
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(WriteReadableSaveStream(tree, bytes, error)) << error;
+  WriteFileBytes(folder_->file(), WriteProgressFile(std::string(bytes.begin(), bytes.end()), {}));
+
+  SceneObject* level = World::FindWithTag("LevelButton");
+  ASSERT_NE(level, nullptr);
+  test::TapAt(Ui::RectOf(level).center());
+  for (int i = 0; i < 600 && GameStateManager::Instance()->m_gameState() != GAME_PLAY; ++i) Step();
+  ASSERT_EQ(GameStateManager::Instance()->m_gameState(), GAME_PLAY);
+  Step(5);
+  test::TapAt(Ui::RectOf(World::Find("MenuButton")).center());
+  Step(2);
+  GameSettingController* settings = OpenSettings();
+  ASSERT_NE(settings, nullptr);
+  test::Tap(settings->m_btnImport.get());
+  test::Tap(settings->m_transferBox->m_yesButton.get());
+  Step();
+  ASSERT_TRUE(settings->m_transferBox->isShown());
+  test::Tap(settings->m_transferBox->m_okOnlyButton.get());
+  ToSelection();
+  EXPECT_EQ(StarTotalShown(), "2");
+  EXPECT_EQ(SaveTreeToJson(SaveManager::Instance().GetGameSave()), SaveTreeToJson(tree));
+}
+
 // The panel alone over a canvas, with progress and settings already saved.
 class ProgressRefusalTest : public test::FreshRun {
  protected:
