@@ -254,21 +254,25 @@ void GameSettingController::OnImportRead(const UserFileOutcome& picked) {
       [self, content] {
         if (!self) return;
         std::string why;
-        if (!ApplyProgress(*content, why)) {
+        const bool imported = ApplyProgress(*content, why);
+        if (imported) {
+          self->UpdateMusicStatus();
+          self->UpdateSoundStatus();
+          if (self->m_musicSlider) self->m_musicSlider->set_value(GameSetting::Instance().m_musicVolume);
+          if (self->m_soundSlider) self->m_soundSlider->set_value(GameSetting::Instance().m_soundVolume);
+        } else {
           Log::Error("progress not imported: " + why);
-          self->ShowTransferMessage(LocaleManager::GetLocalizedString("TEXT_PROGRESS_IMPORT_FAILED"));
-          return;
         }
-        self->UpdateMusicStatus();
-        self->UpdateSoundStatus();
-        if (self->m_musicSlider) self->m_musicSlider->set_value(GameSetting::Instance().m_musicVolume);
-        if (self->m_soundSlider) self->m_soundSlider->set_value(GameSetting::Instance().m_soundVolume);
-        // Said once the question has gone (the box hides after this press); its OK builds the
-        // selection screen again from the new progress.
+        // Said once the question has gone (the box hides after this press). After an import its OK
+        // builds the selection screen again from the new progress.
         const int stars = content->TotalStars();
         self->Invoke(
-            [self, stars] {
+            [self, imported, stars] {
               if (!self) return;
+              if (!imported) {
+                self->ShowTransferMessage(LocaleManager::GetLocalizedString("TEXT_PROGRESS_IMPORT_FAILED"));
+                return;
+              }
               self->ShowTransferMessage(WithStars("TEXT_PROGRESS_IMPORTED", stars), [] {
                 GameStateManager::Instance()->set_m_gameState(SELECT_GAME_SCENE_AND_LEVEL);
               });

@@ -334,6 +334,25 @@ TEST_F(ProgressRefusalTest, CancellingTheQuestionChangesNothing) {
   EXPECT_EQ(SaveManager::Instance().FindGame("other"), -1);
 }
 
+// An accepted file whose save cannot be written (something stands where the new save file is
+// written first): the settings already written are put back, the panel says so, nothing changes.
+TEST_F(ProgressRefusalTest, AnImportThatCannotBeWrittenPutsTheSettingsBackAndSaysSo) {
+  WriteFileBytes(folder_->file(), GoodFile());
+  const std::string saveBefore = ReadFileBytes(SaveManager::FilePath());
+  const std::string prefsBefore = ReadFileBytes(dataDir() / Prefs::kFileName);
+  fs::create_directories(dataDir() / "save_file.save.tmp");
+  test::Tap(settings->m_btnImport.get());
+  test::Tap(settings->m_transferBox->m_yesButton.get());
+  Step();
+  ASSERT_TRUE(settings->m_transferBox->isShown());
+  EXPECT_EQ(settings->m_transferBox->m_txtMessage->text, Text("TEXT_PROGRESS_IMPORT_FAILED"));
+  EXPECT_EQ(ReadFileBytes(SaveManager::FilePath()), saveBefore);
+  EXPECT_EQ(ReadFileBytes(dataDir() / Prefs::kFileName), prefsBefore);
+  EXPECT_EQ(SaveManager::Instance().FindGame("other"), -1);
+  EXPECT_FLOAT_EQ(GameSetting::Instance().m_soundVolume, 0.3f);
+  EXPECT_TRUE(GameSetting::Instance().m_isMusicEnable) << "the file's music_enable 0 was not taken";
+}
+
 TEST_F(ProgressRefusalTest, TheBackKeyAnswersThePanelsMessageBeforeClosingThePanel) {
   test::Tap(settings->m_btnImport.get());  // no file: a message
   ASSERT_TRUE(settings->m_transferBox->isShown());
