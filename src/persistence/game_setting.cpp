@@ -49,6 +49,11 @@ GameSetting& GameSetting::Instance() {
 void GameSetting::SetSoundSink(ISoundSettingsSink* sink) { g_soundSink = sink; }
 ISoundSettingsSink* GameSetting::SoundSink() { return g_soundSink; }
 
+void GameSetting::ReloadSetting() {
+  *this = GameSetting();
+  LoadSetting();
+}
+
 void GameSetting::LoadSetting() {
   if (Prefs::HasKey(KEY_MUSIC_ENABLE)) m_isMusicEnable = ReadSwitch(KEY_MUSIC_ENABLE, m_isMusicEnable);
   if (Prefs::HasKey(KEY_SOUND_ENABLE)) m_isSoundEnable = ReadSwitch(KEY_SOUND_ENABLE, m_isSoundEnable);

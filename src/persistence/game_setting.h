@@ -45,6 +45,9 @@ class GameSetting {
   // Writes all five keys (switches as 1 or 0, volumes as floats), flushes the store, then pushes
   // the audio values exactly as LoadSetting does.
   void SaveSetting();
+  // Every field back to its start value, then LoadSetting: what the store holds now, and nothing
+  // of what was in memory before (after the store was replaced).
+  void ReloadSetting();
   // Sets the four audio fields in memory only: nothing is stored or pushed.
   void SetValue(bool musicEnable, bool soundEnable, float musicVolumn, float soundVolumn);
   // Sets m_isSkipTutorial, then SaveSetting.

@@ -10,6 +10,7 @@
 #include "engine/platform/data_folder.h"
 #include "persistence/nrbf_reader.h"
 #include "persistence/nrbf_writer.h"
+#include "persistence/progress_file.h"
 #include "persistence/save_json.h"
 #include "persistence/save_manager.h"
 #include "persistence/save_repair.h"
@@ -18,7 +19,7 @@ namespace tb {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: save dump FILE\n"
+    "usage: save dump FILE         (a save file, or a progress file the settings panel exported)\n"
     "       save write JSON FILE   (JSON: a file, or the JSON text itself when it starts with '{')\n";
 
 bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
@@ -32,6 +33,18 @@ int Dump(const std::string& path, std::ostream& out, std::ostream& err) {
   if (!ReadFile(path, bytes, ioError)) {
     err << "save dump: " << path << ": " << ioError << "\n";
     return 1;
+  }
+  // A save stream starts with a zero byte; a progress file is JSON.
+  const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos && bytes[first] == '{') {
+    ProgressContent content;
+    ProgressReadError refused;
+    if (!ReadProgressFile(bytes, content, refused)) {
+      err << "save dump: " << path << ": " << refused.detail << "\n";
+      return 1;
+    }
+    out << SaveTreeToJson(content.tree) << "\n" << SerializePrefs(content.prefs);
+    return 0;
   }
   GameSave read;
   NrbfReadError error;

@@ -411,6 +411,35 @@ bool SaveManager::SaveToFile() {
   }
 }
 
+bool SaveManager::ReplaceFile(const std::string& bytes, std::string& error) {
+  try {
+    RetryUnreadFiles();
+    if (m_fileUnread) {
+      error = "the save file cannot be read now, so it is not written over";
+      Log::Error("save file " + FilePath().string() + " not replaced: " + error);
+      return false;
+    }
+    fs::path target;
+    if (!SaveTarget(target, error)) {
+      Log::Error("save file " + FilePath().string() + " not replaced: " + error);
+      return false;
+    }
+    if (!WriteFileAtomically(target, bytes.data(), bytes.size())) {
+      error = "it could not be written";
+      return false;
+    }
+    // Their progress was in the tree that the new file replaces.
+    for (const fs::path& merged : m_pendingInTree) RemoveMerged(merged);
+    m_pendingInTree.clear();
+    LoadFromFile();
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+    Log::Error("save file " + FilePath().string() + " not replaced: " + error);
+    return false;
+  }
+}
+
 int SaveManager::FindGame(const std::string& gameId) const {
   const auto& games = m_gameSave->savedGames;
   for (std::size_t i = 0; i < games.size(); ++i)

@@ -39,6 +39,11 @@ class SaveManager {
   // was. While the save file cannot be read the tree goes to the pending file instead (true when that
   // worked).
   bool SaveToFile();
+  // Replaces the save file by `bytes` (a stream the caller has checked with the stream reader) and
+  // loads it as a start would; the progress of this session is given up for it. False (logged,
+  // `error` says why) when the save file cannot be read now (it is never written over then) or
+  // the write failed: the file and the tree are then as they were.
+  bool ReplaceFile(const std::string& bytes, std::string& error);
 
   // Index of the first game with `gameId` (exact comparison), or -1.
   int FindGame(const std::string& gameId) const;

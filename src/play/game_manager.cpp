@@ -500,7 +500,7 @@ void GameManager::HandleBackKey() {
     return;
   }
   if (auto* settings = World::FindObjectOfType<GameSettingController>(); ActiveObject(settings)) {
-    settings->Hide();
+    settings->HandleBackKey();
     return;
   }
   if (ActiveObject(m_messageBox.get())) {

@@ -6,6 +6,7 @@
 #include "config/game_configurations.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
+#include "engine/platform/data_folder.h"
 #include "engine/render/render.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui.h"
@@ -291,7 +292,12 @@ void GameManager::SaveGame() {
     if (mGameStarAmount) mGameStarAmount->text = std::to_string(game->starEarned);
   }
   // The trace records a file written, not a save tried: a failed one is in the log.
-  if (save.SaveToFile() && Trace::enabled()) Trace::Emit("save");
+  if (save.SaveToFile()) {
+    if (Trace::enabled()) Trace::Emit("save");
+    // A won level is progress worth keeping: where the platform may clear the game's data on its
+    // own (a browser), ask it to keep it.
+    DataFolder::AskToKeep();
+  }
   UpdateStarAmount();
 }
 

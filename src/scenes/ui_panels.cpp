@@ -45,24 +45,32 @@ MessageBox* BuildMessageBox(SceneObject* canvas) {
 
 GameSettingController* BuildSettingsPanel(SceneObject* canvas) {
   SceneObject* root = ui::Shade(canvas, "SettingsPanel", 0.55f);
-  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {900, 720});
+  SceneObject* panel = ui::Rect(root, "Panel", {0, 0}, {900, 880});
   ui::AddImage(panel, "Sprites/Quillmark/UI/Panels/panel_settings", kPanelColor);
   auto* s = root->AddComponent<GameSettingController>();
-  s->m_gameSetting = ui::MakeButton(panel, "Caption", "", {0, 314}, {500, 84}, "", kTitleSize);
+  s->m_gameSetting = ui::MakeButton(panel, "Caption", "", {0, 394}, {500, 84}, "", kTitleSize);
   s->m_gameSetting->object()->GetComponentInChildren<Text>()->outline = 4.f;
   s->m_gameSetting->object()->GetComponent<Image>()->color = {0, 0, 0, 0};
   s->m_gameSetting->interactable = false;
   s->m_btnMusic =
-      ui::MakeButton(panel, "MusicButton", "Sprites/Quillmark/UI/MessageBox/music_on", {-300, 130}, {128, 128});
-  s->m_musicSlider = ui::MakeSlider(panel, "MusicSlider", {80, 130}, {520, 124});
+      ui::MakeButton(panel, "MusicButton", "Sprites/Quillmark/UI/MessageBox/music_on", {-300, 210}, {128, 128});
+  s->m_musicSlider = ui::MakeSlider(panel, "MusicSlider", {80, 210}, {520, 124});
   s->m_btnSound =
-      ui::MakeButton(panel, "SoundButton", "Sprites/Quillmark/UI/MessageBox/sound_on", {-300, -40}, {128, 128});
-  s->m_soundSlider = ui::MakeSlider(panel, "SoundSlider", {80, -40}, {520, 124});
+      ui::MakeButton(panel, "SoundButton", "Sprites/Quillmark/UI/MessageBox/sound_on", {-300, 40}, {128, 128});
+  s->m_soundSlider = ui::MakeSlider(panel, "SoundSlider", {80, 40}, {520, 124});
   s->m_btnClose =
-      ui::MakeButton(panel, "CloseButton", "Sprites/Quillmark/UI/Buttons/btn_close", {390, 300}, {124, 124});
+      ui::MakeButton(panel, "CloseButton", "Sprites/Quillmark/UI/Buttons/btn_close", {390, 380}, {124, 124});
   // The language switch shows the flag of the current language.
-  Button* lang = ui::MakeButton(panel, "LanguageButton", "Sprites/Common/flags/English", {0, -210}, {186, 124});
+  Button* lang = ui::MakeButton(panel, "LanguageButton", "Sprites/Common/flags/English", {0, -130}, {186, 124});
   lang->AddListener([s] { s->SwitchLanguage(); });
+  // Keeping the progress outside the game, side by side on the bottom row.
+  s->m_btnExport = ui::MakeButton(panel, "ExportButton", "Sprites/Quillmark/UI/Buttons/btn_blue", {-215, -310},
+                                  {400, 124}, "", kCaptionSize);
+  s->m_btnImport = ui::MakeButton(panel, "ImportButton", "Sprites/Quillmark/UI/Buttons/btn_green", {215, -310},
+                                  {400, 124}, "", kCaptionSize);
+  // Over the panel, and closed with it.
+  s->m_transferBox = BuildMessageBox(root);
+  s->m_transferBox->object()->set_name("ProgressMessage");
   root->SetActive(false);
   return s;
 }

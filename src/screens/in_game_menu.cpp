@@ -72,7 +72,7 @@ void InGameMenu::OpenGameSetting() {
 void InGameMenu::HandleBackKey() {
   if (!Platform::IsAndroidLike()) return;
   if (m_settingController && m_settingController->object()->activeInHierarchy()) {
-    m_settingController->Hide();
+    m_settingController->HandleBackKey();
     return;
   }
   if (m_btnClose) m_btnClose->Press();

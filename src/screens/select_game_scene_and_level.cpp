@@ -128,7 +128,7 @@ void SelectGameSceneAndLevel::HandleBackKey() {
   if (!Platform::IsAndroidLike() || !Input::GetKeyDown(Key::Back)) return;
   // An open settings panel closes first; only then does the key ask about leaving.
   if (m_settings && m_settings->object()->activeSelf()) {
-    m_settings->Hide();
+    m_settings->HandleBackKey();
     return;
   }
   if (m_exitPopup) m_exitPopup->Show();

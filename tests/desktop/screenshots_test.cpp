@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "engine/platform/input.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/user_files.h"
 #include "engine/render/render.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui.h"
@@ -202,6 +203,13 @@ TEST_P(ScreenshotsTest, DialogsStarOfferAndBotLevel) {
   Tap("SettingButton");  // the settings, also outside a level
   Frames(3);
   Shot("13_selection_settings");
+  // The message after an export, over the panel (the file goes to a folder of the test's own).
+  UserFiles::SetFolder(dataDir());
+  Tap("ExportButton");
+  Frames(3);
+  ASSERT_TRUE(screen->m_settings->m_transferBox->isShown());
+  Shot("13_selection_progress_exported");
+  screen->m_settings->m_transferBox->Hide();
   screen->m_settings->Hide();
   Frames(2);
 

@@ -343,6 +343,21 @@ const std::map<std::string, std::set<std::string>>& KeyTable() {
       {"TEXT_AD_MESSAGE", {}},
       {"TEXT_AD_MESSAGE_RESULT", {}},
       {"TEXT_AD_SKIP", {}},
+      {"TEXT_MENU_EXPORT", {}},
+      {"TEXT_MENU_IMPORT", {}},
+      {"TEXT_MENU_OK", {}},
+      {"TEXT_TITLE_PROGRESS", {}},
+      {"TEXT_PROGRESS_EXPORTED", {"%file"}},
+      {"TEXT_PROGRESS_EXPORT_FAILED", {}},
+      {"TEXT_PROGRESS_NO_FILE", {"%file"}},
+      {"TEXT_PROGRESS_READ_FAILED", {}},
+      {"TEXT_PROGRESS_REFUSED_FOREIGN", {}},
+      {"TEXT_PROGRESS_REFUSED_DAMAGED", {}},
+      {"TEXT_PROGRESS_REFUSED_NEWER", {}},
+      {"TEXT_PROGRESS_REFUSED_TOO_LARGE", {}},
+      {"TEXT_PROGRESS_CONFIRM", {"%star"}},
+      {"TEXT_PROGRESS_IMPORTED", {"%star"}},
+      {"TEXT_PROGRESS_IMPORT_FAILED", {}},
   };
   return table;
 }

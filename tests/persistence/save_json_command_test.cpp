@@ -10,6 +10,7 @@
 
 #include "persistence/nrbf_reader.h"
 #include "persistence/nrbf_writer.h"
+#include "persistence/progress_file.h"
 #include "persistence/save_command.h"
 #include "persistence/save_json.h"
 #include "save_test_util.h"
@@ -140,6 +141,30 @@ TEST_F(SaveCommandTest, BadFilesGiveOneLineAndExitCode1) {
   Run({"save", "dump", Path("cut.save")});
   EXPECT_NE(m_err.str().find("offset "), std::string::npos) << m_err.str();
   EXPECT_FALSE(fs::exists(Path("out.save")));
+}
+
+// A progress file exported from the settings panel: the save tree as for a save file, then the
+// settings it carries; a damaged one is refused with the save file's own error.
+TEST_F(SaveCommandTest, DumpReadsAnExportedProgressFile) {
+  const auto bytes = WriteSaveStream(test::OneGameTree());
+  const std::string save(bytes.begin(), bytes.end());
+  Put("tarrowby-progress.json", WriteProgressFile(save, {{"music_enable", 0}, {"sound_volumn", 0.25f}}));
+  ASSERT_EQ(Run({"save", "dump", Path("tarrowby-progress.json")}), 0) << m_err.str();
+  const std::string tree = Json(test::OneGameTree()) + "\n";
+  ASSERT_EQ(m_out.str().substr(0, tree.size()), tree);
+  EXPECT_EQ(nlohmann::json::parse(m_out.str().substr(tree.size())),
+            nlohmann::json({{"music_enable", 0}, {"sound_volumn", 0.25}}));
+  EXPECT_TRUE(m_err.str().empty());
+
+  Put("cut.json", WriteProgressFile(save.substr(0, save.size() / 2), {}));
+  Put("newer.json", R"({"format": "tarrowby-progress", "version": 9, "save": "", "prefs": {}})");
+  for (const char* name : {"cut.json", "newer.json"}) {
+    EXPECT_EQ(Run({"save", "dump", Path(name)}), 1) << name;
+    EXPECT_EQ(Lines(m_err.str()), 1) << m_err.str();
+    EXPECT_TRUE(m_out.str().empty());
+  }
+  Run({"save", "dump", Path("cut.json")});
+  EXPECT_NE(m_err.str().find("save: offset "), std::string::npos) << m_err.str();
 }
 
 TEST_F(SaveCommandTest, BadUsageGivesExitCode2) {

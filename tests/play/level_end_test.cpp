@@ -13,6 +13,7 @@
 
 #include "ads/ads_manager.h"
 #include "engine/platform/ads.h"
+#include "engine/platform/data_folder.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/scene/handle.h"
@@ -419,6 +420,27 @@ TEST_F(StarTotalTest, ALostLevelSavesNothing) {
   ASSERT_TRUE(ResultShown(gm));
   EXPECT_FALSE(std::filesystem::exists(SaveManager::FilePath()));
   EXPECT_EQ(SaveManager::Instance().FindGame(kGameId), -1);
+}
+
+// A browser may clear a site's data on its own after a while; the first won level of a run asks the
+// platform to keep it, once, and a lost level (which saves nothing) does not.
+int g_keepAsks = 0;
+
+TEST_F(StarTotalTest, TheFirstWonLevelAsksOnceToKeepTheDataAndALostOneDoesNot) {
+  g_keepAsks = 0;
+  DataFolder::SetKeepHook([] { ++g_keepAsks; });
+  UseAds(LocalAdsMode::None);
+  GameManager* gm = StartPlaying(kFive, kLevel5s);
+  EndWith(gm, 19);
+  ASSERT_TRUE(ResultShown(gm));
+  EXPECT_EQ(g_keepAsks, 0) << "a lost level";
+  for (int play = 0; play < 2; ++play) {
+    gm = StartPlaying(kFive, kLevel5s);
+    EndWith(gm, 20);
+    ASSERT_TRUE(ResultShown(gm));
+  }
+  DataFolder::SetKeepHook(nullptr);
+  EXPECT_EQ(g_keepAsks, 1) << "two won levels ask once";
 }
 
 // Saved levels per scene Id, read back from the file.

@@ -16,6 +16,8 @@ namespace tb {
 namespace {
 std::filesystem::path g_path;
 void (*g_writeHook)() = nullptr;
+void (*g_keepHook)() = nullptr;
+bool g_askedToKeep = false;
 
 std::filesystem::path DefaultPath() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "tarrowby";
@@ -37,6 +39,13 @@ void DataFolder::NotifyWritten() {
   if (g_writeHook) g_writeHook();
 }
 void DataFolder::SetWriteHook(void (*hook)()) { g_writeHook = hook; }
+void DataFolder::AskToKeep() {
+  if (g_askedToKeep) return;
+  g_askedToKeep = true;
+  if (g_keepHook) g_keepHook();
+}
+void DataFolder::SetKeepHook(void (*hook)()) { g_keepHook = hook; }
+bool DataFolder::askedToKeep() { return g_askedToKeep; }
 
 bool WriteFileAtomically(const std::filesystem::path& target, const void* bytes, std::size_t size) {
   const std::string tmp = target.string() + ".tmp";
@@ -90,6 +99,9 @@ bool WriteFileAtomically(const std::filesystem::path& target, const void* bytes,
   return true;
 }
 
-static const bool kDataFolderReset = RegisterOnce([] { g_path.clear(); });
+static const bool kDataFolderReset = RegisterOnce([] {
+  g_path.clear();
+  g_askedToKeep = false;
+});
 
 }  // namespace tb

@@ -13,6 +13,13 @@ class DataFolder {
   // Called after a file in the data folder was written, so the web build can persist it.
   static void NotifyWritten();
   static void SetWriteHook(void (*hook)());
+  // The player has made progress worth keeping: where the platform may clear an app's data on its
+  // own (a browser after days without a visit), ask it to keep this folder. Asks once a run; a
+  // no-op without a hook (the desktop keeps its files anyway).
+  static void AskToKeep();
+  static void SetKeepHook(void (*hook)());
+  // Whether AskToKeep has asked in this run.
+  static bool askedToKeep();
 };
 
 // Writes `bytes` to `target` through a temporary file in the same folder that is flushed to disk

@@ -181,6 +181,19 @@ bool Prefs::Flush() {
   return true;
 }
 
+PrefsTable Prefs::Values() { return Loaded().values; }
+
+bool Prefs::ReplaceAll(PrefsTable values) {
+  Store& s = Loaded();
+  Store before = s;
+  s.values = std::move(values);
+  s.unread = false;  // the player chose these over what the file holds
+  s.dirty = true;
+  if (Flush()) return true;
+  s = std::move(before);
+  return false;
+}
+
 const std::filesystem::path& Prefs::FilePath() { return State().file; }
 
 }  // namespace tb

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/prefs_json.h"
+
 namespace tb {
 
 class Prefs {
@@ -28,6 +30,12 @@ class Prefs {
   static std::string GetString(std::string_view key, const std::string& defaultValue = "");
   static void SetString(std::string_view key, std::string value);
   static void DeleteKey(std::string_view key);
+
+  // Every stored value, unflushed changes included (a copy of the progress takes them along).
+  static PrefsTable Values();
+  // Replaces the whole store by `values` and writes it at once, over whatever the file held.
+  // False (logged) when the write failed: the store then holds what it held before.
+  static bool ReplaceAll(PrefsTable values);
 
   // Writes the store when it has changes since the last load or flush. Returns false (and logs the
   // path) when the write failed; the changes are then still pending and a later Flush retries.

@@ -8,13 +8,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <string>
 #include <utility>
 
+#include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/user_files.h"
 #include "engine/render/render.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
@@ -36,6 +39,10 @@ EM_JS(void, tb_js_graphics_failed, (), { tarrowbyWeb.graphicsFailed(); });
 EM_JS(void, tb_js_keep_canvas_handlers, (int keep), { tarrowbyWeb.keepCanvasHandlers(keep); });
 EM_JS(int, tb_js_resource_arriving, (const char* path),
       { return tarrowbyWeb.resourceArriving(UTF8ToString(path)) ? 1 : 0; });
+EM_JS(void, tb_js_ask_to_keep_storage, (), { tarrowbyWeb.askToKeepStorage(); });
+EM_JS(int, tb_js_offer_file, (const char* name, const char* bytes, int size),
+      { return tarrowbyWeb.offerFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size)) ? 1 : 0; });
+EM_JS(void, tb_js_pick_file, (double maxBytes), { tarrowbyWeb.pickFile(maxBytes); });
 // NOLINTEND
 
 namespace tb::web {
@@ -111,6 +118,29 @@ void Wake() {
   RestartLoop();
 }
 
+void AskToKeepStorage() { tb_js_ask_to_keep_storage(); }
+
+// The file the player picked, on its way in from the page (tb_web_file_buffer), and who hears of it.
+std::string g_pickedBytes;
+UserFiles::Done g_pickDone;
+
+void OfferFile(const std::string& name, const std::string& bytes, const UserFiles::Done& done) {
+  UserFileOutcome out;
+  out.where = name;
+  if (tb_js_offer_file(name.c_str(), bytes.data(), static_cast<int>(bytes.size())) != 0) {
+    out.kind = UserFileOutcome::kDone;
+  } else {
+    out.error = "the page could not offer the file as a download";
+  }
+  if (done) done(out);
+}
+
+// Opens the browser's file picker; a pick still open is forgotten (the page answers only the last).
+void PickFile(std::size_t maxBytes, UserFiles::Done done) {
+  g_pickDone = std::move(done);
+  tb_js_pick_file(static_cast<double>(maxBytes));
+}
+
 void EndLoop() {
   g_running = false;
   emscripten_cancel_main_loop();
@@ -137,6 +167,8 @@ void Tick() {
 
 void InstallPageHooks() {
   DataFolder::SetWriteHook(&PersistDataFolder);
+  DataFolder::SetKeepHook(&AskToKeepStorage);
+  UserFiles::SetBackend({&OfferFile, &PickFile});
   Resources::SetPackageGate([](const std::string& package) { return tb_js_package_ready(package.c_str()) != 0; });
   Resources::SetArrivingCheck([](const std::string& path) { return tb_js_resource_arriving(path.c_str()) != 0; });
   tb_js_install_page_hooks();
@@ -217,6 +249,16 @@ EMSCRIPTEN_KEEPALIVE int tb_web_has_focus() { return tb::Platform::hasFocus() ? 
 
 EMSCRIPTEN_KEEPALIVE int tb_web_network_reachable() { return tb::Network::IsReachable() ? 1 : 0; }
 
+// Room for the bytes of the file the player picked (`size` bytes), filled by the page.
+EMSCRIPTEN_KEEPALIVE char* tb_web_file_buffer(int size) {
+  tb::web::g_pickedBytes.assign(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  return tb::web::g_pickedBytes.data();
+}
+
+// The page's answer to a pick: 0 the file is in tb_web_file_buffer, 1 the player closed the picker,
+// 2 the file is larger than asked for, 3 it could not be read. Its name is in tb_web_name_buffer.
+EMSCRIPTEN_KEEPALIVE void tb_web_file_picked(int kind);
+
 // Where the page's tests touch: the JavaScript writes a name into this buffer (NUL-terminated).
 EMSCRIPTEN_KEEPALIVE char* tb_web_name_buffer() {
   static char buffer[256];
@@ -243,6 +285,53 @@ EMSCRIPTEN_KEEPALIVE const float* tb_web_locate(int index) {
       xy[1] = s.y;
     }
     return xy;
+  }
+  return nullptr;
+}
+
+void tb_web_file_picked(int kind) {
+  tb::UserFiles::Done done = std::exchange(tb::web::g_pickDone, nullptr);
+  if (!done) return;
+  tb::UserFileOutcome out;
+  out.where = tb_web_name_buffer();
+  switch (kind) {
+    case 0:
+      out.kind = tb::UserFileOutcome::kDone;
+      out.bytes = std::move(tb::web::g_pickedBytes);
+      break;
+    case 1:
+      out.kind = tb::UserFileOutcome::kCancelled;
+      break;
+    case 2:
+      out.kind = tb::UserFileOutcome::kTooLarge;
+      out.error = "larger than the game takes";
+      break;
+    default:
+      out.kind = tb::UserFileOutcome::kFailed;
+      out.error = "the browser could not read it";
+      break;
+  }
+  tb::web::g_pickedBytes.clear();
+  // Called from the page's event, outside any frame: nothing may escape into the browser.
+  try {
+    done(out);
+  } catch (const std::exception& e) {
+    tb::Log::Error(std::string("the picked file could not be taken: ") + e.what());
+  }
+}
+
+// The text of the `index`-th active object named as in tb_web_name_buffer that shows one (for the
+// page's tests: the star total on the selection screen, a message); null when there is none.
+EMSCRIPTEN_KEEPALIVE const char* tb_web_text(int index) {
+  static std::string text;
+  const std::string name(tb_web_name_buffer());
+  int seen = 0;
+  for (tb::SceneObject* o : tb::World::objects()) {
+    if (!o->activeInHierarchy() || o->name() != name) continue;
+    const auto* t = o->GetComponent<tb::Text>();
+    if (!t || seen++ != index) continue;
+    text = t->text;
+    return text.c_str();
   }
   return nullptr;
 }

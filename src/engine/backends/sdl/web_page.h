@@ -21,7 +21,9 @@ inline constexpr const char* kAssetFolder = "/assets";
 
 // Syncs the data folder to IndexedDB after every write, follows navigator.onLine and the
 // online/offline events, resumes audio on the first touchstart (or other gesture), and lets the
-// game ask whether a content package has arrived (Resources::PackageReady).
+// game ask whether a content package has arrived (Resources::PackageReady). Also connects the
+// page's ways of keeping progress: DataFolder::AskToKeep asks the browser for persistent storage,
+// and UserFiles hands a file out as a download and reads one the player picks.
 void InstallPageHooks();
 
 // What the page calls on the player's first touch (or click, or key), inside the gesture, before

@@ -20,12 +20,16 @@
 //   presentedFrames()  frames the game has presented (one whose picture did not change is not)
 //   heapBytes()   the size of the wasm memory now (it only grows)
 //   locate(name, index)  where an object is on the page, in CSS pixels from the top left (or null)
+//   textOf(name, index)  the text an object shows (or null)
 //   dataFiles()   the data folder's files: name -> {size, sum}
 //   packageLog    content packages as they arrived: {name, bytes, start, end}
 //   packagesAtFirstFrame  names of the packages that were in when the first frame was drawn
 //   packageStates()  package name -> 'waiting', 'fetching' or 'in'
 //   downloadFailures, connectionTrouble  failed package downloads so far; whether they now wait
 //                 for the connection (the page says so)
+//   storageKept   after the first won level: {asked, granted} (asked is false when the browser
+//                 kept the storage already or has no such API); null before
+//   filesOffered  progress files handed out as downloads; filePicks  file pickers opened
 var tarrowbyWeb = (function () {
   var page = (globalThis.tarrowby = globalThis.tarrowby || {});
   page.trace = page.trace || [];
@@ -50,12 +54,21 @@ var tarrowbyWeb = (function () {
   page.presentedFrames = function () { return _tb_web_presented_frames(); };
   page.heapBytes = function () { return HEAP8.length; };
 
-  page.locate = function (name, index) {
+  function putName(name) {
     var bytes = new TextEncoder().encode(String(name));
-    if (bytes.length > 255) return null;
+    if (bytes.length > 255) return false;
     var buf = _tb_web_name_buffer();
     HEAPU8.set(bytes, buf);
     HEAPU8[buf + bytes.length] = 0;
+    return true;
+  }
+  page.textOf = function (name, index) {
+    if (!putName(name)) return null;
+    var p = _tb_web_text(index | 0);
+    return p ? UTF8ToString(p) : null;
+  };
+  page.locate = function (name, index) {
+    if (!putName(name)) return null;
     var p = _tb_web_locate(index | 0);
     if (!p) return null;
     var canvas = Module['canvas'], rect = canvas.getBoundingClientRect();
@@ -366,6 +379,101 @@ var tarrowbyWeb = (function () {
     Module['canvas'].addEventListener('webglcontextrestored', wake);
   }
 
+  // --- Progress kept outside the page ------------------------------------------------------------
+  // Some browsers clear a site's storage after days without a visit unless it is persistent. After
+  // the player's first won level the game asks, once a visit and only when it is not kept already;
+  // the answer goes to the console.
+  page.storageKept = null;
+  var askedToKeep = false;
+  function askToKeepStorage() {
+    if (askedToKeep) return;
+    askedToKeep = true;
+    var storage = navigator.storage;
+    if (!storage || !storage.persist || !storage.persisted) {
+      page.storageKept = { asked: false, granted: false };
+      console.info('tarrowby: this browser cannot be asked to keep the saved progress');
+      return;
+    }
+    storage.persisted().then(function (kept) {
+      if (kept) {
+        page.storageKept = { asked: false, granted: true };
+        console.info('tarrowby: the browser keeps the saved progress already');
+        return;
+      }
+      return storage.persist().then(function (granted) {
+        page.storageKept = { asked: true, granted: !!granted };
+        console.info('tarrowby: asked the browser to keep the saved progress: ' + (granted ? 'granted' : 'not granted'));
+      });
+    }).catch(function (err) {
+      page.storageKept = { asked: true, granted: false };
+      console.warn('tarrowby: the browser could not be asked to keep the saved progress', err);
+    });
+  }
+
+  // The settings panel's Export: the progress file is handed out as a download.
+  page.filesOffered = 0;
+  function offerFile(name, bytes) {
+    try {
+      var url = URL.createObjectURL(new Blob([bytes], { type: 'application/json' }));
+      var a = document.createElement('a');
+      a.href = url;
+      a.download = name;
+      a.style.display = 'none';
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+      page.filesOffered++;
+      return true;
+    } catch (err) {
+      console.warn('tarrowby: the progress file could not be offered as a download', err);
+      return false;
+    }
+  }
+
+  // The settings panel's Import: the browser's file picker. The game calls this in the frame after
+  // the player's tap, while the browser still counts the tap as the reason (a picker opened without
+  // one is refused). The answer goes to the game once: the file's bytes and name, or that the
+  // player closed the picker, or that the file is too large or could not be read.
+  page.filePicks = 0;
+  var picker = null;
+  function pickFile(maxBytes) {
+    if (picker) picker.remove();
+    var input = (picker = document.createElement('input'));
+    input.type = 'file';
+    input.accept = '.json,application/json';
+    input.style.display = 'none';
+    document.body.appendChild(input);
+    var answered = false;
+    function answer(kind, bytes, name) {
+      if (answered) return;
+      answered = true;
+      input.remove();
+      if (picker === input) picker = null;
+      var size = bytes ? bytes.length : 0;
+      var at = _tb_web_file_buffer(size);  // may grow the memory: HEAPU8 is read after it
+      if (size) HEAPU8.set(bytes, at);
+      var nameBytes = new TextEncoder().encode(name || '').subarray(0, 255);
+      var nameAt = _tb_web_name_buffer();
+      HEAPU8.set(nameBytes, nameAt);
+      HEAPU8[nameAt + nameBytes.length] = 0;
+      _tb_web_file_picked(kind);
+      wake();  // the answer comes from a browser event, not a touch: draw its message now
+    }
+    input.addEventListener('change', function () {
+      var file = input.files && input.files[0];
+      if (!file) { answer(1); return; }
+      if (file.size > maxBytes) { answer(2, null, file.name); return; }
+      file.arrayBuffer().then(function (buffer) { answer(0, new Uint8Array(buffer), file.name); }, function (err) {
+        console.warn('tarrowby: the picked file could not be read', err);
+        answer(3, null, file.name);
+      });
+    });
+    input.addEventListener('cancel', function () { answer(1); });
+    page.filePicks++;
+    input.click();
+  }
+
   function watchOnline() {
     function report() { _tb_web_set_online(navigator.onLine ? 1 : 0); }
     addEventListener('online', report);
@@ -408,6 +516,9 @@ var tarrowbyWeb = (function () {
       wakeOnInput();
     },
     graphicsFailed: graphicsFailed,
+    askToKeepStorage: askToKeepStorage,
+    offerFile: offerFile,
+    pickFile: pickFile,
     // See web::KeepCanvasHandlers.
     keepCanvasHandlers: function (keep) {
       if (typeof JSEvents !== 'object') return;
