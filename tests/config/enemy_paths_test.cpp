@@ -74,7 +74,8 @@ class EnemyPathsTest : public ::testing::Test {
 TEST_F(EnemyPathsTest, EachWayOutOfThePlayfieldOrTooSmallATargetIsReported) {
   const std::string who = "Game_Scenes[0].Enemies[0] (\"e1\", ";
   const std::string from = ": in level 2 (Enemy_Speed_Rate 1), from slot EnemySpawnPositions[0] ";
-  const std::string keep = "; keep it inside y -2.1 to 3.4 (shorter DisplayTime, lower Speed, or a slot further in)";
+  const std::string keep =
+      "; keep it inside y -2.1 to 3.4 (shorter DisplayTime, lower Speed, shorter Distance, or a slot further in)";
   struct Case {
     const char* name;
     std::function<void(GameConfiguration&)> change;
