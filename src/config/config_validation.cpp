@@ -527,7 +527,7 @@ class Validator {
         Problem(Key(path, "LullTime"), "more than " + std::to_string(static_cast<int>(kLongestLull)) +
                                            " s; a lull that long leaves the player waiting with nothing to shoot");
       }
-    } else {
+    } else if (p.RushKills == 0) {
       if (p.RushTime != 0.f)
         Problem(Key(path, "RushTime"), "set without RushKills; no rush is counted (set RushKills)");
       if (p.LullTime != 0.f) Problem(Key(path, "LullTime"), "set without RushKills; no lull comes (set RushKills)");
