@@ -165,8 +165,9 @@ struct Enemy {
   std::string DisplaySoundPath;
   std::string DieSoundPath;
   // Optional, "line" and "sin" only: how this mover travels. Absent keys keep the shape's own way.
-  float Speed =
-      0.0f;  // base speed instead of its EnemyMoveTypes entry's (still times Enemy_Speed_Rate); 0: that entry's
+  // Speed: its base speed instead of its EnemyMoveTypes entry's (still times Enemy_Speed_Rate);
+  // 0: that entry's.
+  float Speed = 0.0f;
   float Distance = 0.0f;  // world units of one journey before it turns back; 0: 5
   // "x": only sideways, "y": only up or down, each time heading first towards the middle of the
   // screen (x 0, y 0), so a mover set near an edge crosses the field; "": any direction at random.
