@@ -13,6 +13,7 @@
 #include "config/game_configurations.h"
 #include "flow/scale_util.h"
 #include "play/play_fixture.h"
+#include "screens/message_box.h"
 
 namespace tb::test {
 namespace {
@@ -346,6 +347,28 @@ TEST_P(PacedPlayTest, ARushOfKillsHoldsSpawningForTheLullAndOnlyKillsAfterItCoun
   Play(2);
   EXPECT_EQ(Out(), 3);
   EXPECT_FALSE(gm->InLull());
+}
+
+// The ramp runs on the level's own play clock: an accepted continue goes on where the level ended,
+// it does not start calm again.
+TEST_P(PacedPlayTest, AContinueGoesOnWithTheRampWhereTheLevelLeftIt) {
+  InstallEdited([](Json& c) {
+    c["Game_Scenes"][kFive]["GameLevels"][4]["Pacing"] = {{"StartEnemies", 1}, {"RampTime", 30}};
+  });
+  UseAds(LocalAdsMode::Finish);
+  GameManager* gm = StartPaced(kFive, 4);
+  PlayUntil(gm, 25.f);
+  ASSERT_EQ(Out(), 2);  // 1 + 2 x 25/30 enemies, whole
+  EndWith(gm, 14);      // a star earned and the next within reach: an offer of more time
+  ASSERT_EQ(State(), LEVEL_FINISH);
+  ASSERT_TRUE(Shown(gm->m_messageBox.get()));
+  Tap(gm->m_messageBox->m_yesButton->object());
+  for (int i = 0; i < 20 * GetParam() && State() != GAME_PLAY; ++i) Play(1);  // the ad, then the countdown
+  ASSERT_EQ(State(), GAME_PLAY);
+  EXPECT_GE(gm->m_pacedTime, 25.f);
+  Shoot(Enemies().front());
+  Play(2);
+  EXPECT_EQ(Out(), 2) << "refilled as far as the ramp had got, not from its start";
 }
 
 // Movers kept to one axis head first towards the middle, over their own distance at their own
