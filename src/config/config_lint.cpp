@@ -63,15 +63,18 @@ const Schema& Root() {
   static const Schema effects{
       {Records("CoinsEffects", effect), Records("FunEffects", effect), Records("GifEffects", effect)}};
   static const Schema gunInLevel{{Any("GunId"), Any("BulletId"), Number("Bullet_Speed", 0, 1000), Any("Gun_Tag")}};
+  static const Schema pacing{{Number("StartEnemies", 0, 1000), Number("RampTime", 0, 3600),
+                              Number("RushKills", 0, 1000), Number("RushTime", 0, 3600), Number("LullTime", 0, 3600)}};
   static const Schema level{{Number("Id", 1, 10000), Any("IsLocked"), Number("LevelLimittedTime", 1, 3600),
                              Number("LeveTargetScore", 1, 100000), Records("GunInLevels", gunInLevel),
-                             Number("Enemy_Speed_Rate", 0, 100)}};
+                             Number("Enemy_Speed_Rate", 0, 100), Record("Pacing", pacing)}};
   static const Schema obstacle{{Any("Id"), Any("SpritePath"), Record("Position", position), Record("Scale", scale)}};
   static const Schema background{
       {Any("Id"), Any("SpritePath"), Any("VideoPath"), Record("Scale", scale), Any("MusicPath")}};
   static const Schema enemy{{Any("Id"), Any("EnemyName"), Record("Scale", scale), Any("MoveType"),
                              Number("CategoryId", -1e6, 1e6), Number("DisplayOrder", -1e6, 1e6),
-                             Number("DisplayTime", 1, 3600), Any("DisplaySoundPath"), Any("DieSoundPath")}};
+                             Number("DisplayTime", 1, 3600), Any("DisplaySoundPath"), Any("DieSoundPath"),
+                             Number("Speed", 0, 100), Number("Distance", 0, 1000), Any("Axis")}};
   static const Schema spawn{{Record("Position", position), Numbers("EnemyCategoriesAvailable", -1e6, 1e6)}};
   static const Schema scene{{Any("Id"), Any("Name"), Number("NumberEnemiesDisplay", 1, 1000), Records("Enemies", enemy),
                              Records("Obstacles", obstacle), Record("Background", background),

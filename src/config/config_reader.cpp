@@ -147,6 +147,7 @@ void ReadRecord(const Json& j, FunEffect& out, Reader& r);
 void ReadRecord(const Json& j, GifEffect& out, Reader& r);
 void ReadRecord(const Json& j, Effects& out, Reader& r);
 void ReadRecord(const Json& j, GunInLevel& out, Reader& r);
+void ReadRecord(const Json& j, LevelPacing& out, Reader& r);
 void ReadRecord(const Json& j, GameLevel& out, Reader& r);
 void ReadRecord(const Json& j, Obstacle& out, Reader& r);
 void ReadRecord(const Json& j, Background& out, Reader& r);
@@ -291,9 +292,16 @@ void ReadRecord(const Json& j, GunInLevel& out, Reader& r) {
       .Finish();
 }
 
+void ReadRecord(const Json& j, LevelPacing& out, Reader& r) {
+  Fields(j, r)("StartEnemies", out.StartEnemies)("RampTime", out.RampTime)("RushKills", out.RushKills)(
+      "RushTime", out.RushTime)("LullTime", out.LullTime)
+      .Finish();
+}
+
 void ReadRecord(const Json& j, GameLevel& out, Reader& r) {
   Fields(j, r)("Id", out.Id)("IsLocked", out.IsLocked)("LevelLimittedTime", out.LevelLimittedTime)(
-      "LeveTargetScore", out.LeveTargetScore)("GunInLevels", out.GunInLevels)("Enemy_Speed_Rate", out.Enemy_Speed_Rate)
+      "LeveTargetScore", out.LeveTargetScore)("GunInLevels", out.GunInLevels)("Enemy_Speed_Rate", out.Enemy_Speed_Rate)(
+      "Pacing", out.Pacing)
       .Finish();
 }
 
@@ -310,7 +318,8 @@ void ReadRecord(const Json& j, Background& out, Reader& r) {
 void ReadRecord(const Json& j, Enemy& out, Reader& r) {
   Fields(j, r)("Id", out.Id)("EnemyName", out.EnemyName)("Scale", out.Scale)("MoveType", out.MoveType)(
       "CategoryId", out.CategoryId)("DisplayOrder", out.DisplayOrder)("DisplayTime", out.DisplayTime)(
-      "DisplaySoundPath", out.DisplaySoundPath)("DieSoundPath", out.DieSoundPath)
+      "DisplaySoundPath", out.DisplaySoundPath)("DieSoundPath", out.DieSoundPath)("Speed", out.Speed)(
+      "Distance", out.Distance)("Axis", out.Axis)
       .Finish();
 }
 

@@ -24,6 +24,11 @@ constexpr std::string_view kIntroFolder = "Sprites/Quillmark/GameIntro/English/"
 constexpr std::array<std::string_view, 5> kMoveShapes = {"line", "sin", "zz", "fade", "scale"};
 constexpr std::array<std::string_view, 3> kGunTags = {"Player_gun", "Player2_gun", "Bot_gun"};
 
+// A journey shorter than this (world units) is a shiver, not a movement; the message says 0.5.
+constexpr float kShortestJourney = 0.5f;
+// The longest hold after a rush: longer leaves the player waiting with nothing to shoot.
+constexpr float kLongestLull = 10.f;
+
 // The selection screen lays levels out in rows of three; rows past the fourth fall off the screen.
 constexpr std::size_t kMaxLevelsOnSelectionScreen = 12;
 
@@ -401,6 +406,34 @@ class Validator {
       if (!enemy.DieSoundPath.empty()) {
         Resource(Key(path, "DieSoundPath"), enemy.DieSoundPath, ResourceKind::Audio);
       }
+      CheckJourney(path, enemy);
+    }
+  }
+
+  // The optional travel keys of a "line" or "sin" mover.
+  void CheckJourney(const std::string& path, const Enemy& enemy) {
+    const bool journeys = enemy.MoveType == "line" || enemy.MoveType == "sin";
+    const auto onlyMovers = [&](std::string_view key) {
+      Problem(Key(path, key), "only \"line\" and \"sin\" enemies travel a journey; this one is " +
+                                  Quote(enemy.MoveType) + " (remove the key)");
+    };
+    if (enemy.Speed < 0.f) {
+      Problem(Key(path, "Speed"), "below 0; leave it out to take the EnemyMoveTypes entry's speed");
+    } else if (enemy.Speed > 0.f && !journeys) {
+      onlyMovers("Speed");
+    }
+    if (enemy.Distance < 0.f) {
+      Problem(Key(path, "Distance"), "below 0; leave it out for a journey of 5 units");
+    } else if (enemy.Distance > 0.f && enemy.Distance < kShortestJourney) {
+      Problem(Key(path, "Distance"), "below 0.5 world units: the mover would only shiver; leave it out for 5 units");
+    } else if (enemy.Distance > 0.f && !journeys) {
+      onlyMovers("Distance");
+    }
+    if (enemy.Axis != "" && enemy.Axis != "x" && enemy.Axis != "y") {
+      Problem(Key(path, "Axis"),
+              Quote(enemy.Axis) + " is not an axis (\"x\" sideways, \"y\" up and down, or leave it out)");
+    } else if (!enemy.Axis.empty() && !journeys) {
+      onlyMovers("Axis");
     }
   }
 
@@ -455,6 +488,49 @@ class Validator {
         Problem(Key(path, "Enemy_Speed_Rate"), "must be above 0, or no enemy moves");
       }
       CheckLevelGuns(path, level);
+      CheckPacing(Key(path, "Pacing"), level, scene);
+    }
+  }
+
+  void CheckPacing(const std::string& path, const GameLevel& level, const GameScene& scene) {
+    const LevelPacing& p = level.Pacing;
+    const float seconds = static_cast<float>(level.LevelLimittedTime);
+    if (p.StartEnemies < 0) {
+      Problem(Key(path, "StartEnemies"),
+              std::to_string(p.StartEnemies) + ": below 0; leave it out for a full playfield");
+    } else if (p.StartEnemies > scene.NumberEnemiesDisplay) {
+      Problem(Key(path, "StartEnemies"),
+              std::to_string(p.StartEnemies) + " is more than the scene's NumberEnemiesDisplay " +
+                  std::to_string(scene.NumberEnemiesDisplay) + "; the playfield never holds more");
+    }
+    if (p.RampTime < 0.f) {
+      Problem(Key(path, "RampTime"), "below 0; the allowance grows over that many seconds of play");
+    } else if (p.RampTime > 0.f && p.StartEnemies == 0) {
+      Problem(Key(path, "RampTime"), "set without StartEnemies; there is nothing to grow from (set StartEnemies)");
+    } else if (p.RampTime > 0.f && p.RampTime >= seconds) {
+      Problem(Key(path, "RampTime"), "not shorter than the level's LevelLimittedTime " +
+                                         std::to_string(level.LevelLimittedTime) +
+                                         " s; the playfield would never be full");
+    }
+    if (p.RushKills < 0) {
+      Problem(Key(path, "RushKills"), std::to_string(p.RushKills) + ": below 0; leave it out for no lulls");
+    } else if (p.RushKills == 1) {
+      Problem(Key(path, "RushKills"), "1: one kill is no rush, every kill would hold the enemies back; at least 2");
+    }
+    if (p.RushKills > 1) {
+      if (!(p.RushTime > 0.f)) {
+        Problem(Key(path, "RushTime"), "must be above 0 with RushKills: the seconds the kills of a rush fall within");
+      }
+      if (!(p.LullTime > 0.f)) {
+        Problem(Key(path, "LullTime"), "must be above 0 with RushKills: the seconds no enemy comes after a rush");
+      } else if (p.LullTime > kLongestLull) {
+        Problem(Key(path, "LullTime"), "more than " + std::to_string(static_cast<int>(kLongestLull)) +
+                                           " s; a lull that long leaves the player waiting with nothing to shoot");
+      }
+    } else if (p.RushKills == 0) {
+      if (p.RushTime != 0.f)
+        Problem(Key(path, "RushTime"), "set without RushKills; no rush is counted (set RushKills)");
+      if (p.LullTime != 0.f) Problem(Key(path, "LullTime"), "set without RushKills; no lull comes (set RushKills)");
     }
   }
 

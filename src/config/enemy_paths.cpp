@@ -100,30 +100,38 @@ class PathChecker {
   void CheckEnemy(const GameScene& scene, const Enemy& e, const std::string& path, float rate,
                   const std::string& atLevel) {
     const EnemyMoveType* move = MoveTypeOf(e);
-    const float speed = move ? std::fabs(move->Speed) * rate : 0.f;  // world units per second
+    const float base = e.Speed > 0.f ? e.Speed : (move ? std::fabs(move->Speed) : 0.f);
+    const float speed = base * rate;  // world units per second
     const float magnitude = move ? std::fabs(move->Magnitude) : 0.f;
     const float seconds = static_cast<float>(std::max(0, e.DisplayTime));
     const auto sprite = SpriteSize("Sprites/Quillmark/Enemies/" + StillName(e.EnemyName));
     float halfW = sprite[0] * std::fabs(e.Scale.X) / 2.f;
     float halfH = sprite[1] * std::fabs(e.Scale.Y) / 2.f;
     const std::string who = path + " (\"" + e.Id + "\", " + e.MoveType + ")";
+    const bool journeys = e.MoveType == "line" || e.MoveType == "sin";
+    const float journey = journeys && e.Distance > 0.f ? e.Distance : kJourney;
+    const bool keepsAxis = journeys && (e.Axis == "x" || e.Axis == "y");
 
     // Where the body's centre can go, relative to its slot.
     Box reach;
-    const float travel = std::min(kJourney, speed * seconds);
+    const float travel = std::min(journey, speed * seconds);
+    float along = 0.f, across = 0.f;  // a mover kept to one axis: along it, and the wave beside it
     if (e.MoveType == "line") {
-      // Out 5 units up, down, left or right and back; a rolling body turns, so it reaches its
+      // Out a journey up, down, left or right and back; a rolling body turns, so it reaches its
       // larger half-size on every side.
       reach = {-travel, travel, -travel, travel};
+      along = travel;
       halfW = halfH = std::max(halfW, halfH);
     } else if (e.MoveType == "sin") {
       // The centre line travels like "line" (a frame past its end) while the body waves across it;
       // each turn starts the new centre line where the wave was, up to one magnitude aside.
-      const float main = std::min(speed * seconds, kJourney + speed / size_.framesPerSecond);
-      const float turns = speed > 0 ? std::floor(speed * seconds / kJourney) : 0.f;
+      const float main = std::min(speed * seconds, journey + speed / size_.framesPerSecond);
+      const float turns = speed > 0 ? std::floor(speed * seconds / journey) : 0.f;
       const float side = magnitude * (turns + 1.f);
       const float far = std::max(main, side);
       reach = {-far, side, -far, far};
+      along = main;
+      across = side;
     } else if (e.MoveType == "zz") {
       // From its slot along a band 5 units long: up or down with a zig of 1 unit to the right, or
       // to the right with a zig of 1 unit up; its clock starts with it, so it covers what its
@@ -132,7 +140,6 @@ class PathChecker {
       const float far = std::max(side, travel);
       reach = {0.f, far, -travel, far};
     }
-
     // The slots the enemy may take; without any it appears at the world origin.
     std::vector<std::pair<std::size_t, Position>> slots;
     for (std::size_t k = 0; k < scene.EnemySpawnPositions.size(); ++k) {
@@ -148,6 +155,7 @@ class PathChecker {
     for (const auto& [index, p] : slots) {
       const float cx = p.X * widthFactor;
       const float cy = p.Y;
+      if (keepsAxis) reach = AxisReach(e.Axis == "x", e.Axis == "x" ? cx : cy, along, across);
       const Box body{cx + reach.x0 - halfW, cx + reach.x1 + halfW, cy + reach.y0 - halfH, cy + reach.y1 + halfH};
       std::string where;
       if (body.y0 < field_.bottom)
@@ -164,7 +172,7 @@ class PathChecker {
       std::string problem = who;
       problem.append(": ").append(atLevel).append(", ").append(slot).append(" its body can go ").append(where);
       problem.append("; keep it inside y ").append(Num(field_.bottom)).append(" to ").append(Num(field_.top));
-      problem.append(" (shorter DisplayTime, lower Speed, or a slot further in)");
+      problem.append(" (shorter DisplayTime, lower Speed, shorter Distance, or a slot further in)");
       problems_.push_back(std::move(problem));
       break;  // one slot is enough to name the fault
     }
@@ -176,6 +184,15 @@ class PathChecker {
     const float w = sprite[0] * std::max(0.f, std::fabs(e.Scale.X) - shrink);
     const float h = sprite[1] * std::max(0.f, std::fabs(e.Scale.Y) - shrink);
     ReportSize(who, std::min(w, h));
+  }
+
+  // A mover kept to one axis heads first towards the middle (x 0 or y 0) and comes back over the
+  // same way; from the middle line itself it may go either way. `along`: how far it gets along the
+  // axis, `across`: its wave beside it.
+  static Box AxisReach(bool sideways, float at, float along, float across) {
+    const float lo = at > 0 ? -along : (at < 0 ? 0.f : -along);
+    const float hi = at < 0 ? along : (at > 0 ? 0.f : along);
+    return sideways ? Box{lo, hi, -across, across} : Box{-across, across, lo, hi};
   }
 
   void ReportSize(const std::string& who, float smallestSide) {

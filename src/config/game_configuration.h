@@ -114,6 +114,21 @@ struct GunInLevel {
   std::string Gun_Tag;  // "Player_gun", "Player2_gun" or "Bot_gun"
 };
 
+// Optional pacing inside a level (absent: the playfield is kept full from the first second to the
+// last). Times are seconds of play, continues included; the ready countdown and pauses do not count.
+struct LevelPacing {
+  // Enemies allowed out at once when play starts; 0: the scene's NumberEnemiesDisplay throughout.
+  int StartEnemies = 0;
+  // Seconds over which the allowance grows evenly from StartEnemies to NumberEnemiesDisplay; 0
+  // keeps StartEnemies for the whole level (a level calmer than its scene).
+  float RampTime = 0.0f;
+  // A rush: RushKills kills within RushTime seconds; after it no enemy comes for LullTime seconds.
+  // RushKills 0: no lulls.
+  int RushKills = 0;
+  float RushTime = 0.0f;
+  float LullTime = 0.0f;
+};
+
 struct GameLevel {
   int Id = 0;  // 1-based; equals the level's index in GameLevels plus 1
   bool IsLocked = false;
@@ -121,6 +136,7 @@ struct GameLevel {
   int LeveTargetScore = 0;
   std::vector<GunInLevel> GunInLevels;
   float Enemy_Speed_Rate = 0.0f;  // multiplies every enemy speed of the level
+  LevelPacing Pacing;             // optional
 };
 
 struct Obstacle {
@@ -148,6 +164,14 @@ struct Enemy {
   int DisplayTime = 0;   // seconds of play before the enemy leaves by itself
   std::string DisplaySoundPath;
   std::string DieSoundPath;
+  // Optional, "line" and "sin" only: how this mover travels. Absent keys keep the shape's own way.
+  // Speed: its base speed instead of its EnemyMoveTypes entry's (still times Enemy_Speed_Rate);
+  // 0: that entry's.
+  float Speed = 0.0f;
+  float Distance = 0.0f;  // world units of one journey before it turns back; 0: 5
+  // "x": only sideways, "y": only up or down, each time heading first towards the middle of the
+  // screen (x 0, y 0), so a mover set near an edge crosses the field; "": any direction at random.
+  std::string Axis;
 };
 
 // One position slot where enemies of the listed categories may appear.

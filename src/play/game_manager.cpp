@@ -249,6 +249,9 @@ void GameManager::Init() {
 
   // 10. The timer.
   m_playingTime = 0.f;
+  m_pacedTime = 0.f;
+  m_lullUntil = 0.f;
+  m_rushKillTimes.clear();
   m_allowExtraTime = true;
   m_levelLimitTime = m_currentLevel->LevelLimittedTime;
 
@@ -400,6 +403,7 @@ void GameManager::Update() {
       }
     }
     m_playingTime += dt;
+    m_pacedTime += dt;
     if (IsTimeOut()) {
       WarnLastSeconds(0.f);
       OnLevelFinish();
@@ -609,11 +613,13 @@ void GameManager::SpawnEnemies(int sceneIdx) {
     listOfEnemiesKilled.clear();
     LastEnemySpawnIndex = -1;
   }
+  if (InLull()) return;  // a breather after a rush: the field empties for a moment
   const int killed = static_cast<int>(listOfEnemiesKilled.size());
   const int present = CountEnemies();
-  if (present + killed >= n) return;                  // every enemy present or killed
-  if (present == scene.NumberEnemiesDisplay) return;  // playfield full
-  const int count = std::min(scene.NumberEnemiesDisplay - present, n - killed);
+  const int allowed = EnemiesAllowed(scene);
+  if (present + killed >= n) return;  // every enemy present or killed
+  if (present >= allowed) return;     // playfield full
+  const int count = std::min(allowed - present, n - killed);
   if (count < 1) return;
 
   // An enemy on screen is not brought out a second time: one Id, one enemy at a time.
@@ -641,6 +647,31 @@ void GameManager::SpawnEnemies(int sceneIdx) {
     i = i + 1 < n ? i + 1 : 0;
   }
   m_aliveIds.clear();  // views into this frame's enemies
+}
+
+int GameManager::EnemiesAllowed(const GameScene& scene) const {
+  const int full = scene.NumberEnemiesDisplay;
+  if (!m_currentLevel || m_currentLevel->Pacing.StartEnemies <= 0) return full;
+  const LevelPacing& p = m_currentLevel->Pacing;
+  const int first = std::min(p.StartEnemies, full);
+  if (!(p.RampTime > 0.f) || m_pacedTime >= p.RampTime) return p.RampTime > 0.f ? full : first;
+  // One more enemy each time another even share of the ramp has passed.
+  return first + math::TruncToInt(static_cast<float>(full - first) * (m_pacedTime / p.RampTime));
+}
+
+bool GameManager::InLull() const { return m_pacedTime < m_lullUntil; }
+
+void GameManager::NoteKill() {
+  if (!m_currentLevel || State() != GAME_PLAY) return;
+  const LevelPacing& p = m_currentLevel->Pacing;
+  if (p.RushKills < 2 || InLull()) return;  // kills during a lull do not start the next rush
+  const float now = m_pacedTime;
+  std::erase_if(m_rushKillTimes, [&](float t) { return now - t > p.RushTime; });
+  m_rushKillTimes.push_back(now);
+  if (static_cast<int>(m_rushKillTimes.size()) < p.RushKills) return;
+  m_rushKillTimes.clear();
+  m_lullUntil = now + p.LullTime;
+  if (Trace::enabled()) Trace::Emit("lull", {{"until", m_lullUntil}});
 }
 
 bool GameManager::EveryIdKilled(const std::vector<Enemy>& enemies) {
@@ -671,10 +702,13 @@ void GameManager::SpawnEnemy(const Enemy& _enemy) {
       mt = &m;
       break;
     }
+  // An enemy's own Speed replaces its shape's; without either it stands still.
+  const float speed = _enemy.Speed > 0.f ? _enemy.Speed : (mt ? mt->Speed : 0.f);
   if (mt)
-    ge->ConfigMoveType(m_enemySpeedRate, mt->Speed, mt->Frequency, mt->Magnitude);
+    ge->ConfigMoveType(m_enemySpeedRate, speed, mt->Frequency, mt->Magnitude);
   else
-    ge->ConfigMoveType(m_enemySpeedRate, 0.f, 0.f, 0.f);  // stands still
+    ge->ConfigMoveType(m_enemySpeedRate, speed, 0.f, 0.f);
+  ge->ConfigJourney(_enemy.Distance, _enemy.Axis);
   if (Trace::enabled()) Trace::Emit("spawn", {{"id", _enemy.Id}, {"x", pos.X}, {"y", pos.Y}});
 }
 

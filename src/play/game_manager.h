@@ -69,6 +69,7 @@ class GameManager : public Component {
   float m_enemySpeedRate = 1.f;            // multiplied into every enemy's speed
 
   float m_playingTime = 0.f;              // seconds played since the timer last started
+  float m_pacedTime = 0.f;                // seconds played in this level, continues included: the pacing's clock
   int m_levelLimitTime = 0;               // seconds allowed since the timer last started
   bool m_allowExtraTime = false;          // a continue offer may still be made in this level
   static int m_levelFailedCount;          // failures counted towards the next advertisement
@@ -116,6 +117,12 @@ class GameManager : public Component {
   // Frees slot `slotIdx` (no-op for -1 or out of range): for an enemy that remembers what it claimed.
   static void ReleasePositionSlot(int slotIdx);
   void SpawnObstacles(int lvl);
+  // The level's pacing: enemies allowed out at once now (the scene's NumberEnemiesDisplay unless
+  // the level ramps up to it), and whether spawning holds after a rush of kills.
+  int EnemiesAllowed(const GameScene& scene) const;
+  bool InLull() const;
+  // An enemy was killed (by anyone): counts towards a rush.
+  void NoteKill();
 
   // ---- End of level, in level_end.cpp. The timer calls OnLevelFinish once the play time reaches
   // the limit. The offers, the failure count, the result screen and saving are declared here and
@@ -177,6 +184,8 @@ class GameManager : public Component {
   bool m_focusPaused = false;             // the running pause was made by a loss of focus
   bool m_networkPaused = false;           // the running pause was made by the lost network
   bool m_musicArriving = false;           // the level music is still being downloaded (web)
+  float m_lullUntil = 0.f;                // m_pacedTime when the running lull ends; past: none
+  std::vector<float> m_rushKillTimes;     // m_pacedTime of the kills since the last lull, within RushTime
   std::vector<int> m_candidates;          // scratch of CalculateEnemyPosition: slot indices open to the enemy
   std::vector<char> m_tried;              // scratch: candidates already tried
   // Scratch of SpawnEnemies: the Ids of the enemies on screen, for this call only.

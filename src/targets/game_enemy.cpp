@@ -75,17 +75,43 @@ void GameEnemy::ConfigMoveType(float _rate, float _speed, float _frequency, floa
   magnitude = _magnitude;
 }
 
+void GameEnemy::ConfigJourney(float _distance, std::string_view _axis) {
+  const bool line = moveShapeType == "line";
+  if (!line && moveShapeType != "sin") return;
+  if (_distance > 0) journeyDistance = _distance;
+  if (_axis != "x" && _axis != "y") return;
+  const bool sideways = _axis == "x";
+  // Towards the middle: from the right half leftwards, from the lower half upwards. On the middle
+  // line itself the draw InitEnemy made picks the side (odd values are up or left).
+  const float at = sideways ? startPosition.x : startPosition.y;
+  const bool upOrLeft = (sideways ? at > 0 : at < 0) || (at == 0 && (moveType % 2) != 0);
+  int first = 0;  // the up or left member of the pair
+  if (line) {
+    const bool rolls = moveType >= ROLL_UP && moveType <= ROLL_RIGHT;  // the draw keeps its roll
+    first = (rolls ? ROLL_UP : UP) + (sideways ? 2 : 0);
+  } else {
+    first = sideways ? SIN_LEFT : SIN_UP;
+  }
+  moveType = static_cast<ENEMY_MOVE_TYPE>(upOrLeft ? first : first + 1);
+  if (sideways) {
+    // The creatures are drawn facing left: face the way the journey goes.
+    scale.x =
+        moveType == RIGHT || moveType == ROLL_RIGHT || moveType == SIN_RIGHT ? -std::fabs(scale.x) : std::fabs(scale.x);
+    if (SceneObject* o = object()) o->set_localScale(scale);
+  }
+}
+
 void GameEnemy::SetupJourney() {
   start = object()->position();
   target = start;
   if (IsMoveUp()) {
-    target.y += kJourneyLength;
+    target.y += journeyDistance;
   } else if (IsMoveDown()) {
-    target.y -= kJourneyLength;
+    target.y -= journeyDistance;
   } else if (IsMoveLeft()) {
-    target.x -= kJourneyLength;
+    target.x -= journeyDistance;
   } else if (IsMoveRight()) {
-    target.x += kJourneyLength;
+    target.x += journeyDistance;
   }
   timeStartJour = Time::time();
   journeyLength = Vec3::Distance(start, target);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/math.h"
@@ -51,21 +52,22 @@ class GameEnemy : public Component {
   // what can be hit.
   static constexpr float kFadeFloor = 0.3f;
 
-  float speed = 8.0f;       // world units per second ("line", "sin"); ping-pong rate ("zz")
-  float lifeTime = 0.0f;    // seconds of GAME_PLAY this enemy has been shown
-  Vec3 start{};             // start of the current journey; "sin": the moving centre line
-  Vec3 target{};            // end of the current journey
-  float journeyLength = 0;  // |target - start|: 5 for directional types, else 0
-  float timeStartJour = 0;  // clock time (s) when the current journey began
-  float frequency = 0;      // "sin": radians per second of clock time
-  float magnitude = 0;      // "sin": amplitude (world units); "fade": alpha step and step time (s);
-                            // "scale": scale step per 60 Hz frame (scaled to the frame time)
-  float lastPingPongX = 0;  // "zz": previous horizontal value
-  float lastPingPongY = 0;  // "zz": previous vertical value
-  bool isTurning = false;   // "zz", "fade", "scale": which half of the back-and-forth
-  Rgba startColor{};        // "fade": material colour at the journey's start; alpha = fade-in limit
-  float fadeClock = 0;      // "fade": seconds of play since the last alpha step
-  float startScaleX = 1;    // "scale": x scale at the journey's start; the grow limit
+  float speed = 8.0f;                      // world units per second ("line", "sin"); ping-pong rate ("zz")
+  float lifeTime = 0.0f;                   // seconds of GAME_PLAY this enemy has been shown
+  Vec3 start{};                            // start of the current journey; "sin": the moving centre line
+  Vec3 target{};                           // end of the current journey
+  float journeyLength = 0;                 // |target - start|: journeyDistance for directional types, else 0
+  float journeyDistance = kJourneyLength;  // world units a "line" or "sin" journey covers before turning back
+  float timeStartJour = 0;                 // clock time (s) when the current journey began
+  float frequency = 0;                     // "sin": radians per second of clock time
+  float magnitude = 0;                     // "sin": amplitude (world units); "fade": alpha step and step time (s);
+                                           // "scale": scale step per 60 Hz frame (scaled to the frame time)
+  float lastPingPongX = 0;                 // "zz": previous horizontal value
+  float lastPingPongY = 0;                 // "zz": previous vertical value
+  bool isTurning = false;                  // "zz", "fade", "scale": which half of the back-and-forth
+  Rgba startColor{};                       // "fade": material colour at the journey's start; alpha = fade-in limit
+  float fadeClock = 0;                     // "fade": seconds of play since the last alpha step
+  float startScaleX = 1;                   // "scale": x scale at the journey's start; the grow limit
   std::string enemyId;
   std::string moveShapeType;  // "line", "sin", "zz", "fade", "scale" (exact) or anything else
   ENEMY_MOVE_TYPE moveType = IDLE;
@@ -87,6 +89,11 @@ class GameEnemy : public Component {
   void InitEnemy(std::string _id, Vec3 _start, Vec3 _scale, int _time, const std::string& _enemyName,
                  std::string _moveShapeType, std::string _displaySoundPath, std::string _dieSoundPath, int _categoryId);
   void ConfigMoveType(float _rate, float _speed, float _frequency, float _magnitude);
+  // Optional travel of a "line" or "sin" mover, after InitEnemy: `_distance` world units a journey
+  // (0 keeps 5); `_axis` "x" or "y" keeps it to that axis, heading first towards the middle of the
+  // screen and facing that way, so a mover set near an edge crosses the field ("" keeps the
+  // direction InitEnemy drew). Other shapes ignore it.
+  void ConfigJourney(float _distance, std::string_view _axis);
   void SetupJourney();
 
   void MoveEnemyInStraightLine(float _timeFrame);

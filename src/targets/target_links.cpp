@@ -19,7 +19,10 @@ ScoreBoard* Board() {
 
 }  // namespace
 
-void RecordKill(const std::string& enemyId) { GameManager::listOfEnemiesKilled.push_back(enemyId); }
+void RecordKill(const std::string& enemyId) {
+  GameManager::listOfEnemiesKilled.push_back(enemyId);
+  if (GameManager* gm = GameManager::Current()) gm->NoteKill();
+}
 
 void ReleasePositionSlot(int slotIdx) { GameManager::ReleasePositionSlot(slotIdx); }
 

@@ -246,5 +246,101 @@ TEST_F(ConfigValidationTest, EachBrokenRuleIsReportedAtItsPath) {
   EXPECT_EQ(ValidateConfiguration(ValidConfig(), assets.path()), Strings{});
 }
 
+// The optional pacing of a level and travel of a mover: each bad value, one at a time, and the one
+// problem it must cause; set as meant, they pass.
+TEST_F(ConfigValidationTest, BadPacingAndTravelValuesAreRefusedWithWhatToDo) {
+  using Mutation = std::function<void(GameConfiguration&)>;
+  struct Case {
+    const char* name;
+    Mutation mutate;
+    std::string problem;  // empty: no problem
+  };
+  auto pacing = [](GameConfiguration& c) -> LevelPacing& { return c.Game_Scenes[0].GameLevels[1].Pacing; };
+  auto enemy = [](GameConfiguration& c) -> Enemy& { return c.Game_Scenes[0].Enemies[0]; };
+  const std::string level = "Game_Scenes[0].GameLevels[1].Pacing.";
+  const std::string mover = "Game_Scenes[0].Enemies[0].";
+  const Case cases[] = {
+      {"a ramp and a lull as meant",
+       [&](auto& c) {
+         pacing(c) = LevelPacing{1, 20.f, 3, 4.f, 2.f};
+       },
+       ""},
+      {"a level calmer than its scene throughout", [&](auto& c) { pacing(c).StartEnemies = 1; }, ""},
+      {"a crossing mover as meant",
+       [&](auto& c) {
+         enemy(c).Speed = 1.2f;
+         enemy(c).Distance = 9.f;
+         enemy(c).Axis = "x";
+       },
+       ""},
+      {"start below 0", [&](auto& c) { pacing(c).StartEnemies = -1; },
+       level + "StartEnemies: -1: below 0; leave it out for a full playfield"},
+      {"start above the scene's count",
+       [&](auto& c) {
+         pacing(c) = LevelPacing{3, 10.f};
+       },
+       level + "StartEnemies: 3 is more than the scene's NumberEnemiesDisplay 2; the playfield never holds more"},
+      {"ramp below 0",
+       [&](auto& c) {
+         pacing(c) = LevelPacing{1, -2.f};
+       },
+       level + "RampTime: below 0; the allowance grows over that many seconds of play"},
+      {"ramp without a start", [&](auto& c) { pacing(c).RampTime = 10.f; },
+       level + "RampTime: set without StartEnemies; there is nothing to grow from (set StartEnemies)"},
+      {"ramp as long as the level",
+       [&](auto& c) {
+         pacing(c) = LevelPacing{1, 45.f};
+       },
+       level + "RampTime: not shorter than the level's LevelLimittedTime 45 s; the playfield would never be full"},
+      {"rush of one kill",
+       [&](auto& c) {
+         pacing(c) = LevelPacing{0, 0.f, 1, 3.f, 2.f};
+       },
+       level + "RushKills: 1: one kill is no rush, every kill would hold the enemies back; at least 2"},
+      {"rush kills below 0", [&](auto& c) { pacing(c).RushKills = -3; },
+       level + "RushKills: -3: below 0; leave it out for no lulls"},
+      {"rush without a time",
+       [&](auto& c) {
+         pacing(c) = LevelPacing{0, 0.f, 3, 0.f, 2.f};
+       },
+       level + "RushTime: must be above 0 with RushKills: the seconds the kills of a rush fall within"},
+      {"rush without a lull",
+       [&](auto& c) {
+         pacing(c) = LevelPacing{0, 0.f, 3, 4.f, 0.f};
+       },
+       level + "LullTime: must be above 0 with RushKills: the seconds no enemy comes after a rush"},
+      {"lull too long",
+       [&](auto& c) {
+         pacing(c) = LevelPacing{0, 0.f, 3, 4.f, 12.f};
+       },
+       level + "LullTime: more than 10 s; a lull that long leaves the player waiting with nothing to shoot"},
+      {"lull without a rush", [&](auto& c) { pacing(c).LullTime = 2.f; },
+       level + "LullTime: set without RushKills; no lull comes (set RushKills)"},
+      {"rush time without rush kills", [&](auto& c) { pacing(c).RushTime = 4.f; },
+       level + "RushTime: set without RushKills; no rush is counted (set RushKills)"},
+      {"mover speed below 0", [&](auto& c) { enemy(c).Speed = -1.f; },
+       mover + "Speed: below 0; leave it out to take the EnemyMoveTypes entry's speed"},
+      {"distance below 0", [&](auto& c) { enemy(c).Distance = -4.f; },
+       mover + "Distance: below 0; leave it out for a journey of 5 units"},
+      {"distance of a shiver", [&](auto& c) { enemy(c).Distance = 0.2f; },
+       mover + "Distance: below 0.5 world units: the mover would only shiver; leave it out for 5 units"},
+      {"unknown axis", [&](auto& c) { enemy(c).Axis = "X"; },
+       mover + "Axis: \"X\" is not an axis (\"x\" sideways, \"y\" up and down, or leave it out)"},
+      {"travel keys on a fading enemy",
+       [&](auto& c) {
+         c.EnemyMoveTypes.push_back(EnemyMoveType{"fade", 1.f, 0.f, 0.05f});
+         enemy(c).MoveType = "fade";
+         enemy(c).Distance = 8.f;
+       },
+       mover + "Distance: only \"line\" and \"sin\" enemies travel a journey; this one is \"fade\" (remove the key)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameConfiguration config = ValidConfig();
+    c.mutate(config);
+    EXPECT_EQ(ValidateConfiguration(config, assets.path()), c.problem.empty() ? Strings{} : Strings{c.problem});
+  }
+}
+
 }  // namespace
 }  // namespace tb

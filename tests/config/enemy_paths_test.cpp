@@ -66,6 +66,15 @@ class EnemyPathsTest : public ::testing::Test {
   }
   static Enemy& enemy(GameConfiguration& c) { return c.Game_Scenes[0].Enemies[0]; }
   static Position& slot(GameConfiguration& c) { return c.Game_Scenes[0].EnemySpawnPositions[0].Position; }
+  // A fast "line" mover on a slot near the left edge, living long enough to go its whole way.
+  static void CrossFromTheLeft(GameConfiguration& c, float distance, const char* axis) {
+    enemy(c).MoveType = "line";
+    enemy(c).Speed = 2.f;
+    enemy(c).Distance = distance;
+    enemy(c).Axis = axis;
+    enemy(c).DisplayTime = 10;
+    slot(c).X = -7.f;
+  }
 
   testing::TempFolder assets;
   GameConfiguration config;
@@ -74,7 +83,8 @@ class EnemyPathsTest : public ::testing::Test {
 TEST_F(EnemyPathsTest, EachWayOutOfThePlayfieldOrTooSmallATargetIsReported) {
   const std::string who = "Game_Scenes[0].Enemies[0] (\"e1\", ";
   const std::string from = ": in level 2 (Enemy_Speed_Rate 1), from slot EnemySpawnPositions[0] ";
-  const std::string keep = "; keep it inside y -2.1 to 3.4 (shorter DisplayTime, lower Speed, or a slot further in)";
+  const std::string keep =
+      "; keep it inside y -2.1 to 3.4 (shorter DisplayTime, lower Speed, shorter Distance, or a slot further in)";
   struct Case {
     const char* name;
     std::function<void(GameConfiguration&)> change;
@@ -121,6 +131,13 @@ TEST_F(EnemyPathsTest, EachWayOutOfThePlayfieldOrTooSmallATargetIsReported) {
        },
        who + "scale): at its smallest a side is 0 world units, 0 CSS px on an 844 x 390 phone; a target needs 24 "
              "px (0.62 world units): raise Scale (or, for \"scale\", lower its Magnitude or DisplayTime)"},
+      {"a mover kept sideways crosses from the left edge towards the middle and stays inside",
+       [](GameConfiguration& c) { CrossFromTheLeft(c, 8.f, "x"); }, ""},
+      {"the same mover free to go any way can go far down", [](GameConfiguration& c) { CrossFromTheLeft(c, 8.f, ""); },
+       who + "line)" + from + "(-7, 0.6) its body can go down to y -7.9, below the launchers" + keep},
+      {"a sideways mover that goes too far leaves a 4:3 screen on the other side",
+       [](GameConfiguration& c) { CrossFromTheLeft(c, 13.f, "x"); },
+       who + "line)" + from + "(-7, 0.6) its body can go to x 8.25, off the side of a 4:3 screen" + keep},
       {"a small gift is too small a target", [](GameConfiguration& c) { c.Effects.GifEffects[0].Scale = 0.3f; },
        "Effects.GifEffects[0] (\"Gifs/gift_0\"): at its smallest a side is 0.3 world units, 11.7 CSS px on an "
        "844 x 390 phone; a target needs 24 px (0.62 world units): raise Scale (or, for \"scale\", lower its "

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 #include "config/game_configurations.h"
 #include "flow/scale_util.h"
 #include "play/play_fixture.h"
+#include "screens/message_box.h"
 
 namespace tb::test {
 namespace {
@@ -251,6 +254,201 @@ TEST_F(SpawningTest, SpawnsAreTheSameForTheSameSeed) {
   Relaunch();
   EXPECT_EQ(run(), first);
 }
+
+// ------------------------------------------------------------------ pacing and crossing movers
+
+// The fixture configuration with a level's pacing or an enemy's travel set, played at 30 or 60
+// frames a second: what these give must not depend on the display rate.
+class PacedPlayTest : public PlayTest, public ::testing::WithParamInterface<int> {
+ protected:
+  using Json = nlohmann::json;
+
+  void InstallEdited(const std::function<void(Json&)>& edit) {
+    Json cfg = Json::parse(PlayConfig());
+    edit(cfg);
+    GameConfigurations::Instance().game_config.reset();
+    InstallConfig(cfg.dump());
+  }
+  void Play(int frames) { Step(frames, 1.0 / GetParam()); }
+  // Builds the level and runs its countdown out at this rate: the next frame is a play frame.
+  GameManager* StartPaced(int scene, int level) {
+    GameManager* gm = StartLevel(scene, level);
+    while (State() == READY_TO_PLAY) Play(1);
+    return gm;
+  }
+  void PlayUntil(const GameManager* gm, float seconds) {
+    while (gm->m_pacedTime < seconds) Play(1);
+  }
+  static int Out() { return static_cast<int>(Enemies().size()); }
+  // A kill through the enemy's own code, as a bullet makes it.
+  static void Shoot(GameEnemy* e) {
+    ASSERT_NE(e, nullptr);
+    e->DestroyEnemy(true);
+  }
+};
+
+TEST_P(PacedPlayTest, ARampedLevelLetsOneMoreEnemyOutWithEachEvenShareOfTheRamp) {
+  InstallEdited([](Json& c) {
+    c["Game_Scenes"][kFive]["GameLevels"][4]["Pacing"] = {{"StartEnemies", 1}, {"RampTime", 10}};
+  });
+  GameManager* gm = StartPaced(kFive, 4);  // 3 at once when full
+  struct Sample {
+    float at;  // seconds of play
+    int out;
+  } const samples[] = {{0.1f, 1}, {4.8f, 1}, {5.2f, 2}, {9.8f, 2}, {10.2f, 3}, {30.f, 3}};
+  for (const Sample& s : samples) {
+    PlayUntil(gm, s.at);
+    EXPECT_EQ(Out(), s.out) << "at " << s.at << " s";
+    if (s.at == 4.8f) {  // a kill early on is replaced, but only up to what the ramp allows now
+      Shoot(Enemies().front());
+      Play(2);
+      EXPECT_EQ(Out(), 1) << "after a kill at " << s.at << " s";
+    }
+  }
+}
+
+TEST_P(PacedPlayTest, ARushOfKillsHoldsSpawningForTheLullAndOnlyKillsAfterItCountTowardsTheNext) {
+  InstallEdited([](Json& c) {
+    Json& scene = c["Game_Scenes"][kFive];
+    scene["GameLevels"][4]["Pacing"] = {{"RushKills", 2}, {"RushTime", 1}, {"LullTime", 2}};
+    for (int i = 5; i < 10; ++i) {  // enough enemies that the pass never runs dry here
+      Json more = scene["Enemies"][0];
+      more["Id"] = "e" + std::to_string(i);
+      more["DisplayOrder"] = i + 1;
+      scene["Enemies"].push_back(more);
+    }
+  });
+  GameManager* gm = StartPaced(kFive, 4);
+  PlayUntil(gm, 1.f);
+  ASSERT_EQ(Out(), 3) << "no ramp: full from the start";
+  Shoot(Enemies().front());
+  Play(2);
+  EXPECT_EQ(Out(), 3) << "one kill is no rush";
+  PlayUntil(gm, 1.5f);
+  Shoot(Enemies().front());  // the second within a second: a rush
+  Play(2);
+  EXPECT_EQ(Out(), 2);
+  EXPECT_TRUE(gm->InLull());
+  PlayUntil(gm, 2.5f);
+  Shoot(Enemies().front());  // during the lull: not counted
+  Play(1);
+  EXPECT_EQ(Out(), 1);
+  PlayUntil(gm, 3.4f);
+  EXPECT_EQ(Out(), 1) << "still the lull";
+  PlayUntil(gm, 3.6f);
+  EXPECT_EQ(Out(), 3) << "the lull is over";
+  Shoot(Enemies().front());  // with the kill made in the lull this would be a rush
+  Play(2);
+  EXPECT_EQ(Out(), 3);
+  PlayUntil(gm, 6.f);
+  Shoot(Enemies().front());
+  PlayUntil(gm, 7.2f);
+  Shoot(Enemies().front());  // 1.2 s after the last: no rush
+  Play(2);
+  EXPECT_EQ(Out(), 3);
+  EXPECT_FALSE(gm->InLull());
+}
+
+// The ramp runs on the level's own play clock: an accepted continue goes on where the level ended,
+// it does not start calm again.
+TEST_P(PacedPlayTest, AContinueGoesOnWithTheRampWhereTheLevelLeftIt) {
+  InstallEdited([](Json& c) {
+    c["Game_Scenes"][kFive]["GameLevels"][4]["Pacing"] = {{"StartEnemies", 1}, {"RampTime", 30}};
+  });
+  UseAds(LocalAdsMode::Finish);
+  GameManager* gm = StartPaced(kFive, 4);
+  PlayUntil(gm, 25.f);
+  ASSERT_EQ(Out(), 2);  // 1 + 2 x 25/30 enemies, whole
+  EndWith(gm, 14);      // a star earned and the next within reach: an offer of more time
+  ASSERT_EQ(State(), LEVEL_FINISH);
+  ASSERT_TRUE(Shown(gm->m_messageBox.get()));
+  Tap(gm->m_messageBox->m_yesButton->object());
+  for (int i = 0; i < 20 * GetParam() && State() != GAME_PLAY; ++i) Play(1);  // the ad, then the countdown
+  ASSERT_EQ(State(), GAME_PLAY);
+  EXPECT_GE(gm->m_pacedTime, 25.f);
+  Shoot(Enemies().front());
+  Play(2);
+  EXPECT_EQ(Out(), 2) << "refilled as far as the ramp had got, not from its start";
+}
+
+// Movers kept to one axis head first towards the middle, over their own distance at their own
+// speed, and come back the same way; sideways ones face where they go.
+TEST_P(PacedPlayTest, AMoverKeptToOneAxisCrossesTowardsTheMiddleOverItsDistanceAndComesBack) {
+  InstallEdited([](Json& c) {
+    c["EnemyMoveTypes"].push_back({{"Id", "sin"}, {"Speed", 2}, {"Frequency", 3}, {"Magnitude", 0.2}});
+    Json& scene = c["Game_Scenes"][kThree];
+    const struct {
+      const char* shape;
+      const char* axis;
+      double x, y;
+    } movers[] = {{"line", "x", -6, 1}, {"line", "x", 6, 1.5}, {"sin", "y", 2, -1}};
+    scene["EnemySpawnPositions"] = Json::array();
+    for (int i = 0; i < 3; ++i) {
+      Json& e = scene["Enemies"][i];
+      e["MoveType"] = movers[i].shape;
+      e["Axis"] = movers[i].axis;
+      e["Distance"] = 6;
+      e["Speed"] = 3;  // not the shape's 2
+      e["CategoryId"] = 5 + i;
+      scene["EnemySpawnPositions"].push_back(
+          {{"Position", {{"X", movers[i].x}, {"Y", movers[i].y}, {"Z", 0}}}, {"EnemyCategoriesAvailable", {5 + i}}});
+    }
+  });
+  GameManager* gm = StartPaced(kThree, 0);  // speed rate 1: 3 units a second, 2 s a journey
+  Play(1);
+  const std::vector<GameEnemy*> up = Enemies();
+  ASSERT_EQ(up.size(), 3u);
+  const float slack = 3.f * 2.f / static_cast<float>(GetParam());  // two frames' travel
+  struct Track {
+    Vec3 from;
+    float dir;               // +1 right or up, -1 left or down
+    float farthest = 0.f;    // along the axis, towards dir
+    float reachedAt = -1.f;  // seconds of play when the far end was reached
+    bool offAxis = false, wrongFacing = false;
+  };
+  std::vector<Track> tracks;
+  for (GameEnemy* e : up) {
+    const bool sideways = e->moveShapeType == "line";
+    const float at = sideways ? e->startPosition.x : e->startPosition.y;
+    tracks.push_back({e->startPosition, at < 0 ? 1.f : -1.f});
+  }
+  while (gm->m_pacedTime < 3.5f) {
+    Play(1);
+    for (std::size_t i = 0; i < up.size(); ++i) {
+      GameEnemy* e = up[i];
+      Track& t = tracks[i];
+      const Vec3 p = e->object()->position();
+      const bool sideways = e->moveShapeType == "line";
+      const float along = (sideways ? p.x - t.from.x : e->start.y - t.from.y) * t.dir;
+      const float across = sideways ? p.y - t.from.y : p.x - t.from.x;
+      // Until its first turn a wave stays within its magnitude of the axis; a line never leaves it.
+      const float beside = sideways ? 0.f : (t.reachedAt < 0 ? 0.2f + 1e-4f : 0.4f + 1e-4f);
+      if (!t.offAxis && (along < -1e-4f || std::fabs(across) > beside)) {
+        ADD_FAILURE() << e->enemyId << " at " << gm->m_pacedTime << " s: " << along << " along its way, " << across
+                      << " beside it";
+        t.offAxis = true;
+      }
+      if (along > t.farthest) t.farthest = along;
+      if (t.reachedAt < 0 && along >= 6.f - 1e-3f) t.reachedAt = gm->m_pacedTime;
+      // Drawn facing left: on the way out a rightward mover is mirrored, a leftward one is not.
+      if (sideways && t.reachedAt < 0 && (e->object()->localScale().x < 0) != (t.dir > 0)) t.wrongFacing = true;
+    }
+  }
+  for (std::size_t i = 0; i < up.size(); ++i) {
+    SCOPED_TRACE(up[i]->enemyId);
+    const Track& t = tracks[i];
+    EXPECT_FALSE(t.offAxis) << "left its axis or went away from the middle";
+    EXPECT_FALSE(t.wrongFacing);
+    EXPECT_NEAR(t.farthest, 6.f, slack) << "its own distance, not the usual 5";
+    EXPECT_NEAR(t.reachedAt, 2.f, 2.f / static_cast<float>(GetParam()) + 0.05f) << "at its own speed";
+  }
+  // On the way back: the line movers are back near their slots after two journeys.
+  PlayUntil(gm, 4.05f);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(up[i]->object()->position().x, tracks[i].from.x, slack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, PacedPlayTest, ::testing::Values(30, 60),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Hz"; });
 
 }  // namespace
 }  // namespace tb::test

@@ -99,7 +99,7 @@ class FrameRateTest : public FreshRun {
 };
 
 TEST_F(FrameRateTest, EnemiesMoveShrinkRollAndFadeAlikeAt30_60_90And120FramesASecond) {
-  constexpr double kPlaySeconds = 14;
+  constexpr double kPlaySeconds = 24;  // long enough for the level's calm start to fill up
   constexpr float kPositionTolerance =
       0.02f;  // world units: a wave's phase is on the clock, which starts a frame apart
   constexpr float kScaleTolerance = 0.002f;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ LevelRun PlayLevelOne(const std::filesystem::path& dir, const std::string& seed)
                                   trace.string(), "--data-dir", (dir / ("data-" + seed)).string()});
   run.trace = test::ReadTrace(trace);
   return run;
+}
+
+// What the shipped first level lets out at once when play begins: its pacing's start, or else the
+// scene's full count.
+int EnemiesAtTheStartOfLevelOne() {
+  std::ifstream in(test::SourceDir() / "assets" / "Json" / "Game_configuration.json");
+  const nlohmann::json cfg = nlohmann::json::parse(in);
+  const nlohmann::json& scene = cfg["Game_Scenes"][0];
+  const int start = scene["GameLevels"][0].value("/Pacing/StartEnemies"_json_pointer, 0);
+  return start > 0 ? start : scene["NumberEnemiesDisplay"].get<int>();
 }
 
 long FrameOfState(const std::vector<nlohmann::json>& trace, const char* state) {
@@ -90,7 +101,8 @@ TEST_F(PlayScenarioTest, ShotsKillAndScoreUntilTheCheatLevelEndsAfterTenSeconds)
       EXPECT_EQ(e["bot"].get<int>(), 0);
     }
   }
-  EXPECT_EQ(spawnsAtStart, 4) << "the first scene shows four enemies at once";
+  EXPECT_EQ(spawnsAtStart, EnemiesAtTheStartOfLevelOne())
+      << "the first play frame brings out as many enemies as the first level lets out at its start";
   EXPECT_GE(shots, 6);
   EXPECT_GE(kills, 2);
   EXPECT_GE(lastScore - giftPoints, kills) << "every kill is a point, besides what the gifts gave or took";

@@ -91,11 +91,18 @@ MOVE_TYPES = [
 ]
 MOVE_SPEED = {m["Id"]: m["Speed"] for m in MOVE_TYPES}
 MOVER_TRAVEL = 1.6  # world units a "line" or "sin" enemy may cover from its slot
+# Crossers: "line" or "sin" enemies of their own speed that appear on a slot at a side edge and
+# travel sideways towards the middle (their Axis "x"), CROSS_DISTANCE units before they turn
+# back, so they cross most of the field. Their DisplayTime is not cut: the path ends at the
+# distance (check-config checks it at the scene's fastest level).
+CROSS_SPEED = 0.9
+CROSS_DISTANCE = 11
+CROSS_TIME = 10
 ZIGZAG_TRAVEL = 1.9  # the same for "zz", which starts on its band's edge: one zig and back at least
 
 
 # Enemy categories: which spawn slots an enemy may take.
-FLYER, FLOATER, ZIGZAG = 1, 2, 3
+FLYER, FLOATER, ZIGZAG, CROSSER = 1, 2, 3, 4
 CATEGORY = {"line": FLYER, "sin": FLYER, "fade": FLOATER, "scale": FLOATER, "zz": ZIGZAG}
 
 # creature -> (scale, display sound, die sound)
@@ -113,11 +120,21 @@ CREATURES = {
 }
 
 
-def enemy(prefix, order, creature, move, display_time):
+def enemy(prefix, order, creature, move, display_time, cross=False):
+    """cross: a crosser (see CROSS_SPEED), on the edge slots; display_time is then CROSS_TIME."""
     scale, display, die = CREATURES[creature]
-    return {"Id": f"{prefix}_{order:02d}_{creature}", "EnemyName": creature + "_0", "Scale": {"X": scale, "Y": scale},
-            "MoveType": move, "CategoryId": CATEGORY[move], "DisplayOrder": order, "DisplayTime": display_time,
-            "DisplaySoundPath": DISPLAY + display, "DieSoundPath": DIE + die}
+    out = {"Id": f"{prefix}_{order:02d}_{creature}", "EnemyName": creature + "_0", "Scale": {"X": scale, "Y": scale},
+           "MoveType": move, "CategoryId": CROSSER if cross else CATEGORY[move], "DisplayOrder": order,
+           "DisplayTime": CROSS_TIME if cross else display_time,
+           "DisplaySoundPath": DISPLAY + display, "DieSoundPath": DIE + die}
+    if cross:
+        out.update({"Speed": CROSS_SPEED, "Distance": CROSS_DISTANCE, "Axis": "x"})
+    return out
+
+
+def cross_slots(points):
+    """Slots for crossers, at the side edges: each heads for the far side."""
+    return [slot(x, y, (CROSSER,)) for x, y in points]
 
 
 def slot(x, y, cats):
@@ -142,7 +159,18 @@ def gun_entry(gid, tag):
             "Bullet_Speed": BOT_BULLET_SPEED if bot else PLAYER_BULLET_SPEED[gid], "Gun_Tag": tag}
 
 
-def level(idx, guns, time_s, target, rate, locked=True):
+# Pacing inside a level (the level's optional Pacing): a calmer start (StartEnemies out at first,
+# one more with each even share of RampTime until the scene's NumberEnemiesDisplay), and a short
+# lull after a rush (RushKills kills within RushTime seconds hold new enemies back LullTime s).
+CALM = {"StartEnemies": 2, "RampTime": 15}       # a gentle first quarter
+BUILD = {"StartEnemies": 2, "RampTime": 30}      # filling up over half the level
+RUSH = {"RushKills": 3, "RushTime": 3, "LullTime": 1.5}
+BOT_RUSH = {"RushKills": 4, "RushTime": 3, "LullTime": 1.5}  # two guns kill faster
+CALM_RUSH = {**CALM, **RUSH}
+CALM_BOT_RUSH = {**CALM, **BOT_RUSH}
+
+
+def level(idx, guns, time_s, target, rate, pacing=None, locked=True):
     if isinstance(guns, str):
         entries = [{"GunId": guns, "BulletId": BULLETS[guns][0], "Bullet_Speed": PLAYER_BULLET_SPEED[guns],
                     "Gun_Tag": "Player_gun"}]
@@ -150,15 +178,19 @@ def level(idx, guns, time_s, target, rate, locked=True):
         kind, a, b = guns
         second = "Bot_gun" if kind == "bot" else "Player2_gun"
         entries = [gun_entry(a, "Player_gun"), gun_entry(b, second)]
-    return {"Id": idx + 1, "IsLocked": locked, "LevelLimittedTime": time_s, "LeveTargetScore": target,
-            "GunInLevels": entries, "Enemy_Speed_Rate": rate}
+    out = {"Id": idx + 1, "IsLocked": locked, "LevelLimittedTime": time_s, "LeveTargetScore": target,
+           "GunInLevels": entries, "Enemy_Speed_Rate": rate}
+    if pacing:
+        out["Pacing"] = dict(pacing)
+    return out
 
 
 def levels(specs, first_open=False):
-    """specs: (guns, seconds, target, enemy speed rate); guns is a gun Id, or
-    ("p2", player gun, second player gun), or ("bot", player gun, bot gun).
+    """specs: (guns, seconds, target, enemy speed rate[, pacing]); guns is a gun Id, or
+    ("p2", player gun, second player gun), or ("bot", player gun, bot gun); pacing one of
+    CALM, BUILD, RUSH, ... or absent (the field full from the first second).
     Every level starts locked except, with first_open, the first one."""
-    return [level(i, g, t, s, r, locked=not (i == 0 and first_open)) for i, (g, t, s, r) in enumerate(specs)]
+    return [level(i, *spec, locked=not (i == 0 and first_open)) for i, spec in enumerate(specs)]
 
 
 def fit_display_times(enemies, level_specs):
@@ -166,7 +198,7 @@ def fit_display_times(enemies, level_specs):
     fastest level they cover no more than MOVER_TRAVEL (ZIGZAG_TRAVEL)."""
     fastest = max(lv["Enemy_Speed_Rate"] for lv in level_specs)
     for e in enemies:
-        if e["MoveType"] in ("line", "sin", "zz"):
+        if e["MoveType"] in ("line", "sin", "zz") and "Distance" not in e:
             travel = ZIGZAG_TRAVEL if e["MoveType"] == "zz" else MOVER_TRAVEL
             limit = int(travel / (MOVE_SPEED[e["MoveType"]] * fastest))
             e["DisplayTime"] = max(2, min(e["DisplayTime"], limit))
@@ -189,36 +221,38 @@ def build():
         "meadow", "Sunny Meadow", "background_level_01", "meadow_theme", 4,
         [enemy("m", 1, "bluebird", "line", 8), enemy("m", 2, "balloon_red", "scale", 7),
          enemy("m", 3, "butterfly", "sin", 8), enemy("m", 4, "cloud_puff", "fade", 7),
-         enemy("m", 5, "bee", "sin", 8), enemy("m", 6, "dragonfly", "line", 7), enemy("m", 7, "ladybug", "zz", 8)],
+         enemy("m", 5, "bee", "sin", 8), enemy("m", 6, "dragonfly", "line", 7, cross=True), enemy("m", 7, "ladybug", "zz", 8)],
         mid_slots([(-3.6, 0.9), (-1.2, 0.3), (1.3, 1.1), (3.7, 0.5), (0.0, 1.0)])
-        + float_slots([(-6.6, 2.4), (-3.3, 2.6), (3.3, 2.6), (6.6, 2.4), (6.8, 0.2)]),
+        + float_slots([(-6.6, 2.4), (-3.3, 2.6), (3.3, 2.6), (6.6, 2.4), (6.8, 0.2)])
+        + cross_slots([(-7.3, 1.8), (7.3, 1.5)]),
         levels([
-            # first-time player: one sling, slow enemies, 14 pops in 45 s
-            ("sling", 45, 14, 0.55),
+            # first-time player: one sling, slow enemies, a calm start, 12 pops in 45 s
+            ("sling", 45, 12, 0.55, CALM),
             ("sling", 50, 21, 0.65),
-            ("bow", 50, 21, 0.7),
-            (("p2", "sling", "sling"), 55, 31, 0.75),
-            ("cannon", 55, 20, 0.8),
-            (("bot", "sling", "cannon"), 60, 25, 0.8),
-            ("bow", 60, 26, 0.9),
-            (("bot", "rocket", "sling"), 60, 36, 0.95),
+            ("bow", 50, 21, 0.7, RUSH),
+            (("p2", "sling", "sling"), 55, 31, 0.75, CALM),
+            ("cannon", 55, 20, 0.8, BUILD),
+            (("bot", "sling", "cannon"), 60, 25, 0.8, BOT_RUSH),
+            ("bow", 60, 25, 0.9, CALM_RUSH),
+            (("bot", "rocket", "sling"), 60, 34, 0.95, CALM_BOT_RUSH),
         ], first_open=True))
 
     reef = scene(
         "reef", "Coral Reef", "background_level_02", "reef_theme", 4,
-        [enemy("r", 1, "clownfish", "line", 8), enemy("r", 2, "jellyfish", "sin", 7),
+        [enemy("r", 1, "clownfish", "line", 8, cross=True), enemy("r", 2, "jellyfish", "sin", 7),
          enemy("r", 3, "bluefish", "sin", 8), enemy("r", 4, "bubble", "fade", 6),
          enemy("r", 5, "puffer", "scale", 7), enemy("r", 6, "octopus", "sin", 8), enemy("r", 7, "crab", "zz", 8)],
         mid_slots([(-3.8, 0.8), (-1.5, 1.1), (1.0, 0.4), (3.5, 1.0), (0.2, 0.9)])
-        + float_slots([(-6.7, 2.4), (-4.0, 2.6), (4.0, 2.6), (6.7, 2.4), (-6.9, 0.4), (6.9, 0.6)]),
+        + float_slots([(-6.7, 2.4), (-4.0, 2.6), (4.0, 2.6), (6.7, 2.4), (-6.9, 0.4), (6.9, 0.6)])
+        + cross_slots([(-7.3, 1.6), (7.3, 1.4)]),
         levels([
-            ("sling", 50, 21, 0.8),
-            ("bow", 50, 21, 0.85),
-            ("cannon", 55, 19, 0.9),
-            (("bot", "sling", "missile"), 60, 25, 0.95),
-            (("p2", "cannon", "cannon"), 60, 37, 1.0),
-            ("rocket", 60, 23, 1.05),
-            (("bot", "bow", "rocket"), 60, 27, 1.1),
+            ("sling", 50, 21, 0.8, CALM),
+            ("bow", 50, 21, 0.85, RUSH),
+            ("cannon", 55, 18, 0.9, BUILD),
+            (("bot", "sling", "missile"), 60, 24, 0.95, BOT_RUSH),
+            (("p2", "cannon", "cannon"), 60, 36, 1.0, CALM),
+            ("rocket", 60, 23, 1.05, CALM_RUSH),
+            (("bot", "bow", "rocket"), 60, 27, 1.1, CALM_BOT_RUSH),
         ]),
         obstacles=[("reef_rock_left", "coral_rock", -7.6, -1.7, 0.7), ("reef_rock_right", "coral_rock", 7.7, -1.6, 0.6)])
 
@@ -226,37 +260,39 @@ def build():
         "woods", "Moonlit Woods", "background_level_03", "woods_theme", 5,
         [enemy("w", 1, "bat", "sin", 7), enemy("w", 2, "owl", "line", 8), enemy("w", 3, "ghost", "fade", 7),
          enemy("w", 4, "firefly", "zz", 8), enemy("w", 5, "pumpkin", "scale", 7),
-         enemy("w", 6, "star_buddy", "line", 7), enemy("w", 7, "ufo_green", "line", 7)],
+         enemy("w", 6, "star_buddy", "line", 7), enemy("w", 7, "ufo_green", "line", 7, cross=True)],
         mid_slots([(-3.9, 1.0), (-2.0, 0.3), (0.0, 1.1), (2.1, 0.4), (3.8, 0.9), (0.0, 0.2)])
-        + float_slots([(-6.6, 2.4), (-3.4, 2.6), (0.0, 2.6), (3.4, 2.6), (6.6, 2.4), (-7.0, 0.6)]),
+        + float_slots([(-6.6, 2.4), (-3.4, 2.6), (0.0, 2.6), (3.4, 2.6), (6.6, 2.4), (-7.0, 0.6)])
+        + cross_slots([(-7.3, 1.7), (7.3, 1.5)]),
         levels([
-            ("bow", 50, 22, 0.9),
-            ("missile", 55, 25, 0.95),
-            (("p2", "sling", "bow"), 55, 32, 1.0),
-            (("bot", "rocket", "cannon"), 60, 33, 1.05),
-            ("sling", 60, 25, 1.1),
-            (("p2", "missile", "rocket"), 60, 43, 1.2),
-            (("bot", "cannon", "missile"), 65, 34, 1.25),
+            ("bow", 50, 22, 0.9, CALM),
+            ("missile", 55, 24, 0.95, RUSH),
+            (("p2", "sling", "bow"), 55, 31, 1.0, CALM),
+            (("bot", "rocket", "cannon"), 60, 33, 1.05, BOT_RUSH),
+            ("sling", 60, 25, 1.1, BUILD),
+            (("p2", "missile", "rocket"), 60, 41, 1.2, CALM_RUSH),
+            (("bot", "cannon", "missile"), 65, 30, 1.25, CALM_BOT_RUSH),
         ]),
         obstacles=[("woods_mushroom", "mushroom", -7.3, -2.2, 0.8)])
 
     sky = scene(
         "sky", "Sunset Sky", "background_level_04", "sky_theme", 5,
-        [enemy("s", 1, "ufo_pink", "line", 7), enemy("s", 2, "kite", "sin", 8), enemy("s", 3, "redbird", "line", 7),
+        [enemy("s", 1, "ufo_pink", "line", 7, cross=True), enemy("s", 2, "kite", "sin", 8), enemy("s", 3, "redbird", "line", 7),
          enemy("s", 4, "hot_air_balloon", "scale", 7), enemy("s", 5, "cloud_mint", "fade", 6),
          enemy("s", 6, "star_buddy", "zz", 7), enemy("s", 7, "balloon_blue", "scale", 7),
-         enemy("s", 8, "butterfly_gold", "sin", 8)],
+         enemy("s", 8, "butterfly_gold", "sin", 8, cross=True)],
         mid_slots([(-3.7, 0.9), (-1.4, 1.1), (1.2, 0.5), (3.6, 1.0), (0.0, 0.3)])
-        + float_slots([(-6.5, 2.4), (-3.6, 2.6), (0.0, 2.6), (3.6, 2.6), (6.5, 2.4), (-6.9, 0.5), (6.9, 0.4)]),
+        + float_slots([(-6.5, 2.4), (-3.6, 2.6), (0.0, 2.6), (3.6, 2.6), (6.5, 2.4), (-6.9, 0.5), (6.9, 0.4)])
+        + cross_slots([(-7.3, 1.7), (7.3, 1.5)]),
         levels([
-            ("rocket", 50, 19, 1.0),
-            ("sling", 55, 23, 1.05),
-            (("p2", "bow", "sling"), 60, 33, 1.1),
-            (("bot", "missile", "sling"), 60, 36, 1.15),
-            ("cannon", 60, 19, 1.2),
-            (("bot", "bow", "rocket"), 65, 30, 1.3),
-            (("p2", "rocket", "missile"), 65, 47, 1.4),
-            (("bot", "missile", "cannon"), 70, 47, 1.5),
+            ("rocket", 50, 20, 1.0, CALM),
+            ("sling", 55, 22, 1.05, RUSH),
+            (("p2", "bow", "sling"), 60, 34, 1.1, CALM),
+            (("bot", "missile", "sling"), 60, 39, 1.15, BOT_RUSH),
+            ("cannon", 60, 20, 1.2, BUILD),
+            (("bot", "bow", "rocket"), 65, 30, 1.3, CALM_BOT_RUSH),
+            (("p2", "rocket", "missile"), 65, 44, 1.4, CALM_RUSH),
+            (("bot", "missile", "cannon"), 70, 47, 1.5, CALM_BOT_RUSH),
         ]),
         obstacles=[("sky_cloud_left", "cloud_block", -7.5, -1.6, 0.6), ("sky_cloud_right", "cloud_block", 7.5, -1.5, 0.6)])
 

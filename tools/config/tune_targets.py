@@ -149,7 +149,7 @@ def main():
     assets = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
     cfg = json.load(open(os.path.join(assets, "Json/Game_configuration.json")))
     print("level        target  want | win% 3*% close% at 0.3 | at 0.5 | at 0.8")
-    with ThreadPoolExecutor(max_workers=6) as pool:
+    with ThreadPoolExecutor(max_workers=4) as pool:
         for sc in cfg["Game_Scenes"]:
             for pos, lv in enumerate(sc["GameLevels"]):
                 key = f"{sc['Id']}:{lv['Id']}"

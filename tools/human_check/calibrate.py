@@ -86,7 +86,7 @@ def main():
         level, _, hands = spec.partition("/")
         for skill, accuracy in SKILLS:
             jobs.append((spec, level, int(hands or 2), skill, accuracy))
-    with ThreadPoolExecutor(max_workers=6) as pool:
+    with ThreadPoolExecutor(max_workers=4) as pool:
         m = list(pool.map(lambda j: model(build, j[1], j[2], j[4], runs, seed, assets), jobs))
         h = list(pool.map(lambda j: human(build, j[1], j[2], j[3], runs, seed, assets), jobs))
     print(f"{runs} plays each; win % / three-star % / median score (10 % score less, 10 % more) / shots per play,\n"
