@@ -94,11 +94,17 @@ void GameEnemy::ConfigJourney(float _distance, std::string_view _axis) {
   }
   moveType = static_cast<ENEMY_MOVE_TYPE>(upOrLeft ? first : first + 1);
   if (sideways) {
-    // The creatures are drawn facing left: face the way the journey goes.
-    scale.x =
-        moveType == RIGHT || moveType == ROLL_RIGHT || moveType == SIN_RIGHT ? -std::fabs(scale.x) : std::fabs(scale.x);
+    FaceTheWayItGoes();
     if (SceneObject* o = object()) o->set_localScale(scale);
   }
+}
+
+void GameEnemy::FaceTheWayItGoes() {
+  // The creatures are drawn facing left; each end of a sideways journey mirrors them from here on.
+  const bool sidewaysLine = IsMoveStraightInAxisX();
+  const bool sidewaysWave = moveType == SIN_LEFT || moveType == SIN_RIGHT;
+  if (!sidewaysLine && !sidewaysWave) return;
+  scale.x = IsMoveRight() ? -std::fabs(scale.x) : std::fabs(scale.x);
 }
 
 void GameEnemy::SetupJourney() {
@@ -138,6 +144,7 @@ void GameEnemy::Start() {
     r->material = r->material ? std::make_shared<Material>(*r->material) : std::make_shared<Material>();
   }
   object()->set_position(startPosition);
+  FaceTheWayItGoes();
   object()->set_localScale(scale);
   SetupJourney();
   SetColliderSizeBySpriteRect();

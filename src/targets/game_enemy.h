@@ -97,6 +97,7 @@ class GameEnemy : public Component {
   void SetupJourney();
 
   void MoveEnemyInStraightLine(float _timeFrame);
+  void FaceTheWayItGoes();  // a sideways line or wave mover looks where it is going
   void MoveEnemyInSinWave(float _frequency, float _magnitude);
   void MoveEnemyZigZag();
   void MoveEnemyByScale();

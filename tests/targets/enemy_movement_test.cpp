@@ -22,14 +22,15 @@ struct LineCase {
   E::ENEMY_MOVE_TYPE opposite;
   Vec3 dir;       // unit direction of the first journey
   bool mirrorsY;  // which scale component flips at each end
+  Vec3 facing;    // the scale of the first journey: drawn facing left, mirrored to go right
 };
 
 TEST_F(EnemyMovementTest, LineGoesFiveUnitsStopsAtTheEndMirrorsAndComesBack) {
   const LineCase cases[] = {
-      {E::UP, E::DOWN, {0, 1, 0}, true},
-      {E::DOWN, E::UP, {0, -1, 0}, true},
-      {E::LEFT, E::RIGHT, {-1, 0, 0}, false},
-      {E::RIGHT, E::LEFT, {1, 0, 0}, false},
+      {E::UP, E::DOWN, {0, 1, 0}, true, {1, 1, 1}},
+      {E::DOWN, E::UP, {0, -1, 0}, true, {1, 1, 1}},
+      {E::LEFT, E::RIGHT, {-1, 0, 0}, false, {1, 1, 1}},
+      {E::RIGHT, E::LEFT, {1, 0, 0}, false, {-1, 1, 1}},
   };
   std::vector<GameEnemy*> enemies;
   std::vector<Vec3> starts;
@@ -46,7 +47,7 @@ TEST_F(EnemyMovementTest, LineGoesFiveUnitsStopsAtTheEndMirrorsAndComesBack) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(enemies[i]->object()->position(), starts[i] + cases[i].dir * 5.f) << i;
     EXPECT_EQ(enemies[i]->moveType, cases[i].type) << i;
-    EXPECT_EQ(enemies[i]->object()->localScale(), Vec3(1, 1, 1)) << i;
+    EXPECT_EQ(enemies[i]->object()->localScale(), cases[i].facing) << i;
   }
   Frames(1);  // the fraction is clamped: it stays on the end point and turns round
   for (int i = 0; i < 4; ++i) {
@@ -54,7 +55,7 @@ TEST_F(EnemyMovementTest, LineGoesFiveUnitsStopsAtTheEndMirrorsAndComesBack) {
     EXPECT_EQ(enemies[i]->object()->position(), starts[i] + c.dir * 5.f) << i;
     EXPECT_EQ(enemies[i]->moveType, c.opposite) << i;
     // Sideways movers turn to face the way back; vertical ones stay upright.
-    EXPECT_EQ(enemies[i]->object()->localScale(), c.mirrorsY ? Vec3(1, 1, 1) : Vec3(-1, 1, 1)) << i;
+    EXPECT_EQ(enemies[i]->object()->localScale(), c.mirrorsY ? c.facing : Vec3(-c.facing.x, 1, 1)) << i;
     EXPECT_EQ(enemies[i]->start, starts[i] + c.dir * 5.f) << i;
     EXPECT_EQ(enemies[i]->target, starts[i]) << i;
   }
@@ -63,7 +64,7 @@ TEST_F(EnemyMovementTest, LineGoesFiveUnitsStopsAtTheEndMirrorsAndComesBack) {
   Frames(1);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(enemies[i]->moveType, cases[i].type) << i;
-    EXPECT_EQ(enemies[i]->object()->localScale(), Vec3(1, 1, 1)) << i;
+    EXPECT_EQ(enemies[i]->object()->localScale(), cases[i].facing) << i;
   }
 }
 
@@ -380,7 +381,8 @@ TEST_F(EnemyMovementTest, NothingMovesOrAgesOutsideGamePlay) {
   for (GameEnemy* e : es) {
     SCOPED_TRACE(e->moveShapeType);
     EXPECT_EQ(e->object()->position(), Vec3(2, -1, 0));
-    EXPECT_EQ(e->object()->localScale(), Vec3(1, 1, 1));
+    const Vec3 s = e->object()->localScale();  // a sideways mover may face right from the start
+    EXPECT_EQ(Vec3(std::fabs(s.x), s.y, s.z), Vec3(1, 1, 1));
     EXPECT_EQ(e->object()->localRotation(), 0.f);
     EXPECT_EQ(ColourOf(e).a, 1.f);
     EXPECT_EQ(e->lifeTime, 0.f);
