@@ -40,8 +40,7 @@ def sample(pid):
 def split_heap(recording):
     """The heap at its peak from a heaptrack recording: (total, software GL's, the game's) in MB."""
     text = subprocess.run(["heaptrack_print", "-f", recording, "--print-peaks", "1", "--print-allocators", "0",
-                           "--print-temporary", "0", "--print-leaks", "0", "--print-histogram", "0",
-                           "--print-flamegraph", "0", "-n", "1000", "-s", "0"],
+                           "--print-temporary", "0", "--print-leaks", "0", "-n", "1000", "-s", "0"],
                           capture_output=True, text=True, check=True).stdout
     units = {"": 1 / 1048576, "K": 1 / 1024, "M": 1, "G": 1024}
     size = r"([0-9.]+)([KMG]?)"
