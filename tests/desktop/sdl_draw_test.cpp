@@ -1,9 +1,11 @@
 // Drawing the DrawList with SDL's software renderer into a memory surface, read back pixel by
 // pixel: world-to-pixel mapping, rotation, flips, tint and alpha, lines, UI fill, text alignment,
-// the text cache, texture lifetime, and the backend's own frame and screenshot.
+// the text cache, texture lifetime, pictures freed once uploaded and drawn again from their files,
+// and the backend's own frame and screenshot.
 #ifdef TARROWBY_HAS_SDL
 #include "engine/backends/sdl/sdl_draw.h"
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/backends/sdl/sdl_backend.h"
+#include "engine/core/log.h"
 #include "engine/core/reset.h"
 #include "engine/engine.h"
 #include "engine/render/render.h"
@@ -311,6 +314,64 @@ TEST_F(SdlDrawTest, SpriteTexturesOutliveTheirRendererSafelyAndAreRemade) {
   SDL_ClearError();
   sprite.reset();  // its texture died with the renderer: nothing to free twice
   EXPECT_STREQ(SDL_GetError(), "");
+}
+
+// A picture read from a file keeps no decoded pixels once its texture holds them (a full-screen
+// picture is 8 MB decoded), keeps its size for hit boxes and layout, and is decoded again from its
+// file when the renderer is made again (as when the web page gets its graphics context back).
+TEST_F(SdlDrawTest, APictureFromAFileKeepsNoPixelsOnceUploadedAndIsDrawnAgainFromItsFile) {
+  const auto root = std::filesystem::temp_directory_path() / ("tarrowby-sdl-pictures-" + std::to_string(getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "Sprites");
+  const auto made = TwoColourSprite(200, 100, kRed, kBlue);
+  SDL_Surface* surf =
+      SDL_CreateRGBSurfaceWithFormatFrom(made->rgba.data(), 200, 100, 32, 200 * 4, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(surf, nullptr);
+  ASSERT_EQ(IMG_SavePNG(surf, (root / "Sprites" / "two.png").string().c_str()), 0);
+  SDL_FreeSurface(surf);
+  Resources::SetRoot(root);
+  const auto sprite = Resources::LoadSprite("Sprites/two");
+  ASSERT_NE(sprite, nullptr);
+  ASSERT_EQ(sprite->rgba.size(), 200u * 100u * 4u);
+
+  const auto remakeRenderer = [&] {
+    drawer_.reset();
+    SDL_DestroyRenderer(renderer_);
+    SDL_FillRect(surface_, nullptr, 0);
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    drawer_ = std::make_unique<SdlDrawer>(renderer_, FontFile());
+  };
+  for (const char* when : {"first upload", "renderer made again", "and again"}) {
+    SCOPED_TRACE(when);
+    if (std::string(when) != "first upload") remakeRenderer();
+    Draw({SpriteItem(sprite.get(), {2, 1, 0}, {2, 1})});
+    EXPECT_TRUE(Near(At(114, 40), kRed));
+    EXPECT_TRUE(Near(At(126, 40), kBlue));
+    EXPECT_TRUE(sprite->texture);
+    EXPECT_EQ(sprite->rgba.capacity(), 0u) << "the decoded pixels stay after the upload";
+    EXPECT_EQ(sprite->width, 200);
+    EXPECT_EQ(sprite->height, 100);
+  }
+
+  // The file gone (or changed to another size) by the time it is needed again: nothing is drawn,
+  // and it is said once, not every frame.
+  for (const char* change : {"removed", "another size"}) {
+    SCOPED_TRACE(change);
+    std::filesystem::remove(root / "Sprites" / "two.png");
+    if (std::string(change) == "another size") {
+      const auto other = TwoColourSprite(20, 10, kGreen, kGreen);
+      SDL_Surface* small =
+          SDL_CreateRGBSurfaceWithFormatFrom(other->rgba.data(), 20, 10, 32, 20 * 4, SDL_PIXELFORMAT_RGBA32);
+      ASSERT_EQ(IMG_SavePNG(small, (root / "Sprites" / "two.png").string().c_str()), 0);
+      SDL_FreeSurface(small);
+    }
+    remakeRenderer();
+    Log::ClearCaptured();
+    for (int frame = 0; frame < 3; ++frame) Draw({SpriteItem(sprite.get(), {2, 1, 0}, {2, 1})});
+    EXPECT_TRUE(Near(At(114, 40), kBlack));
+    EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), 1);
+  }
+  std::filesystem::remove_all(root);
 }
 
 // The whole backend on SDL's dummy video driver (software renderer, no display needed).

@@ -65,6 +65,18 @@ std::string Shown(std::string_view path) { return Printable(path, 200); }
 // so a screen asking for many pictures at once does not hold one frame for all of them.
 constexpr std::chrono::milliseconds kWarmUpPerFrame{4};
 
+// Decodes a PNG file's bytes to straight RGBA, top row first. False when they are no readable PNG
+// (stbi_failure_reason says why).
+bool DecodePng(const std::string& bytes, std::vector<unsigned char>& rgba, int& w, int& h) {
+  int comp = 0;
+  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                            static_cast<int>(bytes.size()), &w, &h, &comp, 4);
+  if (!px) return false;
+  rgba.assign(px, px + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  stbi_image_free(px);
+  return true;
+}
+
 void ReportMissing(const std::string& kind, const std::string& path) {
   if (C().reportedMissing.insert(kind + ":" + path).second)
     Log::Warning("resource not found: " + kind + " '" + Shown(path) + "'");
@@ -189,14 +201,12 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
   const int length = static_cast<int>(bytes.size());
   auto s = std::make_shared<Sprite>();
   s->path = path;
+  s->file = file;
   if (C().decodePixels) {
-    unsigned char* px = stbi_load_from_memory(data, length, &w, &h, &comp, 4);
-    if (!px) {
+    if (!DecodePng(bytes, s->rgba, w, h)) {
       Log::Error("sprite '" + Shown(path) + "' is not a readable PNG: " + stbi_failure_reason());
       return nullptr;
     }
-    s->rgba.assign(px, px + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    stbi_image_free(px);
   } else if (!stbi_info_from_memory(data, length, &w, &h, &comp)) {
     // Only the header is read: a picture whose data is damaged past it still loads with its size.
     Log::Error("sprite '" + Shown(path) + "' is not a readable PNG: " + stbi_failure_reason());
@@ -206,6 +216,33 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
   s->height = h;
   C().entries[key] = s;
   return s;
+}
+
+bool Resources::DecodeAgain(Sprite& sprite, std::string& why) {
+  std::string bytes;
+  std::string readWhy;
+  if (sprite.file.empty()) {
+    why = "it was not read from a file";
+    return false;
+  }
+  if (ReadWholeFile(sprite.file, kMaxResourceFileBytes, bytes, readWhy) != FileRead::kOk) {
+    why = "cannot read " + sprite.file.string() + ": " + readWhy;
+    return false;
+  }
+  std::vector<unsigned char> px;
+  int w = 0, h = 0;
+  if (!DecodePng(bytes, px, w, h)) {
+    why = sprite.file.string() + " is not a readable PNG any more: " + stbi_failure_reason();
+    return false;
+  }
+  // Hit boxes and layout were sized from the first decode: a picture changed since is not used.
+  if (w != sprite.width || h != sprite.height) {
+    why = sprite.file.string() + " is now " + std::to_string(w) + "x" + std::to_string(h) + " pixels, not " +
+          std::to_string(sprite.width) + "x" + std::to_string(sprite.height);
+    return false;
+  }
+  sprite.rgba = std::move(px);
+  return true;
 }
 
 std::vector<std::shared_ptr<Sprite>> Resources::LoadAllSprites(const std::string& path) {

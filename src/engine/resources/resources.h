@@ -16,9 +16,12 @@
 namespace tb {
 
 // A decoded picture. 100 pixels per world unit; pivot at the centre. `rgba` is empty when the
-// sprite was loaded while pixel decoding was off (Resources::SetDecodePixels).
+// sprite was loaded while pixel decoding was off (Resources::SetDecodePixels), and once a backend
+// has uploaded a sprite read from a file to a texture: the backend frees the decoded pixels then
+// and decodes them again from `file` (Resources::DecodeAgain) when it must upload them anew.
 struct Sprite {
   std::string path;
+  std::filesystem::path file;       // the PNG it was read from; empty for a picture made in memory
   int width = 0;                    // pixels
   int height = 0;                   // pixels
   std::vector<unsigned char> rgba;  // width * height * 4, straight alpha, top row first
@@ -98,6 +101,9 @@ class Resources {
 
   static std::optional<std::string> LoadText(const std::string& path);
   static std::shared_ptr<Sprite> LoadSprite(const std::string& path);
+  // Fills the `rgba` of a sprite read from a file (its `file`) again, after a backend freed it. False
+  // with the reason in `why` when the file cannot be read or is no longer a picture of the sprite's size.
+  static bool DecodeAgain(Sprite& sprite, std::string& why);
   // All sprites directly inside the folder `path`, sorted by file name.
   static std::vector<std::shared_ptr<Sprite>> LoadAllSprites(const std::string& path);
   static std::shared_ptr<AudioClip> LoadAudioClip(const std::string& path);

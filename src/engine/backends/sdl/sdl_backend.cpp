@@ -136,8 +136,8 @@ struct SdlBackend::Impl {
 
 #ifdef __EMSCRIPTEN__
   // The page got its WebGL context back after losing it: everything the old renderer held on the
-  // GPU is gone, so the renderer is made again and a new drawer uploads every texture anew from
-  // the pixels the sprites keep. False when no renderer can be made.
+  // GPU is gone, so the renderer is made again and a new drawer uploads every texture anew, each
+  // picture decoded again from its file as it is next drawn. False when no renderer can be made.
   bool RemakeRenderer() {
     drawer.reset();
     web::KeepCanvasHandlers(true);

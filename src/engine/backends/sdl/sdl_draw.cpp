@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/log.h"
+#include "engine/resources/resources.h"
 
 namespace tb {
 namespace {
@@ -21,26 +22,27 @@ struct TextureDeleter {
 };
 
 // Fully transparent pixels take the colour of their visible neighbours, so linear filtering at
-// a sprite's edge blends towards the sprite's own colour instead of a dark fringe.
-std::vector<unsigned char> BleedEdges(const Sprite& s) {
-  std::vector<unsigned char> px(s.rgba.begin(), s.rgba.begin() + static_cast<std::ptrdiff_t>(s.width) * s.height * 4);
+// a sprite's edge blends towards the sprite's own colour instead of a dark fringe. Done in place:
+// only invisible pixels change, and only from visible ones, so doing it again changes nothing.
+void BleedEdges(Sprite& s) {
+  std::vector<unsigned char>& px = s.rgba;
   const auto at = [&](int x, int y) {
     return (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)) * 4;
   };
   for (int y = 0; y < s.height; ++y) {
     for (int x = 0; x < s.width; ++x) {
       const std::size_t i = at(x, y);
-      if (s.rgba[i + 3] != 0) continue;
+      if (px[i + 3] != 0) continue;
       int r = 0, g = 0, b = 0, n = 0;
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
           const int nx = x + dx, ny = y + dy;
           if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= s.width || ny >= s.height) continue;
           const std::size_t j = at(nx, ny);
-          if (s.rgba[j + 3] == 0) continue;
-          r += s.rgba[j];
-          g += s.rgba[j + 1];
-          b += s.rgba[j + 2];
+          if (px[j + 3] == 0) continue;
+          r += px[j];
+          g += px[j + 1];
+          b += px[j + 2];
           ++n;
         }
       }
@@ -51,7 +53,10 @@ std::vector<unsigned char> BleedEdges(const Sprite& s) {
       }
     }
   }
-  return px;
+}
+
+bool HasPixels(const Sprite& s) {
+  return s.rgba.size() >= static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height) * 4;
 }
 
 void LogOnce(const std::string& key, const std::string& message) {
@@ -120,21 +125,40 @@ SDL_Texture* SdlDrawer::SpriteTexture(const Sprite& sprite) {
     const auto* del = std::get_deleter<TextureDeleter>(sprite.texture);
     if (del && del->life.lock() == life_) return static_cast<SDL_Texture*>(sprite.texture.get());
   }
-  if (sprite.width <= 0 || sprite.height <= 0 ||
-      sprite.rgba.size() < static_cast<std::size_t>(sprite.width) * static_cast<std::size_t>(sprite.height) * 4)
-    return nullptr;
-  SDL_Texture* tex =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, sprite.width, sprite.height);
+  if (sprite.width <= 0 || sprite.height <= 0) return nullptr;
+  // The pixels and the texture slot are the backend's by contract; the sprite itself is never
+  // drawn as const data.
+  Sprite& s = const_cast<Sprite&>(sprite);
+  if (!PixelsToUpload(s)) return nullptr;
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, s.width, s.height);
   if (!tex) {
-    LogOnce("tex:" + sprite.path, "sprite '" + sprite.path + "' cannot be made a texture: " + SDL_GetError());
+    LogOnce("tex:" + s.path, "sprite '" + s.path + "' cannot be made a texture: " + SDL_GetError());
     return nullptr;
   }
-  const std::vector<unsigned char> px = BleedEdges(sprite);
-  SDL_UpdateTexture(tex, nullptr, px.data(), sprite.width * 4);
+  BleedEdges(s);
+  SDL_UpdateTexture(tex, nullptr, s.rgba.data(), s.width * 4);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  // The slot is the backend's by contract; the sprite itself is never drawn as const data.
-  const_cast<Sprite&>(sprite).texture = std::shared_ptr<void>(tex, TextureDeleter{life_});
+  s.texture = std::shared_ptr<void>(tex, TextureDeleter{life_});
+  FreeUploadedPixels(s);
   return tex;
+}
+
+bool SdlDrawer::PixelsToUpload(Sprite& s) {
+  if (HasPixels(s)) return true;
+  // Freed after an earlier upload (to a renderer since gone, as when the web page loses its
+  // graphics context): decoded again from the picture's file.
+  if (s.file.empty() || unreadable_.count(s.path)) return false;
+  std::string why;
+  if (Resources::DecodeAgain(s, why)) return true;
+  unreadable_.insert(s.path);
+  Log::Warning("sprite '" + s.path + "' cannot be drawn again: " + why);
+  return false;
+}
+
+void SdlDrawer::FreeUploadedPixels(Sprite& s) {
+  // The texture holds the picture now; the decoded copy would only sit in memory (a 1920x1080
+  // picture is 8 MB). A sprite made in memory has no file to decode it from again, so it keeps them.
+  if (!s.file.empty()) std::vector<unsigned char>().swap(s.rgba);
 }
 
 void SdlDrawer::DrawSprite(const DrawItem& d, const FrameView& view, const WorldToPixels& map) {

@@ -1,6 +1,8 @@
 // Draws the frame's DrawList with an SDL_Renderer: camera clear, world sprites and lines, UI images
 // (fill amount) and UI text (SDL2_ttf). Sprite textures are made on first draw and kept in
-// Sprite::texture; they are dropped safely when the renderer goes away first.
+// Sprite::texture; they are dropped safely when the renderer goes away first. Once a picture read
+// from a file is uploaded its decoded pixels are freed; a later drawer (a renderer made again)
+// decodes them again from the file.
 #pragma once
 
 #include <SDL.h>
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -74,6 +77,10 @@ class SdlDrawer {
   };
 
   SDL_Texture* SpriteTexture(const Sprite& sprite);
+  // The sprite's decoded pixels, decoded again from its file when an earlier upload freed them;
+  // false when there are none to upload.
+  bool PixelsToUpload(Sprite& s);
+  static void FreeUploadedPixels(Sprite& s);
   void DrawSprite(const DrawItem& d, const FrameView& view, const WorldToPixels& map);
   void DrawLine(const DrawItem& d, const WorldToPixels& map);
   void DrawUiImage(const DrawItem& d, const FrameView& view);
@@ -90,6 +97,7 @@ class SdlDrawer {
   bool fontFailed_ = false;
   std::map<int, TTF_Font*> fonts_;  // by pixel size
   std::map<TextKey, TextEntry> text_;
+  std::set<std::string> unreadable_;  // sprite paths whose file could not be decoded again (tried once)
   long frame_ = 0;
 };
 
