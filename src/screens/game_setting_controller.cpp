@@ -224,6 +224,12 @@ void GameSettingController::OnImportClicked() {
 }
 
 void GameSettingController::OnImportRead(const UserFileOutcome& picked) {
+  // The picker may answer after the panel was closed: a question kept in the closed panel would
+  // pop up, unasked for, the next time it opens.
+  if (!object()->activeInHierarchy()) {
+    Log::Info("progress file " + Printable(picked.where, 200) + " dropped: the settings panel was closed");
+    return;
+  }
   switch (picked.kind) {
     case UserFileOutcome::kCancelled:
       return;

@@ -404,6 +404,33 @@ TEST_F(ProgressRefusalTest, TheBackKeyAnswersThePanelsMessageBeforeClosingThePan
   EXPECT_FALSE(settings->object()->activeInHierarchy());
 }
 
+// The web page's picker answers when the player has picked, which may be after the panel was
+// closed: the answer is dropped, not kept in the closed panel to pop up at its next opening.
+TEST_F(ProgressRefusalTest, AFilePickedAfterThePanelClosedIsNotAskedAboutLater) {
+  struct PickLater {
+    UserFiles::Done pending;
+    PickLater() {
+      UserFiles::SetBackend({nullptr, [this](std::size_t, UserFiles::Done done) { pending = std::move(done); }});
+    }
+    ~PickLater() { UserFiles::SetBackend({}); }
+  } picker;
+  const std::string saveBefore = ReadFileBytes(SaveManager::FilePath());
+  test::Tap(settings->m_btnImport.get());
+  ASSERT_TRUE(picker.pending);
+  test::Tap(settings->m_btnClose.get());
+  ASSERT_FALSE(settings->object()->activeInHierarchy());
+  UserFileOutcome picked;
+  picked.kind = UserFileOutcome::kDone;
+  picked.where = kProgressFileName;
+  picked.bytes = GoodFile();
+  picker.pending(picked);
+  Step(2);
+  settings->Show();
+  Step(2);
+  EXPECT_FALSE(settings->m_transferBox->isShown()) << "no question the player did not just ask for";
+  EXPECT_EQ(ReadFileBytes(SaveManager::FilePath()), saveBefore);
+}
+
 // The format itself: what is written is read back as it was, the settings' kinds and float bits too,
 // for save streams of every length modulo three (each way base64 ends).
 TEST(ProgressFileTest, AWrittenFileReadsBackTheSameSaveBytesAndSettings) {
