@@ -87,6 +87,23 @@ int ProgressContent::TotalStars() const {
   return total;
 }
 
+int ProgressContent::StarsOf(const std::string& gameId) const {
+  int total = 0;
+  for (const auto& game : tree.savedGames)
+    if (game && game->id == gameId && game->starEarned > 0) total += game->starEarned;
+  return total;
+}
+
+bool ProgressContent::HoldsOnlyOtherGames(const std::string& gameId) const {
+  bool any = false;
+  for (const auto& game : tree.savedGames) {
+    if (!game) continue;
+    if (game->id == gameId) return false;
+    any = true;
+  }
+  return any;
+}
+
 std::string WriteProgressFile(const std::string& saveBytes, const PrefsTable& prefs) {
   Json root = Json::object();
   root["format"] = kProgressFormat;

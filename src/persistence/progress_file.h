@@ -42,6 +42,10 @@ struct ProgressContent {
   GameSave tree;          // read from them and tidied, as a start loads them
   PrefsTable prefs;
   int TotalStars() const;  // the star balances of every game
+  // The star balance of the game called `gameId` (0 when the file holds none of it).
+  int StarsOf(const std::string& gameId) const;
+  // True when the save holds progress of some game but none of `gameId`: a copy from another game.
+  bool HoldsOnlyOtherGames(const std::string& gameId) const;
 };
 
 // The file for `saveBytes` and `prefs`.

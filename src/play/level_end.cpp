@@ -196,6 +196,10 @@ void GameManager::OnLevelContinue() {
   SetReadyTextVisible(true);
   m_allowExtraTime = false;
   m_playingTime = 0;
+  // The countdown is the breather: a lull the level ended in does not go on after its "Go!", and
+  // the kills before the end start no rush in the time bought.
+  m_lullUntil = 0.f;
+  m_rushKillTimes.clear();
   // Enemies that left when the level finished did not give their slots back; free them so the
   // continued play spawns on real slots. Slots of enemies still present stay claimed.
   std::fill(isPositionDisplayArr.begin(), isPositionDisplayArr.end(), false);

@@ -1,5 +1,6 @@
 #include "screens/game_setting_controller.h"
 
+#include "config/game_configurations.h"
 #include "engine/audio/sound_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/text.h"
@@ -223,6 +224,12 @@ void GameSettingController::OnImportClicked() {
 }
 
 void GameSettingController::OnImportRead(const UserFileOutcome& picked) {
+  // The picker may answer after the panel was closed: a question kept in the closed panel would
+  // pop up, unasked for, the next time it opens.
+  if (!object()->activeInHierarchy()) {
+    Log::Info("progress file " + Printable(picked.where, 200) + " dropped: the settings panel was closed");
+    return;
+  }
   switch (picked.kind) {
     case UserFileOutcome::kCancelled:
       return;
@@ -246,12 +253,23 @@ void GameSettingController::OnImportRead(const UserFileOutcome& picked) {
     ShowTransferMessage(LocaleManager::GetLocalizedString(RefusalKey(error.fault)));
     return;
   }
+  // A copy of another game's progress holds nothing this game can show; taking it would only give
+  // up what is here.
+  const auto& config = GameConfigurations::Instance().game_config;
+  const std::string gameId = config ? config->GameId : "";
+  if (!gameId.empty() && content->HoldsOnlyOtherGames(gameId)) {
+    Log::Warning("progress file " + Printable(picked.where, 200) + " refused: it holds no progress of game " +
+                 Printable(gameId, 80));
+    ShowTransferMessage(LocaleManager::GetLocalizedString("TEXT_PROGRESS_REFUSED_OTHER_GAME"));
+    return;
+  }
   if (!m_transferBox) return;
   // Importing gives up what is here: the player says so first.
+  const int stars = gameId.empty() ? content->TotalStars() : content->StarsOf(gameId);
   Ref<GameSettingController> self(this);
   m_transferBox->Init(
-      WithStars("TEXT_PROGRESS_CONFIRM", content->TotalStars()),
-      [self, content] {
+      WithStars("TEXT_PROGRESS_CONFIRM", stars),
+      [self, content, stars] {
         if (!self) return;
         std::string why;
         const bool imported = ApplyProgress(*content, why);
@@ -265,7 +283,6 @@ void GameSettingController::OnImportRead(const UserFileOutcome& picked) {
         }
         // Said once the question has gone (the box hides after this press). After an import its OK
         // builds the selection screen again from the new progress.
-        const int stars = content->TotalStars();
         self->Invoke(
             [self, imported, stars] {
               if (!self) return;

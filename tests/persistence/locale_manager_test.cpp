@@ -355,6 +355,7 @@ const std::map<std::string, std::set<std::string>>& KeyTable() {
       {"TEXT_PROGRESS_REFUSED_DAMAGED", {}},
       {"TEXT_PROGRESS_REFUSED_NEWER", {}},
       {"TEXT_PROGRESS_REFUSED_TOO_LARGE", {}},
+      {"TEXT_PROGRESS_REFUSED_OTHER_GAME", {}},
       {"TEXT_PROGRESS_CONFIRM", {"%star"}},
       {"TEXT_PROGRESS_IMPORTED", {"%star"}},
       {"TEXT_PROGRESS_IMPORT_FAILED", {}},

@@ -371,6 +371,43 @@ TEST_P(PacedPlayTest, AContinueGoesOnWithTheRampWhereTheLevelLeftIt) {
   EXPECT_EQ(Out(), 2) << "refilled as far as the ramp had got, not from its start";
 }
 
+// A lull that a rush started just before the time ran out does not outlast the continue's
+// countdown: after "Go!" of a bought continue the field fills again at once, the countdown having
+// been the breather, and the kills before it do not start the next rush.
+TEST_P(PacedPlayTest, AContinueEndsALullTheLevelEndedIn) {
+  InstallEdited([](Json& c) {
+    Json& scene = c["Game_Scenes"][kFive];
+    scene["GameLevels"][4]["Pacing"] = {{"RushKills", 2}, {"RushTime", 1}, {"LullTime", 10}};
+    for (int i = 5; i < 10; ++i) {  // enough enemies that the pass never runs dry here
+      Json more = scene["Enemies"][0];
+      more["Id"] = "e" + std::to_string(i);
+      more["DisplayOrder"] = i + 1;
+      scene["Enemies"].push_back(more);
+    }
+  });
+  UseAds(LocalAdsMode::Finish);
+  GameManager* gm = StartPaced(kFive, 4);
+  PlayUntil(gm, 20.f);
+  ASSERT_EQ(Out(), 3);
+  Shoot(Enemies().front());
+  Play(2);
+  Shoot(Enemies().front());  // a rush: ten seconds of lull from here
+  Play(2);
+  ASSERT_TRUE(gm->InLull());
+  EndWith(gm, 14);  // a star earned and the next within reach: an offer of more time
+  ASSERT_EQ(State(), LEVEL_FINISH);
+  ASSERT_TRUE(Shown(gm->m_messageBox.get()));
+  Tap(gm->m_messageBox->m_yesButton->object());
+  for (int i = 0; i < 20 * GetParam() && State() != GAME_PLAY; ++i) Play(1);  // the ad, then the countdown
+  ASSERT_EQ(State(), GAME_PLAY);
+  EXPECT_FALSE(gm->InLull());
+  Play(2);
+  EXPECT_EQ(Out(), 3) << "the continue's play starts with a full field";
+  Shoot(Enemies().front());  // one kill after the continue: with the two before it no rush
+  Play(2);
+  EXPECT_FALSE(gm->InLull());
+}
+
 // Movers kept to one axis head first towards the middle, over their own distance at their own
 // speed, and come back the same way; sideways ones face where they go.
 TEST_P(PacedPlayTest, AMoverKeptToOneAxisCrossesTowardsTheMiddleOverItsDistanceAndComesBack) {

@@ -210,6 +210,47 @@ TEST_F(ProgressRoundTripTest, AnImportFromThePauseMenuLeavesTheLevelForTheSelect
   EXPECT_EQ(SaveTreeToJson(SaveManager::Instance().GetGameSave()), SaveTreeToJson(tree));
 }
 
+// A progress file whose save holds only another game's progress (another GameId): taking it would
+// give up this game's progress for none, so it is refused and nothing changes.
+TEST_F(ProgressRoundTripTest, AFileHoldingOnlyAnotherGamesProgressIsRefused) {
+  folder_ = std::make_unique<ProgressFolder>(dataDir());
+  Boot();
+  if (HasFatalFailure()) return;
+  const std::string gameId = GameConfigurations::Instance().game_config->GameId;
+  const std::string sceneId = GameConfigurations::Instance().game_config->Game_Scenes[0].Id;
+  SaveManager& save = SaveManager::Instance();
+  save.AddLevel(gameId, sceneId, std::make_shared<SavedLevel>(SavedLevel{1, 9, 3}));
+  save.GetGame(gameId)->starEarned = 3;
+  ASSERT_TRUE(save.SaveToFile());
+  const std::string saveBefore = ReadFileBytes(SaveManager::FilePath());
+
+  GameSave tree;
+  auto game = std::make_shared<SavedGame>();
+  game->id = gameId + "-other";
+  game->starEarned = 5;
+  auto scene = std::make_shared<SavedScene>();
+  scene->id = sceneId;
+  scene->savedLevels = {std::make_shared<SavedLevel>(SavedLevel{1, 20, 3}),
+                        std::make_shared<SavedLevel>(SavedLevel{2, 11, 2})};
+  game->savedScenes.push_back(scene);
+  tree.savedGames.push_back(game);
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(WriteReadableSaveStream(tree, bytes, error)) << error;
+  WriteFileBytes(folder_->file(), WriteProgressFile(std::string(bytes.begin(), bytes.end()), {}));
+
+  GameSettingController* settings = OpenSettings();
+  ASSERT_NE(settings, nullptr);
+  test::Tap(settings->m_btnImport.get());
+  ASSERT_TRUE(settings->m_transferBox->isShown());
+  EXPECT_EQ(settings->m_transferBox->m_txtMessage->text, Text("TEXT_PROGRESS_REFUSED_OTHER_GAME"));
+  EXPECT_TRUE(settings->m_transferBox->m_okOnlyButton->object()->activeInHierarchy()) << "no question: only OK";
+  test::Tap(settings->m_transferBox->m_okOnlyButton.get());
+  Step(2);
+  EXPECT_EQ(ReadFileBytes(SaveManager::FilePath()), saveBefore);
+  EXPECT_EQ(SaveManager::Instance().GetGame(gameId)->starEarned, 3);
+}
+
 // The panel alone over a canvas, with progress and settings already saved.
 class ProgressRefusalTest : public test::FreshRun {
  protected:
@@ -361,6 +402,33 @@ TEST_F(ProgressRefusalTest, TheBackKeyAnswersThePanelsMessageBeforeClosingThePan
   EXPECT_TRUE(settings->object()->activeInHierarchy());
   settings->HandleBackKey();
   EXPECT_FALSE(settings->object()->activeInHierarchy());
+}
+
+// The web page's picker answers when the player has picked, which may be after the panel was
+// closed: the answer is dropped, not kept in the closed panel to pop up at its next opening.
+TEST_F(ProgressRefusalTest, AFilePickedAfterThePanelClosedIsNotAskedAboutLater) {
+  struct PickLater {
+    UserFiles::Done pending;
+    PickLater() {
+      UserFiles::SetBackend({nullptr, [this](std::size_t, UserFiles::Done done) { pending = std::move(done); }});
+    }
+    ~PickLater() { UserFiles::SetBackend({}); }
+  } picker;
+  const std::string saveBefore = ReadFileBytes(SaveManager::FilePath());
+  test::Tap(settings->m_btnImport.get());
+  ASSERT_TRUE(picker.pending);
+  test::Tap(settings->m_btnClose.get());
+  ASSERT_FALSE(settings->object()->activeInHierarchy());
+  UserFileOutcome picked;
+  picked.kind = UserFileOutcome::kDone;
+  picked.where = kProgressFileName;
+  picked.bytes = GoodFile();
+  picker.pending(picked);
+  Step(2);
+  settings->Show();
+  Step(2);
+  EXPECT_FALSE(settings->m_transferBox->isShown()) << "no question the player did not just ask for";
+  EXPECT_EQ(ReadFileBytes(SaveManager::FilePath()), saveBefore);
 }
 
 // The format itself: what is written is read back as it was, the settings' kinds and float bits too,
