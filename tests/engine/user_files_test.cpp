@@ -1,9 +1,11 @@
 // Files the player keeps outside the game on the desktop: which folder they go to, and that only a
-// plain file name is taken. (HOME and XDG_CONFIG_HOME point into the test's sandbox.)
+// plain file name is taken, and that the latest copy is read back. (HOME and XDG_CONFIG_HOME point into the test's
+// sandbox.)
 #include "engine/platform/user_files.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,9 +79,15 @@ TEST_F(UserFilesTest, OnlyAPlainFileNameIsWrittenOrRead) {
   EXPECT_EQ(out.where, (home_ / "Downloads" / "p.json").string());
   UserFiles::Offer("p.json", "second", [&](const UserFileOutcome& o) { out = o; });
   EXPECT_EQ(out.where, (home_ / "Downloads" / "p-2.json").string());
+  // Reading takes the copy written last: an import brings back the latest export.
   UserFiles::Pick("p.json", 100, [&](const UserFileOutcome& o) { out = o; });
   EXPECT_EQ(out.kind, UserFileOutcome::kDone);
-  EXPECT_EQ(out.bytes, "first");
+  EXPECT_EQ(out.bytes, "second");
+  EXPECT_EQ(out.where, (home_ / "Downloads" / "p-2.json").string());
+  fs::last_write_time(home_ / "Downloads" / "p-2.json",
+                      fs::last_write_time(home_ / "Downloads" / "p.json") - std::chrono::hours(1));
+  UserFiles::Pick("p.json", 100, [&](const UserFileOutcome& o) { out = o; });
+  EXPECT_EQ(out.bytes, "first") << "the plain name was written later";
   UserFiles::Pick("p.json", 4, [&](const UserFileOutcome& o) { out = o; });
   EXPECT_EQ(out.kind, UserFileOutcome::kTooLarge);
   UserFiles::Pick("missing.json", 100, [&](const UserFileOutcome& o) { out = o; });

@@ -120,6 +120,24 @@ UserFileOutcome WriteNew(const fs::path& folder, const std::string& name, const 
   return out;
 }
 
+// The copy of `name` in `folder` written last (Offer numbers the later ones), or the plain name
+// when there is none: an import brings back the latest export.
+fs::path NewestCopy(const fs::path& folder, const std::string& name) {
+  fs::path newest = folder / name;
+  fs::file_time_type newestTime = fs::file_time_type::min();
+  for (int n = 1; n < 1000; ++n) {
+    const fs::path copy = folder / NumberedName(name, n);
+    std::error_code ec;
+    const fs::file_time_type t = fs::last_write_time(copy, ec);
+    if (ec) continue;
+    if (t >= newestTime) {  // on a tie the higher number, written later
+      newest = copy;
+      newestTime = t;
+    }
+  }
+  return newest;
+}
+
 }  // namespace
 
 fs::path UserFiles::Folder() {
@@ -166,7 +184,7 @@ void UserFiles::Pick(const std::string& name, std::size_t maxBytes, Done done) {
     return;
   }
   UserFileOutcome out;
-  const fs::path path = Folder() / name;
+  const fs::path path = NewestCopy(Folder(), name);
   out.where = path.string();
   switch (ReadWholeFile(path, maxBytes, out.bytes, out.error)) {
     case FileRead::kOk:

@@ -34,7 +34,8 @@ class UserFiles {
   // On the desktop it is written into Folder(), never over a file that is there: the second is
   // "<stem>-2<ext>", and so on. `done` hears where it went.
   static void Offer(const std::string& name, const std::string& bytes, Done done);
-  // Reads a file of at most `maxBytes`: on the desktop the one called `name` in Folder(); on the
+  // Reads a file of at most `maxBytes`: on the desktop the copy of `name` in Folder() that was
+  // written last (`name` itself or a numbered one, as Offer writes them); on the
   // web page the one the player picks (call it from a button press: browsers open a file picker
   // only shortly after the player's touch).
   static void Pick(const std::string& name, std::size_t maxBytes, Done done);
