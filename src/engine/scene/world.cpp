@@ -14,6 +14,16 @@ namespace tb {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;  // seconds; absorbs float drift of summed frame times
+
+// The clock a wait is judged by this frame. A wait that ends inside the first half of the next
+// frame ends now: each wait ends in the frame nearest its due time, so on average exactly on time
+// at any display rate, where "the first frame at or after it" would make every wait half a frame
+// late (a sixtieth of a second at 30 Hz, per wait). A due time exactly half a frame away goes to
+// the later frame, as before.
+double WaitClock() {
+  const double half = static_cast<double>(Time::deltaTime()) / 2.0;
+  return Time::timeAsDouble() + std::max(kTimeEpsilon, half - kTimeEpsilon);
+}
 }  // namespace
 
 World& World::Get() {
@@ -214,7 +224,7 @@ void World::StopRoutines(Component* owner) {
 
 void World::RunRoutinesAndInvokes() {
   World& w = Get();
-  const double now = Time::timeAsDouble() + kTimeEpsilon;
+  const double now = WaitClock();
   const std::int64_t frame = Time::frameCount();
   const std::size_t n = w.routines_.size();
   for (std::size_t i = 0; i < n; ++i) {
