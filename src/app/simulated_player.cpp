@@ -150,10 +150,12 @@ void SimulatedPlayer::Update() {
   }
   if (reaction_ < 0) reaction_ = Spread(skill.reaction, kReactionSpread) * (sharing_ ? kTwoHandSlowdown : 1.0);
   const double move = guns_.size() > 1 && best != lastGun_ ? kHandMove : 0.0;
-  if (now_ - waitStart_ >= reaction_ + move) Grab(best, target);
+  // The thumb came down between two frames; the game hears it now, but the hand's movement runs
+  // on from the moment it landed, so a long frame delays the touch without also delaying the drag.
+  if (now_ - waitStart_ >= reaction_ + move) Grab(best, target, waitStart_ + reaction_ + move);
 }
 
-void SimulatedPlayer::Grab(std::size_t gun, SceneObject* target) {
+void SimulatedPlayer::Grab(std::size_t gun, SceneObject* target, double landed) {
   tb::Drag* d = Gun(gun)->drag();
   const Vec3 at = d->object()->position();  // the thumb lands on the holder or the knob
   touch_ = Flat(at);
@@ -161,7 +163,7 @@ void SimulatedPlayer::Grab(std::size_t gun, SceneObject* target) {
   d->MouseDownAction({at.x, at.y, 0.f});
   if (d->controllType == GunManager::JOYSTICK) d->MouseDragAction({at.x, at.y, 0.f});
   active_ = gun;
-  dragStart_ = now_;
+  dragStart_ = std::min(landed, now_);
   dragTime_ = Spread(skill.drag, kDragSpread);
   error_ = Normal() * skill.aimError;
   lead_ = std::clamp(skill.lead + kLeadSpread * Normal(), 0.0, 1.0);
@@ -234,22 +236,23 @@ void SimulatedPlayer::Follow() {
     SceneObject* barrel = g->aimer.get();
     const float now = barrel ? math::SignedAngle({0.f, 1.f}, barrel->up()) : aim;
     const bool onTarget = std::abs(Gap(now, aim)) <= skill.settle;
-    if ((now_ - dragStart_ >= kFirstLook && onTarget) || now_ - dragStart_ > dragTime_ + kMaxHold) Release();
+    if ((now_ - dragStart_ >= kFirstLook && onTarget) || now_ - dragStart_ > dragTime_ + kMaxHold) Release(now_);
     return;
   }
   const float pull = g->gunType == GunManager::BOW ? kBowPull : kHolderPull;
   const Vec2 goal{rest_.x + std::clamp(aim, -90.f, 90.f) / 45.f, rest_.y - pull};
   const float e = static_cast<float>(Ease(progress));
   d->MouseDragAction({touch_.x + (goal.x - touch_.x) * e, touch_.y + (goal.y - touch_.y) * e, 0.f});
-  if (progress >= 1.0) Release();
+  if (progress >= 1.0) Release(dragStart_ + dragTime_);
 }
 
-void SimulatedPlayer::Release() {
+void SimulatedPlayer::Release(double lifted) {
   if (tb::Drag* d = Gun(active_) ? Gun(active_)->drag() : nullptr) d->MouseUpAction();
   ++shots;
   lastGun_ = active_;
   phase_ = Phase::Waiting;
-  nextTouch_ = now_ + interval;
+  // The pause after a shot runs from when the thumb came up, not from the frame that saw it.
+  nextTouch_ = std::min(lifted, now_) + interval;
   waitStart_ = now_;
   reaction_ = -1;
 }
