@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/time.h"
 #include "engine/render/render.h"
@@ -53,6 +54,11 @@ double Ease(double t) {
   t = std::clamp(t, 0.0, 1.0);
   return t * t * t * (10 - 15 * t + 6 * t * t);
 }
+
+// Half this frame: a moment the hand meant is acted on in the frame nearest it, so at any display
+// rate the hand is on average exactly on time (always the frame after would be half a frame late,
+// a sixtieth of a second a step at 30 Hz).
+double HalfFrame() { return static_cast<double>(Time::deltaTime()) / 2.0; }
 
 // Degrees from `a` to `b`, in (-180, 180].
 float Gap(float a, float b) {
@@ -143,7 +149,7 @@ void SimulatedPlayer::Update() {
     const bool other = best == lastGun_ && i != lastGun_;
     if (t && (!target || other || (d < bestDistance && i != lastGun_))) best = i, target = t, bestDistance = d;
   }
-  if (!target || now_ < nextTouch_) {
+  if (!target || now_ + HalfFrame() < nextTouch_) {
     waitStart_ = now_;
     reaction_ = -1;
     return;
@@ -152,7 +158,7 @@ void SimulatedPlayer::Update() {
   const double move = guns_.size() > 1 && best != lastGun_ ? kHandMove : 0.0;
   // The thumb came down between two frames; the game hears it now, but the hand's movement runs
   // on from the moment it landed, so a long frame delays the touch without also delaying the drag.
-  if (now_ - waitStart_ >= reaction_ + move) Grab(best, target, waitStart_ + reaction_ + move);
+  if (now_ + HalfFrame() >= waitStart_ + reaction_ + move) Grab(best, target, waitStart_ + reaction_ + move);
 }
 
 void SimulatedPlayer::Grab(std::size_t gun, SceneObject* target, double landed) {
@@ -163,7 +169,8 @@ void SimulatedPlayer::Grab(std::size_t gun, SceneObject* target, double landed) 
   d->MouseDownAction({at.x, at.y, 0.f});
   if (d->controllType == GunManager::JOYSTICK) d->MouseDragAction({at.x, at.y, 0.f});
   active_ = gun;
-  dragStart_ = std::min(landed, now_);
+  dragStart_ = landed;
+  lastGap_ = std::numeric_limits<float>::quiet_NaN();
   dragTime_ = Spread(skill.drag, kDragSpread);
   error_ = Normal() * skill.aimError;
   lead_ = std::clamp(skill.lead + kLeadSpread * Normal(), 0.0, 1.0);
@@ -175,6 +182,11 @@ void SimulatedPlayer::Grab(std::size_t gun, SceneObject* target, double landed) 
   // A longer pull takes longer: a holder moves a unit for every 45 degrees of aim.
   if (d->controllType == GunManager::HOLDER)
     dragTime_ *= 1.0 + kWideDrag * std::min(2.0, std::abs(AimAt(seen_, {})) / 45.0);
+  // The thumb pushes the knob as it lands. A touch from the screen reaches the gun before the
+  // barrel turns in a frame; this player acts after, so the push is given now to turn the barrel
+  // in the next frame, as a touch delivered then would: without it every shot would wait a frame
+  // more for the barrel, two thirds of a frame more at 30 Hz than at 60.
+  if (d->controllType == GunManager::JOYSTICK) Follow();
 }
 
 Vec2 SimulatedPlayer::Origin(float degrees) const {
@@ -235,15 +247,21 @@ void SimulatedPlayer::Follow() {
     d->MouseDragAction({touch_.x + dir.x * push, touch_.y + dir.y * push, 0.f});
     SceneObject* barrel = g->aimer.get();
     const float now = barrel ? math::SignedAngle({0.f, 1.f}, barrel->up()) : aim;
-    const bool onTarget = std::abs(Gap(now, aim)) <= skill.settle;
-    if ((now_ - dragStart_ >= kFirstLook && onTarget) || now_ - dragStart_ > dragTime_ + kMaxHold) Release(now_);
+    // The eye sees the barrel come round and lets go as it arrives: where it will be half a frame
+    // on counts, as the frame nearest the moment it is on target.
+    const float gap = Gap(now, aim);
+    const float coming = std::isnan(lastGap_) ? gap : gap + (gap - lastGap_) / 2.f;
+    lastGap_ = gap;
+    const bool onTarget = std::min(std::abs(gap), std::abs(coming)) <= skill.settle;
+    const double held = now_ + HalfFrame() - dragStart_;
+    if ((held >= kFirstLook && onTarget) || held > dragTime_ + kMaxHold) Release(now_);
     return;
   }
   const float pull = g->gunType == GunManager::BOW ? kBowPull : kHolderPull;
   const Vec2 goal{rest_.x + std::clamp(aim, -90.f, 90.f) / 45.f, rest_.y - pull};
   const float e = static_cast<float>(Ease(progress));
   d->MouseDragAction({touch_.x + (goal.x - touch_.x) * e, touch_.y + (goal.y - touch_.y) * e, 0.f});
-  if (progress >= 1.0) Release(dragStart_ + dragTime_);
+  if (now_ + HalfFrame() >= dragStart_ + dragTime_) Release(dragStart_ + dragTime_);
 }
 
 void SimulatedPlayer::Release(double lifted) {
@@ -252,7 +270,7 @@ void SimulatedPlayer::Release(double lifted) {
   lastGun_ = active_;
   phase_ = Phase::Waiting;
   // The pause after a shot runs from when the thumb came up, not from the frame that saw it.
-  nextTouch_ = std::min(lifted, now_) + interval;
+  nextTouch_ = lifted + interval;
   waitStart_ = now_;
   reaction_ = -1;
 }
