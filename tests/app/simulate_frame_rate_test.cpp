@@ -87,11 +87,13 @@ TEST_F(SimulateFrameRateTest, WinRatesAt30_90And120FramesASecondAreThoseOf60With
 // thirty at 30 Hz. A shot count over many runs is steady enough to show that much.
 TEST_F(SimulateFrameRateTest, ThePlayerShootsAsOftenAt30And120FramesASecondAsAt60) {
   constexpr int kRuns = 200;
-  const Outcome reference = Simulate("0.016667", kRuns, "meadow:2");  // a sling: a holder drag
-  ASSERT_GT(reference.shots, 5.0);
-  for (const char* frameTime : {"0.033333", "0.008333"}) {
-    const Outcome o = Simulate(frameTime, kRuns, "meadow:2");
-    EXPECT_NEAR(o.shots, reference.shots, 0.01 * reference.shots) << "frame time " << frameTime;
+  for (const char* level : {"meadow:2", "reef:3"}) {  // a sling (a holder drag) and a cannon (a joystick)
+    const Outcome reference = Simulate("0.016667", kRuns, level);
+    ASSERT_GT(reference.shots, 5.0) << level;
+    for (const char* frameTime : {"0.033333", "0.008333"}) {
+      const Outcome o = Simulate(frameTime, kRuns, level);
+      EXPECT_NEAR(o.shots, reference.shots, 0.01 * reference.shots) << level << ", frame time " << frameTime;
+    }
   }
 }
 
