@@ -20,7 +20,8 @@ constexpr float kHolderPull = 1.0f;      // a sling's holder is pulled this far 
 constexpr float kBowPull = 0.3f;         // a bow's string, as far as it goes
 constexpr float kKnobPush = 0.8f;        // how far a thumb pushes the joystick knob (it follows to 0.5)
 constexpr double kFlick = 0.3;           // share of the drag time the thumb takes to push the knob
-constexpr double kFirstPush = 0.02;      // joystick: share of the push as the thumb lands
+constexpr double kPushStart = 0.025;     // joystick: seconds from the touch to the start of the push
+constexpr double kFirstPush = 0.02;      // ... and the share of the push it starts with
 constexpr double kFirstLook = 0.25;      // joystick: seconds of holding before the barrel is judged
 constexpr double kWideDrag = 0.3;        // holder: longer drags per world unit of sideways pull
 constexpr double kEyeFollow = 0.15;      // seconds the eye takes to judge a target's speed
@@ -244,10 +245,16 @@ void SimulatedPlayer::Follow() {
   const double progress = dragTime_ > 0 ? (now_ - dragStart_) / dragTime_ : 1.0;
   if (g->controlType == GunManager::JOYSTICK) {
     const Vec2 dir = math::Rotate({0.f, 1.f}, aim);
-    // From the first moment on the knob points the way the thumb goes (a thumb that lands a moment
-    // after this frame's time must not point it backwards).
-    const float push = kKnobPush * static_cast<float>(std::clamp(progress / kFlick, kFirstPush, 1.0));
-    d->MouseDragAction({touch_.x + dir.x * push, touch_.y + dir.y * push, 0.f});
+    // The thumb settles on the knob for a moment, then pushes; from then on the knob points the
+    // way the thumb goes (a thumb that landed a moment after this frame's time must not point it
+    // backwards). The push is given in the frame nearest its moment and turns the barrel from the
+    // next one on, as a touch heard then would.
+    if (now_ + HalfFrame() < dragStart_ + kPushStart) {
+      d->MouseDragAction({touch_.x, touch_.y, 0.f});
+    } else {
+      const float push = kKnobPush * static_cast<float>(std::clamp(progress / kFlick, kFirstPush, 1.0));
+      d->MouseDragAction({touch_.x + dir.x * push, touch_.y + dir.y * push, 0.f});
+    }
     SceneObject* barrel = g->aimer.get();
     const float now = barrel ? math::SignedAngle({0.f, 1.f}, barrel->up()) : aim;
     // The eye sees the barrel come round and lets go as it arrives: where it will be half a frame
