@@ -71,20 +71,19 @@ TEST_F(RoutineTest, DelayedAndRepeatingCalls) {
   EXPECT_EQ(repeat.size(), 3u);
 }
 
-// Frames come when the display gives them: at 30 Hz a wait that ended just after a frame would
-// otherwise be a whole frame late, and a clock whose frame times are a hair short (a phone's
-// measured 0.033333 s) would make every wait of the gun's half-second reset a frame longer. A wait
-// ends in the frame nearest its due time; exactly half-way, in the later one.
-TEST_F(RoutineTest, AWaitEndsInTheFrameNearestItsDueTimeAtAnyDisplayRate) {
+// Frame times come from a clock, rounded: a phone's 30 Hz frames measured as 0.033333 s sum to a
+// hair less than 0.5 s after 15 frames. The gun's half-second reset must still end in frame 15,
+// not a whole frame later; a wait still never ends before its frame.
+TEST_F(RoutineTest, AWaitEndsOnTimeWithAClockRoundedToMicroseconds) {
   struct Case {
     double dt;
     float delay;
     long frame;  // the frame the wait ends in, counted from the one it was started before
   };
   const Case cases[] = {
-      {1.0 / 30, 0.5f, 15},  {0.033333, 0.5f, 15},  {0.0333337, 0.5f, 15}, {1.0 / 60, 0.5f, 30},
-      {0.016667, 0.5f, 30},  {1.0 / 120, 0.5f, 60}, {0.008333, 0.5f, 60},  {1.0 / 60, 0.12f, 7},
-      {1.0 / 60, 0.125f, 8}, {1.0 / 30, 0.1f, 3},   {1.0 / 30, 0.06f, 2},
+      {1.0 / 30, 0.5f, 15}, {0.033333, 0.5f, 15},  {0.0333337, 0.5f, 15}, {1.0 / 60, 0.5f, 30},
+      {0.016667, 0.5f, 30}, {0.016666, 0.5f, 30},  {1.0 / 120, 0.5f, 60}, {0.008333, 0.5f, 60},
+      {1.0 / 60, 0.12f, 8}, {1.0 / 60, 0.125f, 8}, {1.0 / 30, 0.1f, 3},   {1.0 / 30, 0.06f, 2},
   };
   for (const Case& c : cases) {
     Restart();

@@ -15,14 +15,14 @@ namespace tb {
 namespace {
 constexpr double kTimeEpsilon = 1e-6;  // seconds; absorbs float drift of summed frame times
 
-// The clock a wait is judged by this frame. A wait that ends inside the first half of the next
-// frame ends now: each wait ends in the frame nearest its due time, so on average exactly on time
-// at any display rate, where "the first frame at or after it" would make every wait half a frame
-// late (a sixtieth of a second at 30 Hz, per wait). A due time exactly half a frame away goes to
-// the later frame, as before.
+// The clock a wait is judged by this frame. Frame times come from a clock, rounded: a phone's
+// 30 Hz frames measured as 0.033333 s add up to a hair less than 0.5 s after 15 frames, and a wait
+// of 0.5 s (the gun's reset) would end a whole frame late, every time. A wait that ends within a
+// hundredth of this frame (at most half a millisecond, so a loop that sleeps until the next wait
+// is never early by more) ends now.
 double WaitClock() {
-  const double half = static_cast<double>(Time::deltaTime()) / 2.0;
-  return Time::timeAsDouble() + std::max(kTimeEpsilon, half - kTimeEpsilon);
+  const double slack = std::min(static_cast<double>(Time::deltaTime()) / 100.0, 5e-4);
+  return Time::timeAsDouble() + std::max(kTimeEpsilon, slack);
 }
 }  // namespace
 
