@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/time.h"
 #include "engine/render/render.h"
@@ -19,6 +20,8 @@ constexpr float kHolderPull = 1.0f;      // a sling's holder is pulled this far 
 constexpr float kBowPull = 0.3f;         // a bow's string, as far as it goes
 constexpr float kKnobPush = 0.8f;        // how far a thumb pushes the joystick knob (it follows to 0.5)
 constexpr double kFlick = 0.3;           // share of the drag time the thumb takes to push the knob
+constexpr double kPushStart = 0.025;     // joystick: seconds from the touch to the start of the push
+constexpr double kFirstPush = 0.02;      // ... and the share of the push it starts with
 constexpr double kFirstLook = 0.25;      // joystick: seconds of holding before the barrel is judged
 constexpr double kWideDrag = 0.3;        // holder: longer drags per world unit of sideways pull
 constexpr double kEyeFollow = 0.15;      // seconds the eye takes to judge a target's speed
@@ -53,6 +56,11 @@ double Ease(double t) {
   t = std::clamp(t, 0.0, 1.0);
   return t * t * t * (10 - 15 * t + 6 * t * t);
 }
+
+// Half this frame: a moment the hand meant is acted on in the frame nearest it, so at any display
+// rate the hand is on average exactly on time (always the frame after would be half a frame late,
+// a sixtieth of a second a step at 30 Hz).
+double HalfFrame() { return static_cast<double>(Time::deltaTime()) / 2.0; }
 
 // Degrees from `a` to `b`, in (-180, 180].
 float Gap(float a, float b) {
@@ -143,17 +151,19 @@ void SimulatedPlayer::Update() {
     const bool other = best == lastGun_ && i != lastGun_;
     if (t && (!target || other || (d < bestDistance && i != lastGun_))) best = i, target = t, bestDistance = d;
   }
-  if (!target || now_ < nextTouch_) {
+  if (!target || now_ + HalfFrame() < nextTouch_) {
     waitStart_ = now_;
     reaction_ = -1;
     return;
   }
   if (reaction_ < 0) reaction_ = Spread(skill.reaction, kReactionSpread) * (sharing_ ? kTwoHandSlowdown : 1.0);
   const double move = guns_.size() > 1 && best != lastGun_ ? kHandMove : 0.0;
-  if (now_ - waitStart_ >= reaction_ + move) Grab(best, target);
+  // The thumb came down between two frames; the game hears it now, but the hand's movement runs
+  // on from the moment it landed, so a long frame delays the touch without also delaying the drag.
+  if (now_ + HalfFrame() >= waitStart_ + reaction_ + move) Grab(best, target, waitStart_ + reaction_ + move);
 }
 
-void SimulatedPlayer::Grab(std::size_t gun, SceneObject* target) {
+void SimulatedPlayer::Grab(std::size_t gun, SceneObject* target, double landed) {
   tb::Drag* d = Gun(gun)->drag();
   const Vec3 at = d->object()->position();  // the thumb lands on the holder or the knob
   touch_ = Flat(at);
@@ -161,7 +171,8 @@ void SimulatedPlayer::Grab(std::size_t gun, SceneObject* target) {
   d->MouseDownAction({at.x, at.y, 0.f});
   if (d->controllType == GunManager::JOYSTICK) d->MouseDragAction({at.x, at.y, 0.f});
   active_ = gun;
-  dragStart_ = now_;
+  dragStart_ = landed;
+  lastGap_ = std::numeric_limits<float>::quiet_NaN();
   dragTime_ = Spread(skill.drag, kDragSpread);
   error_ = Normal() * skill.aimError;
   lead_ = std::clamp(skill.lead + kLeadSpread * Normal(), 0.0, 1.0);
@@ -173,6 +184,11 @@ void SimulatedPlayer::Grab(std::size_t gun, SceneObject* target) {
   // A longer pull takes longer: a holder moves a unit for every 45 degrees of aim.
   if (d->controllType == GunManager::HOLDER)
     dragTime_ *= 1.0 + kWideDrag * std::min(2.0, std::abs(AimAt(seen_, {})) / 45.0);
+  // The thumb pushes the knob as it lands. A touch from the screen reaches the gun before the
+  // barrel turns in a frame; this player acts after, so the push is given now to turn the barrel
+  // in the next frame, as a touch delivered then would: without it every shot would wait a frame
+  // more for the barrel, two thirds of a frame more at 30 Hz than at 60.
+  if (d->controllType == GunManager::JOYSTICK) Follow();
 }
 
 Vec2 SimulatedPlayer::Origin(float degrees) const {
@@ -229,27 +245,42 @@ void SimulatedPlayer::Follow() {
   const double progress = dragTime_ > 0 ? (now_ - dragStart_) / dragTime_ : 1.0;
   if (g->controlType == GunManager::JOYSTICK) {
     const Vec2 dir = math::Rotate({0.f, 1.f}, aim);
-    const float push = kKnobPush * static_cast<float>(std::min(1.0, progress / kFlick));
-    d->MouseDragAction({touch_.x + dir.x * push, touch_.y + dir.y * push, 0.f});
+    // The thumb settles on the knob for a moment, then pushes; from then on the knob points the
+    // way the thumb goes (a thumb that landed a moment after this frame's time must not point it
+    // backwards). The push is given in the frame nearest its moment and turns the barrel from the
+    // next one on, as a touch heard then would.
+    if (now_ + HalfFrame() < dragStart_ + kPushStart) {
+      d->MouseDragAction({touch_.x, touch_.y, 0.f});
+    } else {
+      const float push = kKnobPush * static_cast<float>(std::clamp(progress / kFlick, kFirstPush, 1.0));
+      d->MouseDragAction({touch_.x + dir.x * push, touch_.y + dir.y * push, 0.f});
+    }
     SceneObject* barrel = g->aimer.get();
     const float now = barrel ? math::SignedAngle({0.f, 1.f}, barrel->up()) : aim;
-    const bool onTarget = std::abs(Gap(now, aim)) <= skill.settle;
-    if ((now_ - dragStart_ >= kFirstLook && onTarget) || now_ - dragStart_ > dragTime_ + kMaxHold) Release();
+    // The eye sees the barrel come round and lets go as it arrives: where it will be half a frame
+    // on counts, as the frame nearest the moment it is on target.
+    const float gap = Gap(now, aim);
+    const float coming = std::isnan(lastGap_) ? gap : gap + (gap - lastGap_) / 2.f;
+    lastGap_ = gap;
+    const bool onTarget = std::min(std::abs(gap), std::abs(coming)) <= skill.settle;
+    const double held = now_ + HalfFrame() - dragStart_;
+    if ((held >= kFirstLook && onTarget) || held > dragTime_ + kMaxHold) Release(now_);
     return;
   }
   const float pull = g->gunType == GunManager::BOW ? kBowPull : kHolderPull;
   const Vec2 goal{rest_.x + std::clamp(aim, -90.f, 90.f) / 45.f, rest_.y - pull};
   const float e = static_cast<float>(Ease(progress));
   d->MouseDragAction({touch_.x + (goal.x - touch_.x) * e, touch_.y + (goal.y - touch_.y) * e, 0.f});
-  if (progress >= 1.0) Release();
+  if (now_ + HalfFrame() >= dragStart_ + dragTime_) Release(dragStart_ + dragTime_);
 }
 
-void SimulatedPlayer::Release() {
+void SimulatedPlayer::Release(double lifted) {
   if (tb::Drag* d = Gun(active_) ? Gun(active_)->drag() : nullptr) d->MouseUpAction();
   ++shots;
   lastGun_ = active_;
   phase_ = Phase::Waiting;
-  nextTouch_ = now_ + interval;
+  // The pause after a shot runs from when the thumb came up, not from the frame that saw it.
+  nextTouch_ = lifted + interval;
   waitStart_ = now_;
   reaction_ = -1;
 }

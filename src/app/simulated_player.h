@@ -58,10 +58,12 @@ class SimulatedPlayer : public Component {
   double Normal();                        // standard normal
   double Spread(double mean, double cv);  // mean times a log-normal factor of about cv
   GunManager* Gun(std::size_t i) const;
-  bool Ready(std::size_t i) const;                  // the gun may be grabbed (its reset is over)
-  void Grab(std::size_t gun, SceneObject* target);  // the thumb lands on the gun's holder or knob
-  void Follow();  // one frame of a drag: track the target, move the thumb, let go when aimed
-  void Release();
+  bool Ready(std::size_t i) const;  // the gun may be grabbed (its reset is over)
+  // The thumb lands on the gun's holder or knob. It landed at `landed` (seconds of play, within
+  // half a frame of now), between frames; the game hears it this frame.
+  void Grab(std::size_t gun, SceneObject* target, double landed);
+  void Follow();                // one frame of a drag: track the target, move the thumb, let go when aimed
+  void Release(double lifted);  // the thumb came up at `lifted` (near now); the game hears it now
   // Where the bullet starts if the aim is `degrees`, for the gun being dragged.
   Vec2 Origin(float degrees) const;
   // The aim, in degrees counter-clockwise from up, at the target's led position.
@@ -85,6 +87,7 @@ class SimulatedPlayer : public Component {
   Vec2 seen_{};              // its position in the last frame
   Vec2 velocity_{};          // its velocity as the eye follows it
   double tracked_ = 0;       // seconds the target has been followed
+  float lastGap_ = 0;        // joystick: degrees from the barrel to the aim in the last frame (NaN: none yet)
 };
 
 }  // namespace tb

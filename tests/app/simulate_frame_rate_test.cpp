@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -19,6 +20,7 @@ struct Outcome {
   int runs = 0;
   int wins = 0;  // runs rated one star or more
   double meanScore = 0;
+  double shots = 0;  // per run
 };
 
 class SimulateFrameRateTest : public test::FreshRun {
@@ -34,15 +36,24 @@ class SimulateFrameRateTest : public test::FreshRun {
     });
   }
 
-  Outcome Simulate(const std::string& frameTime, int runs) {
-    const auto r = test::RunTarrowby({"simulate", "--assets", assets_.string(), "--level", "reef:3", "--runs",
+  Outcome Simulate(const std::string& frameTime, int runs, const std::string& level = "reef:3") {
+    const fs::path csv = dataDir() / "runs.csv";
+    const auto r = test::RunTarrowby({"simulate", "--assets", assets_.string(), "--level", level, "--runs",
                                       std::to_string(runs), "--accuracy", "0.5", "--seed", "3", "--jobs", "4",
-                                      "--frame-time", frameTime});
+                                      "--frame-time", frameTime, "--csv", csv.string()});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     Outcome o;
     o.runs = runs;
     std::smatch m;
     if (std::regex_search(r.output, m, std::regex("score mean ([0-9.]+)"))) o.meanScore = std::stod(m[1]);
+    // Shots from the run rows (the summary rounds them to a tenth): the last column.
+    std::ifstream rows(csv);
+    std::string line;
+    int counted = 0;
+    for (std::getline(rows, line); std::getline(rows, line); ++counted)
+      o.shots += std::stod(line.substr(line.rfind(',') + 1));
+    EXPECT_EQ(counted, runs) << r.output;
+    if (counted > 0) o.shots /= counted;
     // The star table's first row: the runs rated no star, the losses.
     if (std::regex_search(r.output, m, std::regex("stars +runs +share\n +0 +([0-9]+) ")))
       o.wins = runs - std::stoi(m[1]);
@@ -67,6 +78,22 @@ TEST_F(SimulateFrameRateTest, WinRatesAt30_90And120FramesASecondAreThoseOf60With
     const double share = static_cast<double>(o.wins) / kRuns;
     EXPECT_NEAR(share, p, noise) << "frame time " << frameTime;
     EXPECT_NEAR(o.meanScore, reference.meanScore, 1.0) << "frame time " << frameTime;
+  }
+}
+
+// The player's pace is a person's: a slower display must not stretch every shot. The frame times
+// are a phone's measured ones, a hair off 1/30 and 1/120 s, as a real clock gives; a wait counted
+// to the frame after its end, or a hand that starts each movement on a frame, would lose a shot in
+// thirty at 30 Hz. A shot count over many runs is steady enough to show that much.
+TEST_F(SimulateFrameRateTest, ThePlayerShootsAsOftenAt30And120FramesASecondAsAt60) {
+  constexpr int kRuns = 200;
+  for (const char* level : {"meadow:2", "reef:3"}) {  // a sling (a holder drag) and a cannon (a joystick)
+    const Outcome reference = Simulate("0.016667", kRuns, level);
+    ASSERT_GT(reference.shots, 5.0) << level;
+    for (const char* frameTime : {"0.033333", "0.008333"}) {
+      const Outcome o = Simulate(frameTime, kRuns, level);
+      EXPECT_NEAR(o.shots, reference.shots, 0.01 * reference.shots) << level << ", frame time " << frameTime;
+    }
   }
 }
 

@@ -71,6 +71,33 @@ TEST_F(RoutineTest, DelayedAndRepeatingCalls) {
   EXPECT_EQ(repeat.size(), 3u);
 }
 
+// Frame times come from a clock, rounded: a phone's 30 Hz frames measured as 0.033333 s sum to a
+// hair less than 0.5 s after 15 frames. The gun's half-second reset must still end in frame 15,
+// not a whole frame later; a wait still never ends before its frame.
+TEST_F(RoutineTest, AWaitEndsOnTimeWithAClockRoundedToMicroseconds) {
+  struct Case {
+    double dt;
+    float delay;
+    long frame;  // the frame the wait ends in, counted from the one it was started before
+  };
+  const Case cases[] = {
+      {1.0 / 30, 0.5f, 15}, {0.033333, 0.5f, 15},  {0.0333337, 0.5f, 15}, {1.0 / 60, 0.5f, 30},
+      {0.016667, 0.5f, 30}, {0.016666, 0.5f, 30},  {1.0 / 120, 0.5f, 60}, {0.008333, 0.5f, 60},
+      {1.0 / 60, 0.12f, 8}, {1.0 / 60, 0.125f, 8}, {1.0 / 30, 0.1f, 3},   {1.0 / 30, 0.06f, 2},
+  };
+  for (const Case& c : cases) {
+    Restart();
+    Host* h = SceneObject::Create("host")->AddComponent<Host>();
+    long called = -1;
+    h->Invoke([&] { called = static_cast<long>(Time::frameCount()); }, c.delay);
+    h->StartRoutine(h->Outer(c.delay));
+    Step(static_cast<int>(c.frame) + 2, c.dt);
+    EXPECT_EQ(called, c.frame) << "delay " << c.delay << " s in frames of " << c.dt << " s";
+    ASSERT_GE(h->log.size(), 2u);
+    EXPECT_EQ(h->log[1], "waited@" + std::to_string(c.frame)) << "delay " << c.delay << " s in frames of " << c.dt;
+  }
+}
+
 TEST_F(RoutineTest, StopAllRoutinesEndsThemWithoutRunningFurther) {
   Host* h = SceneObject::Create("host")->AddComponent<Host>();
   h->StartRoutine(h->Outer(0.1f));

@@ -14,6 +14,16 @@ namespace tb {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;  // seconds; absorbs float drift of summed frame times
+
+// The clock a wait is judged by this frame. Frame times come from a clock, rounded: a phone's
+// 30 Hz frames measured as 0.033333 s add up to a hair less than 0.5 s after 15 frames, and a wait
+// of 0.5 s (the gun's reset) would end a whole frame late, every time. A wait that ends within a
+// hundredth of this frame (at most half a millisecond, so a loop that sleeps until the next wait
+// is never early by more) ends now.
+double WaitClock() {
+  const double slack = std::min(static_cast<double>(Time::deltaTime()) / 100.0, 5e-4);
+  return Time::timeAsDouble() + std::max(kTimeEpsilon, slack);
+}
 }  // namespace
 
 World& World::Get() {
@@ -214,7 +224,7 @@ void World::StopRoutines(Component* owner) {
 
 void World::RunRoutinesAndInvokes() {
   World& w = Get();
-  const double now = Time::timeAsDouble() + kTimeEpsilon;
+  const double now = WaitClock();
   const std::int64_t frame = Time::frameCount();
   const std::size_t n = w.routines_.size();
   for (std::size_t i = 0; i < n; ++i) {
