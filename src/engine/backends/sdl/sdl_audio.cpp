@@ -21,6 +21,7 @@ struct SdlAudioDevice::ChunkHolder {
   // While a rendered clip is being converted to the mixer's format, a slice per frame.
   std::shared_ptr<const std::vector<std::int16_t>> pcm;
   std::unique_ptr<MonoResampler> converting;
+  std::size_t frameBytes = 0;  // of the mixer's format
 };
 
 namespace {
@@ -89,7 +90,10 @@ Mix_Chunk* SdlAudioDevice::Chunk(const AudioClip& clip) {
     // Converted over the next frames (ConvertSlices); the clip starts playing once it is ready.
     holder->pcm = clip.pcm;
     holder->converting = std::make_unique<MonoResampler>(*clip.pcm, clip.sampleRate, deviceRate, deviceChannels);
-    holder->samples.assign(holder->converting->frames() * static_cast<std::size_t>(deviceChannels) * 2, 0);
+    // Room for the whole clip, filled a slice at a time: zeroing it all here cost as much as
+    // converting a tenth of it, in the frame that asked.
+    holder->frameBytes = static_cast<std::size_t>(deviceChannels) * 2;
+    holder->samples.reserve(holder->converting->frames() * holder->frameBytes);
     chunks_.push_back(holder);
     converting_.push_back(holder);
     const_cast<AudioClip&>(clip).backendData = holder;
@@ -171,6 +175,7 @@ void SdlAudioDevice::ConvertSlices() {
     }
     MonoResampler& r = *h->converting;
     const std::size_t before = r.done();
+    h->samples.resize(std::min(r.frames(), before + budget) * h->frameBytes);
     r.Convert(budget, reinterpret_cast<std::int16_t*>(h->samples.data()));
     budget -= std::min(budget, r.done() - before);
     if (!r.finished()) break;

@@ -24,8 +24,9 @@ class SdlAudioDevice : public IAudioDevice {
   static constexpr int kSourceChannels = 24;
   static constexpr int kOneShotChannels = 16;
   // Output frames of rendered music converted to the mixer's format per Sync: a minute-long loop
-  // is ready in about twenty frames, and no frame converts more than three seconds of it.
-  static constexpr std::size_t kConvertFramesPerSync = 1u << 17;
+  // is ready in about forty frames, and no frame converts more than one and a half seconds of it
+  // (about 3 ms on a phone four times slower than a desktop).
+  static constexpr std::size_t kConvertFramesPerSync = 1u << 16;
 
   // Opens the default audio device (SDL_AUDIODRIVER is respected). Null when none opens.
   static std::unique_ptr<SdlAudioDevice> Open();
