@@ -251,7 +251,7 @@ def build():
             ("cannon", 55, 18, 0.9, BUILD),
             (("bot", "sling", "missile"), 60, 24, 0.95, BOT_RUSH),
             (("p2", "cannon", "cannon"), 60, 36, 1.0, CALM),
-            ("rocket", 60, 23, 1.05, CALM_RUSH),
+            ("rocket", 60, 22, 1.05, CALM_RUSH),
             (("bot", "bow", "rocket"), 60, 27, 1.1, CALM_BOT_RUSH),
         ]),
         obstacles=[("reef_rock_left", "coral_rock", -7.6, -1.7, 0.7), ("reef_rock_right", "coral_rock", 7.7, -1.6, 0.6)])
