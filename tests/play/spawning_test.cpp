@@ -269,6 +269,20 @@ class PacedPlayTest : public PlayTest, public ::testing::WithParamInterface<int>
     GameConfigurations::Instance().game_config.reset();
     InstallConfig(cfg.dump());
   }
+  // Level 5 of the five-slot scene with a rush of 2 kills in 1 s holding spawning for `lull`
+  // seconds, and enough enemies that the pass never runs dry.
+  void InstallRushLevel(int lull) {
+    InstallEdited([lull](Json& c) {
+      Json& scene = c["Game_Scenes"][kFive];
+      scene["GameLevels"][4]["Pacing"] = {{"RushKills", 2}, {"RushTime", 1}, {"LullTime", lull}};
+      for (int i = 5; i < 10; ++i) {
+        Json more = scene["Enemies"][0];
+        more["Id"] = "e" + std::to_string(i);
+        more["DisplayOrder"] = i + 1;
+        scene["Enemies"].push_back(more);
+      }
+    });
+  }
   void Play(int frames) { Step(frames, 1.0 / GetParam()); }
   // Builds the level and runs its countdown out at this rate: the next frame is a play frame.
   GameManager* StartPaced(int scene, int level) {
@@ -308,16 +322,7 @@ TEST_P(PacedPlayTest, ARampedLevelLetsOneMoreEnemyOutWithEachEvenShareOfTheRamp)
 }
 
 TEST_P(PacedPlayTest, ARushOfKillsHoldsSpawningForTheLullAndOnlyKillsAfterItCountTowardsTheNext) {
-  InstallEdited([](Json& c) {
-    Json& scene = c["Game_Scenes"][kFive];
-    scene["GameLevels"][4]["Pacing"] = {{"RushKills", 2}, {"RushTime", 1}, {"LullTime", 2}};
-    for (int i = 5; i < 10; ++i) {  // enough enemies that the pass never runs dry here
-      Json more = scene["Enemies"][0];
-      more["Id"] = "e" + std::to_string(i);
-      more["DisplayOrder"] = i + 1;
-      scene["Enemies"].push_back(more);
-    }
-  });
+  InstallRushLevel(2);
   GameManager* gm = StartPaced(kFive, 4);
   PlayUntil(gm, 1.f);
   ASSERT_EQ(Out(), 3) << "no ramp: full from the start";
@@ -375,16 +380,7 @@ TEST_P(PacedPlayTest, AContinueGoesOnWithTheRampWhereTheLevelLeftIt) {
 // countdown: after "Go!" of a bought continue the field fills again at once, the countdown having
 // been the breather, and the kills before it do not start the next rush.
 TEST_P(PacedPlayTest, AContinueEndsALullTheLevelEndedIn) {
-  InstallEdited([](Json& c) {
-    Json& scene = c["Game_Scenes"][kFive];
-    scene["GameLevels"][4]["Pacing"] = {{"RushKills", 2}, {"RushTime", 1}, {"LullTime", 10}};
-    for (int i = 5; i < 10; ++i) {  // enough enemies that the pass never runs dry here
-      Json more = scene["Enemies"][0];
-      more["Id"] = "e" + std::to_string(i);
-      more["DisplayOrder"] = i + 1;
-      scene["Enemies"].push_back(more);
-    }
-  });
+  InstallRushLevel(10);
   UseAds(LocalAdsMode::Finish);
   GameManager* gm = StartPaced(kFive, 4);
   PlayUntil(gm, 20.f);

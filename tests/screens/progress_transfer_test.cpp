@@ -95,6 +95,15 @@ class ProgressRoundTripTest : public test::FreshRun {
     EXPECT_TRUE(s && s->object()->activeInHierarchy());
     return s;
   }
+  // This game's progress in its first scene, saved to the data folder: `levels` and `stars` to spend.
+  static void SaveProgress(std::initializer_list<SavedLevel> levels, int stars) {
+    const auto& cfg = GameConfigurations::Instance().game_config;
+    SaveManager& save = SaveManager::Instance();
+    for (const SavedLevel& level : levels)
+      save.AddLevel(cfg->GameId, cfg->Game_Scenes[0].Id, std::make_shared<SavedLevel>(level));
+    save.GetGame(cfg->GameId)->starEarned = stars;
+    ASSERT_TRUE(save.SaveToFile());
+  }
   static std::string StarTotalShown() {
     auto* screen = World::FindObjectOfType<SelectGameSceneAndLevel>();
     return screen && screen->m_starTotal ? screen->m_starTotal->text : "";
@@ -106,14 +115,9 @@ TEST_F(ProgressRoundTripTest, ExportThenImportIntoAnEmptyDataFolderBringsTheProg
   folder_ = std::make_unique<ProgressFolder>(dataDir());
   Boot();
   if (HasFatalFailure()) return;
-  const std::string gameId = GameConfigurations::Instance().game_config->GameId;
-  const std::string sceneId = GameConfigurations::Instance().game_config->Game_Scenes[0].Id;
-  SaveManager& save = SaveManager::Instance();
-  save.AddLevel(gameId, sceneId, std::make_shared<SavedLevel>(SavedLevel{1, 9, 3}));
-  save.AddLevel(gameId, sceneId, std::make_shared<SavedLevel>(SavedLevel{2, 4, 1}));
-  save.GetGame(gameId)->starEarned = 4;
-  ASSERT_TRUE(save.SaveToFile());
-  const std::string tree = SaveTreeToJson(save.GetGameSave());
+  SaveProgress({{1, 9, 3}, {2, 4, 1}}, 4);
+  if (HasFatalFailure()) return;
+  const std::string tree = SaveTreeToJson(SaveManager::Instance().GetGameSave());
 
   GameSettingController* settings = OpenSettings();
   ASSERT_NE(settings, nullptr);
@@ -218,10 +222,8 @@ TEST_F(ProgressRoundTripTest, AFileHoldingOnlyAnotherGamesProgressIsRefused) {
   if (HasFatalFailure()) return;
   const std::string gameId = GameConfigurations::Instance().game_config->GameId;
   const std::string sceneId = GameConfigurations::Instance().game_config->Game_Scenes[0].Id;
-  SaveManager& save = SaveManager::Instance();
-  save.AddLevel(gameId, sceneId, std::make_shared<SavedLevel>(SavedLevel{1, 9, 3}));
-  save.GetGame(gameId)->starEarned = 3;
-  ASSERT_TRUE(save.SaveToFile());
+  SaveProgress({{1, 9, 3}}, 3);
+  if (HasFatalFailure()) return;
   const std::string saveBefore = ReadFileBytes(SaveManager::FilePath());
 
   GameSave tree;
