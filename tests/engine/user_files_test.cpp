@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/core/reset.h"
@@ -90,6 +91,14 @@ TEST_F(UserFilesTest, OnlyAPlainFileNameIsWrittenOrRead) {
   EXPECT_EQ(out.bytes, "first") << "the plain name was written later";
   UserFiles::Pick("p.json", 4, [&](const UserFileOutcome& o) { out = o; });
   EXPECT_EQ(out.kind, UserFileOutcome::kTooLarge);
+  // A link standing at the temporary name is not written through: the file it points at stays.
+  std::ofstream(home_ / "keep.txt") << "mine";
+  fs::create_symlink(home_ / "keep.txt", home_ / "Downloads" / ".q.json.tmp");
+  UserFiles::Offer("q.json", "progress", [&](const UserFileOutcome& o) { out = o; });
+  EXPECT_EQ(out.kind, UserFileOutcome::kDone) << out.error;
+  std::ifstream kept(home_ / "keep.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
+  fs::remove(home_ / "keep.txt");
   UserFiles::Pick("missing.json", 100, [&](const UserFileOutcome& o) { out = o; });
   EXPECT_EQ(out.kind, UserFileOutcome::kMissing);
   EXPECT_EQ(out.where, (home_ / "Downloads" / "missing.json").string());

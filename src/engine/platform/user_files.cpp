@@ -70,7 +70,11 @@ std::string NumberedName(const std::string& name, int n) {
 UserFileOutcome WriteNew(const fs::path& folder, const std::string& name, const std::string& bytes) {
   UserFileOutcome out;
   const fs::path tmp = folder / ("." + name + ".tmp");
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  // A new file of our own: whatever stands at the name (a crash's leftover, or a link planted to
+  // point the write at another of the player's files) is taken away, never written through.
+  ::unlink(tmp.c_str());
+  const int fd =
+      ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) {
     out.error = "cannot write " + tmp.string() + ": " + std::strerror(errno);
     return out;
