@@ -47,6 +47,32 @@ void DataFolder::AskToKeep() {
 void DataFolder::SetKeepHook(void (*hook)()) { g_keepHook = hook; }
 bool DataFolder::askedToKeep() { return g_askedToKeep; }
 
+bool WriteAllAndClose(int fd, const std::filesystem::path& path, const void* bytes, std::size_t size,
+                      std::string& error) {
+  const char* p = static_cast<const char*>(bytes);
+  std::size_t left = size;
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = "cannot write " + path.string() + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+      ::close(fd);
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  // The descriptor is closed whatever fsync says; the first failure is the one reported.
+  const int synced = ::fsync(fd);
+  const int syncErrno = errno;
+  const int closed = ::close(fd);
+  if (synced != 0 || closed != 0) {
+    error = "cannot flush " + path.string() + ": " + std::strerror(synced != 0 ? syncErrno : errno);
+    return false;
+  }
+  return true;
+}
+
 bool WriteFileAtomically(const std::filesystem::path& target, const void* bytes, std::size_t size) {
   const std::string tmp = target.string() + ".tmp";
   // O_NONBLOCK: a FIFO left at the temporary path fails the open instead of waiting for a reader.
@@ -61,26 +87,8 @@ bool WriteFileAtomically(const std::filesystem::path& target, const void* bytes,
     ::close(fd);
     return false;
   }
-  const char* p = static_cast<const char*>(bytes);
-  std::size_t left = size;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Log::Error("cannot write " + tmp + ": " + std::strerror(n < 0 ? errno : ENOSPC));
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  // The descriptor is closed whatever fsync says; the first failure is the one reported.
-  const int synced = ::fsync(fd);
-  const int syncErrno = errno;
-  const int closed = ::close(fd);
-  if (synced != 0 || closed != 0) {
-    Log::Error("cannot flush " + tmp + ": " + std::strerror(synced != 0 ? syncErrno : errno));
+  if (std::string error; !WriteAllAndClose(fd, tmp, bytes, size, error)) {
+    Log::Error(error);
     ::unlink(tmp.c_str());
     return false;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace tb {
 
@@ -26,5 +27,11 @@ class DataFolder {
 // (fsync) and renamed over the target, so a crash or full disk never leaves a half-written file.
 // Returns false and logs an error naming the path when any step fails; the old file is then intact.
 bool WriteFileAtomically(const std::filesystem::path& target, const void* bytes, std::size_t size);
+
+// Writes all `size` bytes to the open descriptor `fd` of the file at `path`, flushes them to disk
+// and closes `fd` (whatever happens). False with `error` ("cannot write <path>: ..." or "cannot
+// flush <path>: ...", the first failure) when a step fails; the caller removes the file then.
+bool WriteAllAndClose(int fd, const std::filesystem::path& path, const void* bytes, std::size_t size,
+                      std::string& error);
 
 }  // namespace tb

@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
+#include "engine/platform/data_folder.h"
 #include "engine/platform/file_read.h"
 
 namespace tb {
@@ -79,26 +80,7 @@ UserFileOutcome WriteNew(const fs::path& folder, const std::string& name, const 
     out.error = "cannot write " + tmp.string() + ": " + std::strerror(errno);
     return out;
   }
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      out.error = "cannot write " + tmp.string() + ": " + std::strerror(n < 0 ? errno : ENOSPC);
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) {
-    out.error = "cannot flush " + tmp.string() + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (::close(fd) != 0 && ok) {
-    out.error = "cannot flush " + tmp.string() + ": " + std::strerror(errno);
-    ok = false;
-  }
+  const bool ok = WriteAllAndClose(fd, tmp, bytes.data(), bytes.size(), out.error);
   for (int n = 1; ok && n < 1000; ++n) {
     const fs::path target = folder / NumberedName(name, n);
     if (::link(tmp.c_str(), target.c_str()) == 0) {
