@@ -293,6 +293,16 @@ class PacedPlayTest : public PlayTest, public ::testing::WithParamInterface<int>
   void PlayUntil(const GameManager* gm, float seconds) {
     while (gm->m_pacedTime < seconds) Play(1);
   }
+  // Ends the level one star short of the next and takes the offered time (the ad, then the
+  // countdown): the next frame is a play frame of the continue.
+  void ContinueWithAnAd(GameManager* gm) {
+    EndWith(gm, 14);  // a star earned and the next within reach: an offer of more time
+    ASSERT_EQ(State(), LEVEL_FINISH);
+    ASSERT_TRUE(Shown(gm->m_messageBox.get()));
+    Tap(gm->m_messageBox->m_yesButton->object());
+    for (int i = 0; i < 20 * GetParam() && State() != GAME_PLAY; ++i) Play(1);
+    ASSERT_EQ(State(), GAME_PLAY);
+  }
   static int Out() { return static_cast<int>(Enemies().size()); }
   // A kill through the enemy's own code, as a bullet makes it.
   static void Shoot(GameEnemy* e) {
@@ -364,12 +374,8 @@ TEST_P(PacedPlayTest, AContinueGoesOnWithTheRampWhereTheLevelLeftIt) {
   GameManager* gm = StartPaced(kFive, 4);
   PlayUntil(gm, 25.f);
   ASSERT_EQ(Out(), 2);  // 1 + 2 x 25/30 enemies, whole
-  EndWith(gm, 14);      // a star earned and the next within reach: an offer of more time
-  ASSERT_EQ(State(), LEVEL_FINISH);
-  ASSERT_TRUE(Shown(gm->m_messageBox.get()));
-  Tap(gm->m_messageBox->m_yesButton->object());
-  for (int i = 0; i < 20 * GetParam() && State() != GAME_PLAY; ++i) Play(1);  // the ad, then the countdown
-  ASSERT_EQ(State(), GAME_PLAY);
+  ContinueWithAnAd(gm);
+  if (HasFatalFailure()) return;
   EXPECT_GE(gm->m_pacedTime, 25.f);
   Shoot(Enemies().front());
   Play(2);
@@ -390,12 +396,8 @@ TEST_P(PacedPlayTest, AContinueEndsALullTheLevelEndedIn) {
   Shoot(Enemies().front());  // a rush: ten seconds of lull from here
   Play(2);
   ASSERT_TRUE(gm->InLull());
-  EndWith(gm, 14);  // a star earned and the next within reach: an offer of more time
-  ASSERT_EQ(State(), LEVEL_FINISH);
-  ASSERT_TRUE(Shown(gm->m_messageBox.get()));
-  Tap(gm->m_messageBox->m_yesButton->object());
-  for (int i = 0; i < 20 * GetParam() && State() != GAME_PLAY; ++i) Play(1);  // the ad, then the countdown
-  ASSERT_EQ(State(), GAME_PLAY);
+  ContinueWithAnAd(gm);
+  if (HasFatalFailure()) return;
   EXPECT_FALSE(gm->InLull());
   Play(2);
   EXPECT_EQ(Out(), 3) << "the continue's play starts with a full field";

@@ -66,6 +66,24 @@ void WriteFileBytes(const fs::path& path, const std::string& text) {
   test::WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
+// The save file's bytes of one game (`gameId`) with two levels of scene `sceneId` played and 5 stars.
+std::string OtherGameSaveBytes(const std::string& gameId, const std::string& sceneId) {
+  GameSave tree;
+  auto game = std::make_shared<SavedGame>();
+  game->id = gameId;
+  game->starEarned = 5;
+  auto scene = std::make_shared<SavedScene>();
+  scene->id = sceneId;
+  scene->savedLevels = {std::make_shared<SavedLevel>(SavedLevel{1, 20, 3}),
+                        std::make_shared<SavedLevel>(SavedLevel{2, 11, 2})};
+  game->savedScenes.push_back(scene);
+  tree.savedGames.push_back(game);
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(WriteReadableSaveStream(tree, bytes, error)) << error;
+  return {bytes.begin(), bytes.end()};
+}
+
 // The whole game, from the selection screen: Export, a new device (an empty data folder), Import.
 class ProgressRoundTripTest : public test::FreshRun {
  protected:
@@ -226,20 +244,8 @@ TEST_F(ProgressRoundTripTest, AFileHoldingOnlyAnotherGamesProgressIsRefused) {
   if (HasFatalFailure()) return;
   const std::string saveBefore = ReadFileBytes(SaveManager::FilePath());
 
-  GameSave tree;
-  auto game = std::make_shared<SavedGame>();
-  game->id = gameId + "-other";
-  game->starEarned = 5;
-  auto scene = std::make_shared<SavedScene>();
-  scene->id = sceneId;
-  scene->savedLevels = {std::make_shared<SavedLevel>(SavedLevel{1, 20, 3}),
-                        std::make_shared<SavedLevel>(SavedLevel{2, 11, 2})};
-  game->savedScenes.push_back(scene);
-  tree.savedGames.push_back(game);
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  ASSERT_TRUE(WriteReadableSaveStream(tree, bytes, error)) << error;
-  WriteFileBytes(folder_->file(), WriteProgressFile(std::string(bytes.begin(), bytes.end()), {}));
+  WriteFileBytes(folder_->file(), WriteProgressFile(OtherGameSaveBytes(gameId + "-other", sceneId), {}));
+  if (HasFailure()) return;
 
   GameSettingController* settings = OpenSettings();
   ASSERT_NE(settings, nullptr);
@@ -279,22 +285,9 @@ class ProgressRefusalTest : public test::FreshRun {
   GameSettingController* settings = nullptr;
 };
 
-// A sound export of two games' progress and a few settings, for the cases to spoil.
+// A sound export of a game's progress and a few settings, for the cases to spoil.
 std::string GoodFile() {
-  GameSave tree;
-  auto game = std::make_shared<SavedGame>();
-  game->id = "other";
-  game->starEarned = 5;
-  auto scene = std::make_shared<SavedScene>();
-  scene->id = "a";
-  scene->savedLevels = {std::make_shared<SavedLevel>(SavedLevel{1, 20, 3}),
-                        std::make_shared<SavedLevel>(SavedLevel{2, 11, 2})};
-  game->savedScenes.push_back(scene);
-  tree.savedGames.push_back(game);
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  EXPECT_TRUE(WriteReadableSaveStream(tree, bytes, error)) << error;
-  return WriteProgressFile(std::string(bytes.begin(), bytes.end()), {{"music_enable", 0}, {"music_volumn", 0.7f}});
+  return WriteProgressFile(OtherGameSaveBytes("other", "a"), {{"music_enable", 0}, {"music_volumn", 0.7f}});
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
