@@ -20,9 +20,10 @@ void Engine::Step(double dt) {
   Time::Advance(dt);
   const float fdt = static_cast<float>(dt);
 
-  World::ApplyPendingSceneLoad();
+  const bool built = World::ApplyPendingSceneLoad();
   World::StartNewComponents();
-  Resources::ProcessAsyncLoads();
+  // A frame that built a scene is a long one already: its warm-ups wait for the next.
+  Resources::ProcessAsyncLoads(!built);
 
   Input::BeginFrame();
   bool focus = true;

@@ -1,6 +1,7 @@
 #include "flow/game_intro.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "config/game_configurations.h"
 #include "engine/audio/sound_manager.h"
@@ -11,6 +12,7 @@
 #include "flow/scale_util.h"
 #include "persistence/game_setting.h"
 #include "persistence/locale_manager.h"
+#include "screens/select_game_scene_and_level.h"
 
 namespace tb {
 namespace {
@@ -26,6 +28,11 @@ void GameIntro::Start() {
   basePath += language + "/";
   totalStep = static_cast<int>(Slides().size());
   if (totalStep > 0) ShowSlide(Slides()[static_cast<std::size_t>(currentStep)]);
+  // While the slides show, what the selection shows first and then the later slides are decoded a
+  // few a frame, so neither a tap on Skip nor the next slide waits for them.
+  warmUps_ = SelectGameSceneAndLevel::WarmUpPictures();
+  for (std::size_t i = 1; i < Slides().size(); ++i)
+    if (auto r = Resources::LoadSpriteAsync(basePath + Slides()[i].image)) warmUps_.push_back(std::move(r));
   if (skipBtn) skipBtn->AddListener([this] { ForceFisnish(); });
   intro_sound = GetComponent<AudioSource>();
   if (!intro_sound) intro_sound = object()->AddComponent<AudioSource>();

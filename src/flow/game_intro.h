@@ -3,10 +3,13 @@
 // records that the tutorial was seen and asks the flow for the selection screen.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "config/game_configuration.h"
 #include "engine/audio/audio_source.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/scene_object.h"
@@ -39,6 +42,7 @@ class GameIntro : public Component {
 
  private:
   void ShowSlide(const GameIntroItem& item);
+  std::vector<std::shared_ptr<Resources::AsyncRequest>> warmUps_;  // held while the intro shows
   bool soundArriving_ = false;  // the intro sound is still being downloaded (web): it starts once in
 };
 

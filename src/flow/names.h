@@ -9,6 +9,10 @@ inline constexpr const char* kIntroSceneName = "GameIntro";
 inline constexpr const char* kSelectSceneName = "SelectScene_multiple";
 inline constexpr const char* kPlaySceneName = "Experiment";
 
+// The pictures of every screen's buttons, panels and bars: the screen before the selection and the
+// selection itself warm them up, so the next screen's first frame finds them decoded.
+inline constexpr const char* kUiPictureFolder = "Sprites/Quillmark/UI";
+
 // Every enemy of a level, and nothing else, carries this tag.
 inline constexpr const char* kEnemyObjectTag = "EnemyObject";
 

@@ -24,7 +24,6 @@ namespace {
 constexpr float kBulletMass = 0.3f;
 constexpr float kBulletAngularDrag = 0.05f;
 constexpr float kLineWidth = 0.1f;  // world units
-constexpr const char* kPointFolder = "Sprites/Quillmark/Gun/";
 constexpr const char* kMissSoundPath = "AudioClips/Quillmark/Enemies/Die/poof";
 
 SceneObject* NewSpriteObject(const std::string& name, std::shared_ptr<Sprite> sprite, int order) {

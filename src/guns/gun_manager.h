@@ -32,6 +32,8 @@ inline constexpr const char* kBulletTagSuffix = "_bullet";  // 7 characters, cut
 
 class GunManager : public Component {
  public:
+  // The aim's path points of every scene (one picture each).
+  static constexpr const char* kPointFolder = "Sprites/Quillmark/Gun/";
   // Configuration integers are cast to these without range checks.
   enum GUN_TYPE : std::int32_t { SLING = 1, BOW = 2, CANNON = 3, ROCKET = 4, MISSILE = 5 };
   enum CONTROL_TYPE : std::int32_t { HOLDER = 0, JOYSTICK = 1, D_PAD = 2 };

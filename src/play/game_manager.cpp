@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 #include "config/game_configurations.h"
@@ -24,6 +25,7 @@
 #include "flow/game_state_manager.h"
 #include "flow/names.h"
 #include "flow/scale_util.h"
+#include "guns/gun_manager.h"
 #include "persistence/game_setting.h"
 #include "persistence/locale_manager.h"
 #include "persistence/save_manager.h"
@@ -334,20 +336,44 @@ void GameManager::SpawnGuns() {
   }
 }
 
-void GameManager::LoadAllResources() {
-  for (const Enemy& e : m_currentScene->Enemies) {
-    if (!e.EnemyName.empty()) Resources::LoadAsync(EnemyAnimationPath(e.EnemyName));
-    // Sound paths are resource paths from the root, as the enemy itself loads them.
-    if (!e.DisplaySoundPath.empty()) Resources::LoadAsync(e.DisplaySoundPath);
-    if (!e.DieSoundPath.empty()) Resources::LoadAsync(e.DieSoundPath);
+void GameManager::LoadAllResources() { WarmUpLevel(*m_currentScene); }
+
+std::vector<std::shared_ptr<Resources::AsyncRequest>> GameManager::WarmUpLevel(const GameScene& scene) {
+  std::vector<std::shared_ptr<Resources::AsyncRequest>> out;
+  const auto ask = [&out](const std::string& path) {
+    if (!path.empty()) out.push_back(Resources::LoadAsync(path));
+  };
+  const auto askFolder = [&out](const std::string& folder) {
+    auto pictures = Resources::LoadFolderAsync(folder);
+    out.insert(out.end(), pictures.begin(), pictures.end());
+  };
+  const GameConfiguration* cfg = Config();
+  // First what the level's build shows: its guns (each gun's folder, bullets too) and their aim.
+  if (cfg) {
+    std::set<std::string> gunFolders;
+    for (const GameLevel& level : scene.GameLevels)
+      for (const GunInLevel& g : level.GunInLevels)
+        for (const Gun& rec : cfg->Guns)
+          if (rec.Id == g.GunId && !rec.SpritePath.empty() && Resources::IsSafePath(rec.SpritePath))
+            gunFolders.insert(rec.SpritePath);
+    for (const std::string& folder : gunFolders) askFolder(folder);
+    askFolder(GunManager::kPointFolder);
   }
-  const Effects& fx = Config()->Effects;
+  for (const Enemy& e : scene.Enemies) {
+    if (!e.EnemyName.empty()) ask(EnemyAnimationPath(e.EnemyName));
+    // Sound paths are resource paths from the root, as the enemy itself loads them.
+    ask(e.DisplaySoundPath);
+    ask(e.DieSoundPath);
+  }
+  if (!cfg) return out;
+  const Effects& fx = cfg->Effects;
   for (const auto& c : fx.CoinsEffects)
-    if (!c.EffectName.empty()) Resources::LoadAsync(EffectAnimationPath(c.EffectName));
+    if (!c.EffectName.empty()) ask(EffectAnimationPath(c.EffectName));
   for (const auto& f : fx.FunEffects)
-    if (!f.EffectName.empty()) Resources::LoadAsync(EffectAnimationPath(f.EffectName));
+    if (!f.EffectName.empty()) ask(EffectAnimationPath(f.EffectName));
   for (const auto& g : fx.GifEffects)
-    if (!g.EffectName.empty()) Resources::LoadAsync(EffectAnimationPath(g.EffectName));
+    if (!g.EffectName.empty()) ask(EffectAnimationPath(g.EffectName));
+  return out;
 }
 
 void GameManager::UpdateStarAmount() {

@@ -11,6 +11,7 @@
 
 #include "ads/ads_manager.h"
 #include "config/game_configuration.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/scene_object.h"
@@ -88,6 +89,9 @@ class GameManager : public Component {
   // ---- Level controller.
   void Init();
   void LoadAllResources();
+  // Warm-up of what a level of `scene` shows once it plays: its enemies' and every effect's frames,
+  // and its sounds. The level asks for it at its start; the selection asks earlier and holds it.
+  static std::vector<std::shared_ptr<Resources::AsyncRequest>> WarmUpLevel(const GameScene& scene);
   void SetBackground(int sceneIdx);
   void UpdateStarAmount();
   void SetReadyTextVisible(bool visible);

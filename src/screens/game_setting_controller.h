@@ -26,7 +26,8 @@ class GameSettingController : public Component {
  public:
   Ref<Button> m_btnMusic;
   Ref<Button> m_btnSound;
-  std::string flag_sprite_path = "Sprites/Common/flags";
+  static constexpr const char* kFlagFolder = "Sprites/Common/flags";  // the languages' flags
+  std::string flag_sprite_path = kFlagFolder;
   std::vector<std::string> m_supportedLangs{"English", "Vietnamese"};
   int m_langIdx = 0;
   std::map<std::string, std::shared_ptr<Sprite>> m_flags;

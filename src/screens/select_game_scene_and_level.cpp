@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/game_configurations.h"
@@ -15,6 +16,7 @@
 #include "engine/scene/world.h"
 #include "flow/game_loader.h"
 #include "flow/game_state_manager.h"
+#include "flow/names.h"
 #include "persistence/locale_manager.h"
 #include "persistence/save_manager.h"
 #include "play/game_manager.h"
@@ -83,6 +85,9 @@ void SelectGameSceneAndLevel::Awake() {
   bind(m_btnSetting, &SelectGameSceneAndLevel::ShowSettings);
   if (m_settings) m_settings->m_closeReturnsToPlay = false;
   UpdateStarTotal();
+  // The play screen's own pictures, then (UpdateSceneInfo) what the shown scene's levels show once
+  // they play.
+  m_warmUps = Resources::LoadFolderAsync(kUiPictureFolder);
 
   UpdateNavigationButtonStatus();
   UpdateSceneInfo();
@@ -188,6 +193,10 @@ void SelectGameSceneAndLevel::UpdateSceneInfo() {
   // Where music is rendered from its notes, the shown scene's music renders while the player
   // chooses, so the level starts with it.
   if (!scene.Background.MusicPath.empty()) Resources::LoadAsync(scene.Background.MusicPath);
+  if (!m_pictureWaiting && m_warmedScenes.insert(m_currentDisplayScenceIdx).second) {
+    auto level = GameManager::WarmUpLevel(scene);
+    m_warmUps.insert(m_warmUps.end(), level.begin(), level.end());
+  }
   if (SceneObject* name = m_SelectSceneLevelObject->FindChild("SceneName")) {
     if (auto* r = name->GetComponent<UIRect>()) {
       r->anchor.y = 0.f;
@@ -249,6 +258,23 @@ void SelectGameSceneAndLevel::UpdateLevelInfo() {
     scaleClone(clone);
     clone->SetActive(true);
   }
+}
+
+std::vector<std::shared_ptr<Resources::AsyncRequest>> SelectGameSceneAndLevel::WarmUpPictures() {
+  std::vector<std::shared_ptr<Resources::AsyncRequest>> out;
+  const GameConfiguration* config = Config();
+  if (config && !config->Game_Scenes.empty()) {
+    const int shown = GameManager::curScene;
+    const bool known = shown >= 0 && shown < static_cast<int>(config->Game_Scenes.size());
+    const GameScene& scene = config->Game_Scenes[static_cast<std::size_t>(known ? shown : 0)];
+    if (auto r = Resources::LoadSpriteAsync(scene.Background.SpritePath)) out.push_back(std::move(r));
+  }
+  // Every panel's pictures, the settings panel's flags too.
+  for (const char* folder : {kUiPictureFolder, GameSettingController::kFlagFolder}) {
+    auto pictures = Resources::LoadFolderAsync(folder);
+    out.insert(out.end(), pictures.begin(), pictures.end());
+  }
+  return out;
 }
 
 bool SelectGameSceneAndLevel::IsLevelLocked(int sceneIdx, int levelIdx) const {

@@ -4,7 +4,12 @@
 // "SceneName") and set the widget references and the two button templates before Awake runs.
 #pragma once
 
+#include <memory>
+#include <set>
+#include <vector>
+
 #include "config/game_configuration.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/scene_object.h"
@@ -58,6 +63,10 @@ class SelectGameSceneAndLevel : public Component {
   Ref<SceneObject> m_SelectSceneLevelObject;  // parent of the background, the name and the level buttons
   float m_scaleX = 1.f;                       // canvas width / 1920
   float m_scaleY = 1.f;                       // canvas height / 1080
+  // The next screen's pictures and sounds, decoded a few a frame while the player chooses, and
+  // held so that loading the level (which drops what nothing holds) keeps them.
+  std::vector<std::shared_ptr<Resources::AsyncRequest>> m_warmUps;
+  std::set<int> m_warmedScenes;  // scenes whose levels' warm-up has been asked for
 
   void Awake() override;
   void Update() override;
@@ -78,6 +87,9 @@ class SelectGameSceneAndLevel : public Component {
   void UpdateStarTotal();
   void RetryConnect();
   void ExitGame();
+  // What the screen before the selection warms up for it (it holds the requests): every UI picture
+  // and the picture of the scene the selection shows first.
+  static std::vector<std::shared_ptr<Resources::AsyncRequest>> WarmUpPictures();
   void ClosePopup();
 
   // The canvas size in its own units (design pixels of the visible area; 1920x1080 at 16:9).

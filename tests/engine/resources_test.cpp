@@ -295,5 +295,42 @@ TEST_F(ResourcesTest, AResourceOnItsWayLoadsLaterWithoutAWarning) {
   EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), 1) << "a file not on its way is still reported";
 }
 
+// A screen warms up the next screen's pictures: every picture below a folder (its subfolders too),
+// a few a frame, held by the requests past the unloading between scenes, so the next screen reads
+// none of them again. A picture that is not there is left to the screen that shows it to report.
+TEST_F(ResourcesTest, AFolderWarmUpDecodesItsPicturesAheadAndHoldsThemPastUnloading) {
+  const auto png = test::SourceDir() / "assets/Sprites/Quillmark/UI/star_icon.png";
+  ASSERT_TRUE(std::filesystem::exists(png));
+  std::filesystem::create_directories(root_ / "Sprites/ui/panels");
+  for (const char* f : {"Sprites/ui/b.png", "Sprites/ui/a.png", "Sprites/ui/panels/c.png"})
+    std::filesystem::copy_file(png, root_ / f);
+  std::ofstream(root_ / "Sprites/ui/notes.txt") << "not a picture";
+
+  auto warmUps = Resources::LoadFolderAsync("Sprites/ui");
+  std::vector<std::string> paths;
+  for (const auto& r : warmUps) paths.push_back(r->path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"Sprites/ui/a", "Sprites/ui/b", "Sprites/ui/panels/c"}));
+  EXPECT_TRUE(Resources::LoadFolderAsync("Sprites/none").empty());
+  EXPECT_EQ(Resources::LoadSpriteAsync("Sprites/ui/missing"), nullptr);
+  ASSERT_NE(Resources::LoadSpriteAsync("Sprites/ui/a"), nullptr);
+
+  Step(10);
+  for (const auto& r : warmUps) EXPECT_TRUE(r->isDone && r->asset) << r->path;
+  const std::size_t read = Resources::picturesRead();
+  EXPECT_EQ(read, 3u) << "each picture read once";
+  Resources::UnloadUnusedAssets();  // a scene is loaded: what nothing holds goes
+  for (const char* p : {"Sprites/ui/a", "Sprites/ui/b", "Sprites/ui/panels/c"}) {
+    auto sprite = Resources::LoadSprite(p);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_FALSE(sprite->rgba.empty());
+  }
+  EXPECT_EQ(Resources::picturesRead(), read) << "the next screen found them decoded";
+  warmUps.clear();
+  Resources::UnloadUnusedAssets();
+  Resources::LoadSprite("Sprites/ui/a");
+  EXPECT_EQ(Resources::picturesRead(), read + 1) << "let go with the requests";
+  EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), 0);
+}
+
 }  // namespace
 }  // namespace tb

@@ -36,6 +36,7 @@ struct Cache {
   std::function<bool(const std::string&)> arriving;
   bool frameArriving = false;  // set by LoadSprite: the last missing sprite is on its way
   bool renderScores = false;
+  std::size_t picturesRead = 0;
   struct ScoreJob {
     std::shared_ptr<AudioClip> clip;  // cached with its samples once they are rendered
     ScoreRenderer renderer;
@@ -196,6 +197,7 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
     ReportMissing("sprite", path);
     return nullptr;
   }
+  ++C().picturesRead;
   int w = 0, h = 0, comp = 0;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
@@ -401,7 +403,34 @@ std::shared_ptr<Resources::AsyncRequest> Resources::LoadAsync(const std::string&
   return r;
 }
 
-void Resources::ProcessAsyncLoads() {
+std::shared_ptr<Resources::AsyncRequest> Resources::LoadSpriteAsync(const std::string& path) {
+  if (FindFile(path, {".png"}).empty() && !Arriving(path)) return nullptr;
+  return LoadAsync(path);
+}
+
+std::vector<std::shared_ptr<Resources::AsyncRequest>> Resources::LoadFolderAsync(const std::string& folder) {
+  std::vector<std::shared_ptr<AsyncRequest>> out;
+  if (!IsSafePath(folder)) {
+    Log::Error("refused resource path for a warm-up: '" + Shown(folder) + "'");
+    return out;
+  }
+  std::error_code ec;
+  std::vector<std::string> paths;
+  const std::filesystem::path root = C().root;
+  for (auto it = std::filesystem::recursive_directory_iterator(root / folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
+    std::filesystem::path rel = it->path().lexically_relative(root);
+    rel.replace_extension();
+    paths.push_back(rel.generic_string());
+  }
+  std::sort(paths.begin(), paths.end());
+  out.reserve(paths.size());
+  for (const std::string& p : paths) out.push_back(LoadAsync(p));
+  return out;
+}
+
+void Resources::ProcessAsyncLoads(bool warmUps) {
   // Scores render in the order they were asked for, within one frame's budget.
   std::int64_t budget = kScoreSliceWork;
   auto& jobs = C().scoreJobs;
@@ -424,6 +453,7 @@ void Resources::ProcessAsyncLoads() {
     Log::Info(line.str());
     jobs.erase(it);
   }
+  if (!warmUps) return;
   auto pending = std::move(C().async);
   C().async.clear();
   const auto warmUpStart = std::chrono::steady_clock::now();
@@ -442,11 +472,12 @@ void Resources::ProcessAsyncLoads() {
         later(i);
         break;
       }
-      if (!LoadAnimation(r->path)) LoadText(r->path);
+      r->asset = LoadAnimation(r->path);
+      if (!r->asset) LoadText(r->path);
     } else if (!FindFile(r->path, {".png"}).empty()) {
-      LoadSprite(r->path);
+      r->asset = LoadSprite(r->path);
     } else if (!FindFile(r->path, {".ogg", ".wav", ".score"}).empty()) {
-      LoadAudioClip(r->path);
+      r->asset = LoadAudioClip(r->path);
     } else if (Arriving(r->path)) {
       C().async.push_back(r);  // still downloading: warmed up once it is in
       continue;
@@ -483,6 +514,7 @@ void Resources::UnloadUnusedAssets() {
 bool Resources::loadsPending() { return !C().scoreJobs.empty() || !C().async.empty(); }
 
 std::size_t Resources::cachedCount() { return C().entries.size(); }
+std::size_t Resources::picturesRead() { return C().picturesRead; }
 
 static const bool kResourcesReset = RegisterOnce([] {
   if (!C().keepAcrossResets) {
@@ -495,6 +527,7 @@ static const bool kResourcesReset = RegisterOnce([] {
   C().arriving = nullptr;
   C().frameArriving = false;
   C().renderScores = false;
+  C().picturesRead = 0;
   C().scoreJobs.clear();
   C().rendered.clear();
 });

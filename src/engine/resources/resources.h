@@ -116,9 +116,20 @@ class Resources {
   struct AsyncRequest {
     std::string path;
     bool isDone = false;
+    // What the load gave (sprite, animation or clip; null for text or nothing), kept as long as the
+    // request is: a screen warming up the next one's pictures keeps them past UnloadUnusedAssets.
+    std::shared_ptr<void> asset;
   };
   static std::shared_ptr<AsyncRequest> LoadAsync(const std::string& path);
-  static void ProcessAsyncLoads();  // engine: completes the loads requested in earlier frames
+  // LoadAsync for a picture the game will show; null, and nothing logged, when there is no such
+  // picture and none on its way (the screen that shows it reports that).
+  static std::shared_ptr<AsyncRequest> LoadSpriteAsync(const std::string& path);
+  // LoadAsync for every picture below `folder` (subfolders too), in path order; none when the
+  // folder is not there (yet).
+  static std::vector<std::shared_ptr<AsyncRequest>> LoadFolderAsync(const std::string& folder);
+  // Engine: renders a slice of the music scores asked for and, with `warmUps`, completes loads
+  // requested in earlier frames within the frame's warm-up budget.
+  static void ProcessAsyncLoads(bool warmUps = true);
   // True while warm-up loads or music rendered from its score are still to be done on later frames.
   static bool loadsPending();
 
@@ -126,6 +137,9 @@ class Resources {
   static void Unload(const std::string& path);
   static void UnloadUnusedAssets();
   static std::size_t cachedCount();
+  // Picture files read since the run started (a cached picture is not read again): a screen whose
+  // pictures were warmed up reads none when it is built.
+  static std::size_t picturesRead();
 
   // Content that arrives after start (the web page downloads it in packages): the gate says whether
   // a package ("common", "intro", "scene:<scene id>") is in, and may fetch it sooner when it is not.

@@ -83,15 +83,15 @@ void World::EndDeferAwake() {
     if (Component* c = ref.get(); c && !c->destroyed_) Guarded(c, "Awake", [&] { c->Awake(); });
 }
 
-void World::ApplyPendingSceneLoad() {
+bool World::ApplyPendingSceneLoad() {
   World& w = Get();
-  if (!w.pending_) return;
+  if (!w.pending_) return false;
   w.pending_ = false;
   std::string name = w.pendingScene_;
   auto it = w.scenes_.find(name);
   if (it == w.scenes_.end()) {
     Log::Error("Scene '" + name + "' couldn't be loaded because it is not part of the build");
-    return;
+    return false;
   }
   for (auto* o : w.order_)
     if (!o->parent_ && !o->dontDestroy_ && !o->destroyed_) w.QueueDestroy(o);
@@ -105,6 +105,7 @@ void World::ApplyPendingSceneLoad() {
   }
   EndDeferAwake();
   if (w.sceneLoadedHook_) w.sceneLoadedHook_(name);
+  return true;
 }
 
 void World::StartNewComponents() {

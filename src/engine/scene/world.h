@@ -57,7 +57,7 @@ class World {
   static std::size_t objectCount() { return Get().order_.size(); }
 
   // Frame phases (the Engine calls these in order).
-  static void ApplyPendingSceneLoad();
+  static bool ApplyPendingSceneLoad();  // true when it built a scene
   static void StartNewComponents();
   static void UpdateComponents();
   static void RunRoutinesAndInvokes();
