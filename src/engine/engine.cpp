@@ -39,6 +39,7 @@ void Engine::Step(double dt) {
 
   World::FlushDestroyed();
 
+  if (!built) Audio::Device().DecodeAhead();
   Audio::Device().Sync(fdt);
 }
 

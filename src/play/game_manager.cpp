@@ -348,16 +348,23 @@ std::vector<std::shared_ptr<Resources::AsyncRequest>> GameManager::WarmUpLevel(c
     out.insert(out.end(), pictures.begin(), pictures.end());
   };
   const GameConfiguration* cfg = Config();
-  // First what the level's build shows: its guns (each gun's folder, bullets too) and their aim.
+  // First what the level's build shows: its guns (each gun's folder, bullets too) and their aim,
+  // then the guns' sounds.
   if (cfg) {
-    std::set<std::string> gunFolders;
+    std::set<const Gun*> guns;
     for (const GameLevel& level : scene.GameLevels)
       for (const GunInLevel& g : level.GunInLevels)
         for (const Gun& rec : cfg->Guns)
-          if (rec.Id == g.GunId && !rec.SpritePath.empty() && Resources::IsSafePath(rec.SpritePath))
-            gunFolders.insert(rec.SpritePath);
+          if (rec.Id == g.GunId) guns.insert(&rec);
+    std::set<std::string> gunFolders;
+    for (const Gun* rec : guns)
+      if (!rec->SpritePath.empty() && Resources::IsSafePath(rec->SpritePath)) gunFolders.insert(rec->SpritePath);
     for (const std::string& folder : gunFolders) askFolder(folder);
     askFolder(GunManager::kPointFolder);
+    for (const Gun* rec : guns) {
+      ask(rec->ShootSoundPath);
+      ask(rec->HitSoundPath);
+    }
   }
   for (const Enemy& e : scene.Enemies) {
     if (!e.EnemyName.empty()) ask(EnemyAnimationPath(e.EnemyName));

@@ -19,6 +19,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
+#include "engine/engine.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
@@ -310,6 +312,35 @@ TEST_F(SdlAudioTest, LongRenderedMusicIsConvertedASliceAFrameAndThenPlays) {
   ASSERT_NE(chunk, nullptr);
   EXPECT_EQ(chunk->alen, frames * static_cast<std::size_t>(channels) * 2);
   EXPECT_TRUE(s->isPlaying());
+}
+
+// Sound files the game loads (an enemy's, a gun's) are decoded ahead, one a frame in the order they
+// were loaded, so the frame that first plays one (an enemy appearing, a shot) does not decode it;
+// a clip nothing holds any more is skipped.
+TEST_F(SdlAudioTest, LoadedSoundFilesAreDecodedAheadOneAFrame) {
+  std::filesystem::create_directories(dir_ / "AudioClips");
+  for (const char* name : {"a.wav", "b.wav", "c.wav"})
+    std::filesystem::copy_file(dir_ / "tone.wav", dir_ / "AudioClips" / name);
+  Resources::SetRoot(dir_);
+  auto a = Resources::LoadAudioClip("AudioClips/a");
+  Resources::LoadAudioClip("AudioClips/b");
+  Resources::Unload("AudioClips/b");  // let go before its turn
+  auto c = Resources::LoadAudioClip("AudioClips/c");
+  ASSERT_TRUE(a && c);
+  EXPECT_FALSE(a->backendData) << "decoded in the frame that loaded it";
+  Engine::Step(1.0 / 60.0);
+  EXPECT_TRUE(a->backendData);
+  EXPECT_FALSE(c->backendData) << "two decoded in one frame";
+  Engine::Step(1.0 / 60.0);
+  EXPECT_TRUE(c->backendData);
+  const void* decoded = a->backendData.get();
+  AudioSource* s = Source(a);
+  s->Play();
+  Sync();
+  ASSERT_GE(s->channel, 0);
+  EXPECT_NE(Mix_GetChunk(s->channel), nullptr);
+  EXPECT_EQ(a->backendData.get(), decoded) << "decoded again to play";
+  EXPECT_EQ(CountLogged("cannot be decoded"), 0);
 }
 
 TEST_F(SdlAudioTest, NoDeviceLeavesTheNullDeviceWithOneWarning) {

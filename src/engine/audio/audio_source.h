@@ -48,6 +48,11 @@ class IAudioDevice {
   virtual void PlayOneShot(const AudioClip& clip, float volume) = 0;
   // True while the device still has work to do over the coming frames (sound being converted for it).
   virtual bool busy() const { return false; }
+  // A sound file the game has loaded and will play: a device that decodes clips may decode it
+  // ahead (DecodeAhead), so the frame that first plays it does not wait for it.
+  virtual void Prepare(const std::shared_ptr<AudioClip>& /*clip*/) {}
+  // Once in a frame that has room for it (not one that built a scene): decodes one prepared clip.
+  virtual void DecodeAhead() {}
 };
 
 class Audio {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/audio_source.h"
 #include "engine/audio/score.h"
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
@@ -314,6 +315,7 @@ std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
     clip->channels = header.channels;
     clip->sampleRate = header.sampleRate;
     clip->length = header.length;
+    Audio::Device().Prepare(clip);
   }
   C().entries[key] = clip;
   return clip;

@@ -253,6 +253,21 @@ void SdlAudioDevice::OnSourceDestroyed(AudioSource& s) {
   started_.erase(&s);
 }
 
+void SdlAudioDevice::Prepare(const std::shared_ptr<AudioClip>& clip) {
+  if (clip && !clip->pcm && !clip->backendData) prepared_.push_back(clip);
+}
+
+void SdlAudioDevice::DecodeAhead() {
+  while (!prepared_.empty()) {
+    const std::shared_ptr<AudioClip> clip = prepared_.front().lock();
+    prepared_.erase(prepared_.begin());
+    // Gone (nothing holds it any more), or decoded already by playing it.
+    if (!clip || clip->backendData || failedClips_.count(clip->path)) continue;
+    Chunk(*clip);
+    return;
+  }
+}
+
 void SdlAudioDevice::PlayOneShot(const AudioClip& clip, float volume) {
   const int v = MixVolume(volume, false);
   if (v == 0) return;

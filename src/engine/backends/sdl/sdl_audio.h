@@ -36,6 +36,9 @@ class SdlAudioDevice : public IAudioDevice {
   void OnSourceDestroyed(AudioSource& s) override;
   bool busy() const override { return !converting_.empty(); }  // rendered music being converted
   void PlayOneShot(const AudioClip& clip, float volume) override;
+  // Sound files loaded are decoded one a frame, in the order they were loaded, before they play.
+  void Prepare(const std::shared_ptr<AudioClip>& clip) override;
+  void DecodeAhead() override;
 
   // Mixer volume 0..128 of a source volume (0..1), silent when muted.
   static int MixVolume(float volume, bool mute);
@@ -61,6 +64,7 @@ class SdlAudioDevice : public IAudioDevice {
   std::vector<std::weak_ptr<ChunkHolder>> chunks_;
   std::vector<std::weak_ptr<ChunkHolder>> converting_;  // in the order they were asked for
   std::size_t convertBudget_ = kConvertFramesPerSync;   // frames left to convert in this Sync
+  std::vector<std::weak_ptr<AudioClip>> prepared_;      // to decode ahead, oldest first
   std::set<std::string> failedClips_;
   bool warnedNoChannel_ = false;
 };
