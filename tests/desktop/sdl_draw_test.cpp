@@ -23,6 +23,7 @@
 #include "engine/core/reset.h"
 #include "engine/engine.h"
 #include "engine/render/render.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 
 namespace tb {
@@ -470,6 +471,30 @@ TEST_F(SdlBackendTest, PresentsOnlyFramesThatChangeThePicture) {
   std::vector<unsigned char> px;
   int w = 0, h = 0;
   ASSERT_TRUE(backend.ReadLastFrame(px, w, h)) << "a skipped frame still leaves the last one readable";
+  backend.Shutdown();
+}
+
+// A picture decoded ahead of its screen (a warm-up) is uploaded after a frame that has time left,
+// before anything draws it, so the frame that first shows it does not upload it; a picture nothing
+// holds any more is not.
+TEST_F(SdlBackendTest, PicturesDecodedAheadAreUploadedBeforeTheirFirstDraw) {
+  SdlBackend backend(1.0 / 60.0);
+  BackendConfig config;
+  config.width = 400;
+  config.height = 200;
+  config.fontFile = FontFile();
+  ASSERT_TRUE(backend.Init(config));
+  Resources::SetRoot(std::filesystem::path(TB_SOURCE_DIR) / "assets");
+  auto star = Resources::LoadSprite("Sprites/Quillmark/UI/star_icon");
+  Resources::LoadSprite("Sprites/Quillmark/UI/coin_bot");
+  Resources::Unload("Sprites/Quillmark/UI/coin_bot");
+  ASSERT_NE(star, nullptr);
+  EXPECT_EQ(star->texture, nullptr);
+  backend.PumpEvents();
+  backend.NextFrameTime();
+  Engine::Step(1.0 / 60.0);
+  backend.Present();
+  EXPECT_NE(star->texture, nullptr) << "not uploaded ahead";
   backend.Shutdown();
 }
 

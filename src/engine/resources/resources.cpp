@@ -38,6 +38,7 @@ struct Cache {
   bool frameArriving = false;  // set by LoadSprite: the last missing sprite is on its way
   bool renderScores = false;
   std::size_t picturesRead = 0;
+  std::function<void(const std::shared_ptr<Sprite>&)> pictureDecoded;
   struct ScoreJob {
     std::shared_ptr<AudioClip> clip;  // cached with its samples once they are rendered
     ScoreRenderer renderer;
@@ -125,6 +126,9 @@ const std::filesystem::path& Resources::root() { return C().root; }
 
 void Resources::SetDecodePixels(bool decode) { C().decodePixels = decode; }
 void Resources::SetRenderScores(bool render) { C().renderScores = render; }
+void Resources::SetPictureDecodedHook(std::function<void(const std::shared_ptr<Sprite>&)> hook) {
+  C().pictureDecoded = std::move(hook);
+}
 bool Resources::decodePixels() { return C().decodePixels; }
 void Resources::SetKeepAcrossResets(bool keep) { C().keepAcrossResets = keep; }
 
@@ -218,6 +222,7 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
   s->width = w;
   s->height = h;
   C().entries[key] = s;
+  if (C().pictureDecoded && !s->rgba.empty()) C().pictureDecoded(s);
   return s;
 }
 

@@ -83,6 +83,10 @@ class Resources {
   static void SetDecodePixels(bool decode);
   static bool decodePixels();
 
+  // Told of every picture decoded, once it is in the cache: a backend that draws uploads it ahead
+  // of its first draw. A reset leaves it as it is; null for none.
+  static void SetPictureDecodedHook(std::function<void(const std::shared_ptr<Sprite>&)> hook);
+
   // On for runs that play sound (the SDL backend turns it on): a music score (`.score`, notes
   // instead of samples) is then rendered before its clip is handed out, a slice each frame in
   // ProcessAsyncLoads; meanwhile LoadAudioClip gives null and IsArriving says yes, as for a file on

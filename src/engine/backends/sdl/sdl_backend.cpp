@@ -46,6 +46,30 @@ struct SdlBackend::Impl {
   FrameView shownView;
   bool shownValid = false;
   long presented = 0;
+  // Pictures decoded ahead of their screen (warm-ups), to upload a few a frame before they are drawn.
+  std::vector<std::weak_ptr<Sprite>> toUpload;
+  bool ownsPictureHook = false;  // Resources tells this backend of pictures decoded
+
+  // After a frame that left time over, uploads pictures decoded ahead, for at most about 2 ms (at
+  // least one), so the frame that first draws them does not upload them all at once.
+  void UploadAhead() {
+    if (toUpload.empty() || !drawer) return;
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto msSince = [freq](Uint64 t) {
+      return static_cast<double>(SDL_GetPerformanceCounter() - t) * 1000.0 / freq;
+    };
+    constexpr double kLongFrameMs = 25.0, kBudgetMs = 2.0;
+    if (msSince(lastFrameTick) > kLongFrameMs) return;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    std::size_t next = 0;
+    while (next < toUpload.size()) {
+      const std::shared_ptr<Sprite> s = toUpload[next++].lock();
+      if (!s) continue;
+      drawer->Prepare(*s);
+      if (msSince(start) >= kBudgetMs) break;
+    }
+    toUpload.erase(toUpload.begin(), toUpload.begin() + static_cast<std::ptrdiff_t>(next));
+  }
 
   void Handle(const SDL_Event& e) {
     feeder.Handle(e, sizes);
@@ -221,6 +245,8 @@ bool SdlBackend::Init(const BackendConfig& config) {
   SDL_StopTextInput();  // no on-screen keyboard or IME: the game reads only a few keys
 
   m.UpdateSizes();
+  Resources::SetPictureDecodedHook([&m](const std::shared_ptr<Sprite>& s) { m.toUpload.push_back(s); });
+  m.ownsPictureHook = true;
   // This backend plays sound, so music kept as notes is rendered to samples when it loads (also
   // before the page's audio opens at the first touch, so the music is ready then).
   Resources::SetRenderScores(true);
@@ -300,11 +326,13 @@ void SdlBackend::Present() {
   if (m.idleWithoutEvent && m.drewIdleFrame) return;  // the picture on screen is still right
   m.drewIdleFrame = m.idleWithoutEvent;
   if (m.SameAsShown(items, m.lastView)) {
+    m.UploadAhead();
     m.WaitOutUnchangedFrame();
     return;
   }
   m.drawer->Draw(items, m.lastView);
   SDL_RenderPresent(m.renderer);
+  m.UploadAhead();
   ++m.presented;
   m.shownItems = items;  // element-wise copy: reuses last frame's storage and text buffers
   m.shownView = m.lastView;
@@ -358,6 +386,9 @@ void SdlBackend::Shutdown() {
     m.ownsAudio = false;
   }
   m.audioTried = false;
+  if (m.ownsPictureHook) Resources::SetPictureDecodedHook(nullptr);
+  m.ownsPictureHook = false;
+  m.toUpload.clear();
   m.drawer.reset();
   if (m.renderer) SDL_DestroyRenderer(m.renderer);
   m.renderer = nullptr;

@@ -49,6 +49,8 @@ class SdlDrawer {
   SdlDrawer& operator=(const SdlDrawer&) = delete;
 
   void Draw(const std::vector<DrawItem>& items, const FrameView& view);
+  // Makes the sprite's texture now (nothing when it has one), ahead of its first draw.
+  void Prepare(const Sprite& sprite) { SpriteTexture(sprite); }
 
   // Text textures in the cache, and how many frames an unused one is kept.
   std::size_t cachedTextCount() const { return text_.size(); }
