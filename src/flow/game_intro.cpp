@@ -30,6 +30,7 @@ void GameIntro::Start() {
   if (totalStep > 0) ShowSlide(Slides()[static_cast<std::size_t>(currentStep)]);
   // While the slides show, what the selection shows first and then the later slides are decoded a
   // few a frame, so neither a tap on Skip nor the next slide waits for them.
+  scenePicture_ = SelectGameSceneAndLevel::WarmUpScenePicture();
   warmUps_ = SelectGameSceneAndLevel::WarmUpPictures();
   for (std::size_t i = 1; i < Slides().size(); ++i)
     if (auto r = Resources::LoadSpriteAsync(basePath + Slides()[i].image)) warmUps_.push_back(std::move(r));
@@ -67,6 +68,7 @@ void GameIntro::ScaleObject() {
 }
 
 void GameIntro::Update() {
+  if (!scenePicture_) scenePicture_ = SelectGameSceneAndLevel::WarmUpScenePicture();
   if (soundArriving_ && intro_sound && !Resources::IsArriving(kIntroSoundPath)) {
     soundArriving_ = false;
     intro_sound->clip = Resources::LoadAudioClip(kIntroSoundPath);

@@ -260,15 +260,18 @@ void SelectGameSceneAndLevel::UpdateLevelInfo() {
   }
 }
 
+std::shared_ptr<Resources::AsyncRequest> SelectGameSceneAndLevel::WarmUpScenePicture() {
+  const GameConfiguration* config = Config();
+  if (!config || config->Game_Scenes.empty()) return nullptr;
+  const int shown = GameManager::curScene;
+  const bool known = shown >= 0 && shown < static_cast<int>(config->Game_Scenes.size());
+  const GameScene& scene = config->Game_Scenes[static_cast<std::size_t>(known ? shown : 0)];
+  if (!Resources::PackageReady("scene:" + scene.Id)) return nullptr;
+  return Resources::LoadSpriteAsync(scene.Background.SpritePath);
+}
+
 std::vector<std::shared_ptr<Resources::AsyncRequest>> SelectGameSceneAndLevel::WarmUpPictures() {
   std::vector<std::shared_ptr<Resources::AsyncRequest>> out;
-  const GameConfiguration* config = Config();
-  if (config && !config->Game_Scenes.empty()) {
-    const int shown = GameManager::curScene;
-    const bool known = shown >= 0 && shown < static_cast<int>(config->Game_Scenes.size());
-    const GameScene& scene = config->Game_Scenes[static_cast<std::size_t>(known ? shown : 0)];
-    if (auto r = Resources::LoadSpriteAsync(scene.Background.SpritePath)) out.push_back(std::move(r));
-  }
   // Every panel's pictures, the settings panel's flags too.
   for (const char* folder : {kUiPictureFolder, GameSettingController::kFlagFolder}) {
     auto pictures = Resources::LoadFolderAsync(folder);

@@ -88,8 +88,10 @@ class SelectGameSceneAndLevel : public Component {
   void RetryConnect();
   void ExitGame();
   // What the screen before the selection warms up for it (it holds the requests): every UI picture
-  // and the picture of the scene the selection shows first.
+  // and the flags; and the picture of the scene the selection shows first, null while that scene's
+  // content is not in (asking again later, which may fetch it sooner).
   static std::vector<std::shared_ptr<Resources::AsyncRequest>> WarmUpPictures();
+  static std::shared_ptr<Resources::AsyncRequest> WarmUpScenePicture();
   void ClosePopup();
 
   // The canvas size in its own units (design pixels of the visible area; 1920x1080 at 16:9).

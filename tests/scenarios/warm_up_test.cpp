@@ -44,16 +44,29 @@ class WarmUpTest : public test::FreshRun {
   }
 };
 
+// On the web a scene's content may come in while the intro shows: its picture is warmed up once
+// it is in.
 TEST_F(WarmUpTest, TheSelectionAndTheLevelFindTheirPicturesDecoded) {
-  Until(WATING_FOR_GAME_INTRO);
-  Step(90);  // the intro shows for a second and a half before Skip
-  Tap("SkipButton");
-  EXPECT_EQ(PicturesReadBuilding(kSelectSceneName), 0u) << "the selection read pictures when it was built";
+  for (const bool sceneComesLate : {false, true}) {
+    SCOPED_TRACE(sceneComesLate ? "the scene's content comes in during the intro" : "everything is in");
+    if (sceneComesLate) {
+      FreshRun::SetUp();
+      test::BootShippedGame(dataDir());
+    }
+    bool sceneIn = !sceneComesLate;
+    Resources::SetPackageGate([&sceneIn](const std::string& p) { return sceneIn || p.rfind("scene:", 0) != 0; });
+    Until(WATING_FOR_GAME_INTRO);
+    Step(30);
+    sceneIn = true;
+    Step(60);  // the intro shows for a second and a half before Skip
+    Tap("SkipButton");
+    EXPECT_EQ(PicturesReadBuilding(kSelectSceneName), 0u) << "the selection read pictures when it was built";
 
-  Step(150);  // the player looks at the selection for two and a half seconds
-  Tap("LevelButton");
-  EXPECT_EQ(PicturesReadBuilding(kPlaySceneName), 0u) << "the level read pictures when it was built";
-  Until(READY_TO_PLAY);
+    Step(150);  // the player looks at the selection for two and a half seconds
+    Tap("LevelButton");
+    EXPECT_EQ(PicturesReadBuilding(kPlaySceneName), 0u) << "the level read pictures when it was built";
+    Until(READY_TO_PLAY);
+  }
 }
 
 }  // namespace

@@ -50,26 +50,41 @@ struct SdlBackend::Impl {
   std::vector<std::weak_ptr<Sprite>> toUpload;
   bool ownsPictureHook = false;  // Resources tells this backend of pictures decoded
 
-  // After a frame that left time over, uploads pictures decoded ahead, for at most about 2 ms (at
-  // least one), so the frame that first draws them does not upload them all at once.
+  // After a frame that left time over, uploads pictures decoded ahead within about 3 ms, so the
+  // frame that first draws them does not upload them all at once. A picture's cost is foreseen
+  // from its size at the pace measured so far: one that would not fit in a frame's budget on its
+  // own is left to its first draw (uploading it ahead would only move the long frame).
   void UploadAhead() {
     if (toUpload.empty() || !drawer) return;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const auto msSince = [freq](Uint64 t) {
       return static_cast<double>(SDL_GetPerformanceCounter() - t) * 1000.0 / freq;
     };
-    constexpr double kLongFrameMs = 25.0, kBudgetMs = 2.0;
+    constexpr double kLongFrameMs = 25.0, kBudgetMs = 3.0;
     if (msSince(lastFrameTick) > kLongFrameMs) return;
     const Uint64 start = SDL_GetPerformanceCounter();
     std::size_t next = 0;
     while (next < toUpload.size()) {
-      const std::shared_ptr<Sprite> s = toUpload[next++].lock();
-      if (!s) continue;
+      const std::shared_ptr<Sprite> s = toUpload[next].lock();
+      if (!s || s->texture) {
+        ++next;
+        continue;
+      }
+      const double megapixels = static_cast<double>(s->width) * static_cast<double>(s->height) / 1e6;
+      const double foreseen = megapixels * uploadMsPerMegapixel;
+      if (foreseen > kBudgetMs) {
+        ++next;  // too big for any frame's budget: left to its first draw
+        continue;
+      }
+      if (foreseen > kBudgetMs - msSince(start)) break;  // waits for the next frame's budget
+      ++next;
+      const Uint64 before = SDL_GetPerformanceCounter();
       drawer->Prepare(*s);
-      if (msSince(start) >= kBudgetMs) break;
+      if (megapixels > 0.01) uploadMsPerMegapixel = 0.5 * uploadMsPerMegapixel + 0.5 * msSince(before) / megapixels;
     }
     toUpload.erase(toUpload.begin(), toUpload.begin() + static_cast<std::ptrdiff_t>(next));
   }
+  double uploadMsPerMegapixel = 10.0;  // the pace of uploads ahead, as measured
 
   void Handle(const SDL_Event& e) {
     feeder.Handle(e, sizes);
