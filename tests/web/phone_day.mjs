@@ -272,23 +272,36 @@ const COUNT_AUDIO = `(() => {
     await g.until(() => g.js(`Object.values(tarrowby.packageStates()).every((s) => s === 'in')`), 60000, 'every package', 100);
     await g.until(() => g.locate('SkipButton'), 30000, 'the skip button');
     await sleep(1000);
-    const tapped = await g.js('performance.now()');
+    // The page's clock at each step, to say in which one a long task fell.
+    const steps = [['the Skip tap and the selection built', await g.js('performance.now()')]];
     await g.tap('SkipButton');
     await g.waitCurrent(SELECT, 30000);
+    steps.push(['the selection shown', await g.js('performance.now()')]);
     await sleep(2500);
+    steps.push(['the level tap and the level built', await g.js('performance.now()')]);
     await g.tap('LevelButton', 0);
     await g.waitCurrent('GAME_PLAY', 30000);
+    steps.push(['play', await g.js('performance.now()')]);
     await sleep(1500);
     await g.cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     const tasks = await g.js('window.tarrowbyLongTasks');
     const round = (l) => l.map((t) => `${t.ms.toFixed(0)} ms at ${t.start.toFixed(0)}`).join(', ') || 'none';
+    const tapped = steps[0][1];
     const start = tasks.filter((t) => t.start < first);
     const after = tasks.filter((t) => t.start >= tapped);
+    const stepOf = (t) => steps.filter(([, at]) => at <= t.start).pop()[0];
     console.log(`# 4x CPU: first frame ${first.toFixed(0)} ms; long tasks before it: ${round(start)}`);
-    // A figure, not a check: the longest tasks left are the selection's and the level's pictures
-    // decoded and uploaded in the frame that first shows them.
     console.log(`# 4x CPU: main-thread tasks over 50 ms from the first tap (Skip) through the level tap and a second ` +
-      `of play: ${after.length}, longest ${Math.max(0, ...after.map((t) => t.ms)).toFixed(0)} ms: ${round(after)}`);
+      `and a half of play: ${after.length}: ${round(after)}`);
+    const longest = after.reduce((a, t) => (!a || t.ms > a.ms ? t : a), null);
+    // Speed goals are figures (a loaded machine is slower); tests/web/long_tasks_profile.mjs says
+    // what a task ran. Only a freeze no machine excuses is a failure.
+    figure('the longest main-thread task from the first tap through the first level (goal: 50 ms)', longest
+      ? `${longest.ms.toFixed(0)} ms, in ${stepOf(longest)}; ${after.filter((t) => t.ms > 100).length} over 100 ms`
+      : 'none over 50 ms');
+    const freezes = after.filter((t) => t.ms > 250);
+    check(freezes.length === 0, 'at 4x CPU no main-thread task from the first tap through the first level lasts over 250 ms',
+      freezes.map((t) => `${t.ms.toFixed(0)} ms in ${stepOf(t)}`).join(', '));
     for (const l of g.lines.filter((l) => l.includes('rendered from its score'))) console.log(`# ${l.replace(/^\[info\] /, '')}`);
 
     // --- Screens where nothing moves present no new frames -----------------------------------------
