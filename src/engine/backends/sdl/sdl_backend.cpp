@@ -25,9 +25,11 @@ struct SdlBackend::Impl {
   explicit Impl(double dt) : fixedDt(dt) {}
 
   double fixedDt;
+  double uploadMsPerMegapixel = 10.0;  // the pace of uploads ahead (UploadAhead), as measured
   bool sdlStarted = false, ttfStarted = false, imgStarted = false;
-  bool ownsAudio = false;   // our mixer device is the engine's audio device
-  bool audioTried = false;  // OpenAudio ran (a failed open is not retried every touch)
+  bool ownsAudio = false;        // our mixer device is the engine's audio device
+  bool audioTried = false;       // OpenAudio ran (a failed open is not retried every touch)
+  bool ownsPictureHook = false;  // Resources tells this backend of pictures decoded
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<SdlDrawer> drawer;
@@ -48,7 +50,6 @@ struct SdlBackend::Impl {
   long presented = 0;
   // Pictures decoded ahead of their screen (warm-ups), to upload a few a frame before they are drawn.
   std::vector<std::weak_ptr<Sprite>> toUpload;
-  bool ownsPictureHook = false;  // Resources tells this backend of pictures decoded
 
   // After a frame that left time over, uploads pictures decoded ahead within about 3 ms, so the
   // frame that first draws them does not upload them all at once. A picture's cost is foreseen
@@ -84,7 +85,6 @@ struct SdlBackend::Impl {
     }
     toUpload.erase(toUpload.begin(), toUpload.begin() + static_cast<std::ptrdiff_t>(next));
   }
-  double uploadMsPerMegapixel = 10.0;  // the pace of uploads ahead, as measured
 
   void Handle(const SDL_Event& e) {
     feeder.Handle(e, sizes);
