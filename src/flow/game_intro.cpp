@@ -1,7 +1,6 @@
 #include "flow/game_intro.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "config/game_configurations.h"
 #include "engine/audio/sound_manager.h"
@@ -28,12 +27,11 @@ void GameIntro::Start() {
   basePath += language + "/";
   totalStep = static_cast<int>(Slides().size());
   if (totalStep > 0) ShowSlide(Slides()[static_cast<std::size_t>(currentStep)]);
-  // While the slides show, what the selection shows first and then the later slides are decoded a
-  // few a frame, so neither a tap on Skip nor the next slide waits for them.
+  // While the slides show, what the selection shows first is decoded a few a frame, so a tap on
+  // Skip does not wait for it. (The later slides are not: four full-screen pictures held at once
+  // would raise the heap's high-water mark by 25 MB for good.)
   scenePicture_ = SelectGameSceneAndLevel::WarmUpScenePicture();
   warmUps_ = SelectGameSceneAndLevel::WarmUpPictures();
-  for (std::size_t i = 1; i < Slides().size(); ++i)
-    if (auto r = Resources::LoadSpriteAsync(basePath + Slides()[i].image)) warmUps_.push_back(std::move(r));
   if (skipBtn) skipBtn->AddListener([this] { ForceFisnish(); });
   intro_sound = GetComponent<AudioSource>();
   if (!intro_sound) intro_sound = object()->AddComponent<AudioSource>();

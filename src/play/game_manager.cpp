@@ -336,9 +336,9 @@ void GameManager::SpawnGuns() {
   }
 }
 
-void GameManager::LoadAllResources() { WarmUpLevel(*m_currentScene); }
+void GameManager::LoadAllResources() { WarmUpLevel(*m_currentScene, true); }
 
-std::vector<std::shared_ptr<Resources::AsyncRequest>> GameManager::WarmUpLevel(const GameScene& scene) {
+std::vector<std::shared_ptr<Resources::AsyncRequest>> GameManager::WarmUpLevel(const GameScene& scene, bool effects) {
   std::vector<std::shared_ptr<Resources::AsyncRequest>> out;
   const auto ask = [&out](const std::string& path) {
     if (!path.empty()) out.push_back(Resources::LoadAsync(path));
@@ -372,7 +372,7 @@ std::vector<std::shared_ptr<Resources::AsyncRequest>> GameManager::WarmUpLevel(c
     ask(e.DisplaySoundPath);
     ask(e.DieSoundPath);
   }
-  if (!cfg) return out;
+  if (!cfg || !effects) return out;
   const Effects& fx = cfg->Effects;
   for (const auto& c : fx.CoinsEffects)
     if (!c.EffectName.empty()) ask(EffectAnimationPath(c.EffectName));

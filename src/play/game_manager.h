@@ -89,9 +89,11 @@ class GameManager : public Component {
   // ---- Level controller.
   void Init();
   void LoadAllResources();
-  // Warm-up of what a level of `scene` shows once it plays: its enemies' and every effect's frames,
-  // and its sounds. The level asks for it at its start; the selection asks earlier and holds it.
-  static std::vector<std::shared_ptr<Resources::AsyncRequest>> WarmUpLevel(const GameScene& scene);
+  // Warm-up of what a level of `scene` shows once it plays: its guns, its enemies' frames and their
+  // sounds, and with `effects` every effect's frames. The level asks for all of it at its start;
+  // the selection asks earlier, without the effects (large, the last content to come in on the web,
+  // and decoded while the level plays), and holds it.
+  static std::vector<std::shared_ptr<Resources::AsyncRequest>> WarmUpLevel(const GameScene& scene, bool effects);
   void SetBackground(int sceneIdx);
   void UpdateStarAmount();
   void SetReadyTextVisible(bool visible);

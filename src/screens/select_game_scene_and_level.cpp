@@ -194,7 +194,7 @@ void SelectGameSceneAndLevel::UpdateSceneInfo() {
   // chooses, so the level starts with it.
   if (!scene.Background.MusicPath.empty()) Resources::LoadAsync(scene.Background.MusicPath);
   if (!m_pictureWaiting && m_warmedScenes.insert(m_currentDisplayScenceIdx).second) {
-    auto level = GameManager::WarmUpLevel(scene);
+    auto level = GameManager::WarmUpLevel(scene, false);
     m_warmUps.insert(m_warmUps.end(), level.begin(), level.end());
   }
   if (SceneObject* name = m_SelectSceneLevelObject->FindChild("SceneName")) {
