@@ -266,7 +266,7 @@ std::shared_ptr<Resources::AsyncRequest> SelectGameSceneAndLevel::WarmUpScenePic
   const int shown = GameManager::curScene;
   const bool known = shown >= 0 && shown < static_cast<int>(config->Game_Scenes.size());
   const GameScene& scene = config->Game_Scenes[static_cast<std::size_t>(known ? shown : 0)];
-  if (!Resources::PackageReady("scene:" + scene.Id)) return nullptr;
+  if (!Resources::PackageIn("scene:" + scene.Id)) return nullptr;
   return Resources::LoadSpriteAsync(scene.Background.SpritePath);
 }
 

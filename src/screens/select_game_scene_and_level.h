@@ -89,7 +89,7 @@ class SelectGameSceneAndLevel : public Component {
   void ExitGame();
   // What the screen before the selection warms up for it (it holds the requests): every UI picture
   // and the flags; and the picture of the scene the selection shows first, null while that scene's
-  // content is not in (asking again later, which may fetch it sooner).
+  // content is not in (asked again later, quietly: the intro does not make the page wait for it).
   static std::vector<std::shared_ptr<Resources::AsyncRequest>> WarmUpPictures();
   static std::shared_ptr<Resources::AsyncRequest> WarmUpScenePicture();
   void ClosePopup();

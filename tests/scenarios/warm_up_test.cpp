@@ -45,7 +45,7 @@ class WarmUpTest : public test::FreshRun {
 };
 
 // On the web a scene's content may come in while the intro shows: its picture is warmed up once
-// it is in.
+// it is in, and until then the intro only looks (it waits for nothing).
 TEST_F(WarmUpTest, TheSelectionAndTheLevelFindTheirPicturesDecoded) {
   for (const bool sceneComesLate : {false, true}) {
     SCOPED_TRACE(sceneComesLate ? "the scene's content comes in during the intro" : "everything is in");
@@ -54,9 +54,17 @@ TEST_F(WarmUpTest, TheSelectionAndTheLevelFindTheirPicturesDecoded) {
       test::BootShippedGame(dataDir());
     }
     bool sceneIn = !sceneComesLate;
-    Resources::SetPackageGate([&sceneIn](const std::string& p) { return sceneIn || p.rfind("scene:", 0) != 0; });
+    int waitedForScene = 0;  // the page shows that the game waits (over the Skip button) and hurries it
+    Resources::SetPackageGate([&](const std::string& p) {
+      const bool scene = p.rfind("scene:", 0) == 0;
+      if (scene && !sceneIn) ++waitedForScene;
+      return sceneIn || !scene;
+    });
+    Resources::SetQuietChecks([&sceneIn](const std::string& p) { return sceneIn || p.rfind("scene:", 0) != 0; },
+                              [](const std::string&) { return false; });
     Until(WATING_FOR_GAME_INTRO);
     Step(30);
+    EXPECT_EQ(waitedForScene, 0) << "the intro made the page wait for the selection's scene";
     sceneIn = true;
     Step(60);  // the intro shows for a second and a half before Skip
     Tap("SkipButton");

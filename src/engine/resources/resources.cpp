@@ -35,6 +35,8 @@ struct Cache {
   bool keepAcrossResets = false;
   std::function<bool(const std::string&)> packageGate;
   std::function<bool(const std::string&)> arriving;
+  std::function<bool(const std::string&)> quietPackageIn;  // null: packageGate answers
+  std::function<bool(const std::string&)> quietArriving;   // null: arriving answers
   bool frameArriving = false;  // set by LoadSprite: the last missing sprite is on its way
   bool renderScores = false;
   std::size_t picturesRead = 0;
@@ -61,6 +63,11 @@ Cache& C() {
 }
 
 bool Arriving(const std::string& path) { return (C().arriving && C().arriving(path)) || C().FindJob(path) != nullptr; }
+// For warm-ups: on its way, asked without hurrying it.
+bool ArrivingQuietly(const std::string& path) {
+  if (!C().quietArriving) return Arriving(path);
+  return C().quietArriving(path) || C().FindJob(path) != nullptr;
+}
 
 // A resource path from content, fit for a log line.
 std::string Shown(std::string_view path) { return Printable(path, 200); }
@@ -156,6 +163,16 @@ bool Resources::IsArriving(const std::string& path) { return Arriving(path); }
 
 void Resources::SetArrivingCheck(std::function<bool(const std::string& path)> check) {
   C().arriving = std::move(check);
+}
+
+void Resources::SetQuietChecks(std::function<bool(const std::string& package)> packageIn,
+                               std::function<bool(const std::string& path)> arriving) {
+  C().quietPackageIn = std::move(packageIn);
+  C().quietArriving = std::move(arriving);
+}
+
+bool Resources::PackageIn(const std::string& package) {
+  return C().quietPackageIn ? C().quietPackageIn(package) : PackageReady(package);
 }
 
 std::filesystem::path Resources::FindFile(const std::string& path, std::initializer_list<const char*> exts) {
@@ -411,7 +428,7 @@ std::shared_ptr<Resources::AsyncRequest> Resources::LoadAsync(const std::string&
 }
 
 std::shared_ptr<Resources::AsyncRequest> Resources::LoadSpriteAsync(const std::string& path) {
-  if (FindFile(path, {".png"}).empty() && !Arriving(path)) return nullptr;
+  if (FindFile(path, {".png"}).empty() && !ArrivingQuietly(path)) return nullptr;
   return LoadAsync(path);
 }
 
@@ -485,7 +502,7 @@ void Resources::ProcessAsyncLoads(bool warmUps) {
       r->asset = LoadSprite(r->path);
     } else if (!FindFile(r->path, {".ogg", ".wav", ".score"}).empty()) {
       r->asset = LoadAudioClip(r->path);
-    } else if (Arriving(r->path)) {
+    } else if (ArrivingQuietly(r->path)) {
       C().async.push_back(r);  // still downloading: warmed up once it is in
       continue;
     } else {
@@ -532,6 +549,8 @@ static const bool kResourcesReset = RegisterOnce([] {
   C().decodePixels = true;
   C().packageGate = nullptr;
   C().arriving = nullptr;
+  C().quietPackageIn = nullptr;
+  C().quietArriving = nullptr;
   C().frameArriving = false;
   C().renderScores = false;
   C().picturesRead = 0;

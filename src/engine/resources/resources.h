@@ -157,6 +157,12 @@ class Resources {
   static void SetArrivingCheck(std::function<bool(const std::string& path)> check);
   // Whether a resource path is in such a package still on its way (a caller may ask again later).
   static bool IsArriving(const std::string& path);
+  // The same two questions asked quietly, for warm-ups that take content only as it comes: nothing
+  // is fetched sooner and the page does not show that the game waits. Without them the gate and
+  // the check above answer.
+  static void SetQuietChecks(std::function<bool(const std::string& package)> packageIn,
+                             std::function<bool(const std::string& path)> arriving);
+  static bool PackageIn(const std::string& package);
 
   // Finds the file of a resource path with one of the extensions; empty when none exists.
   static std::filesystem::path FindFile(const std::string& path, std::initializer_list<const char*> exts);

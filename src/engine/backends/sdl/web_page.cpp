@@ -39,6 +39,9 @@ EM_JS(void, tb_js_graphics_failed, (), { tarrowbyWeb.graphicsFailed(); });
 EM_JS(void, tb_js_keep_canvas_handlers, (int keep), { tarrowbyWeb.keepCanvasHandlers(keep); });
 EM_JS(int, tb_js_resource_arriving, (const char* path),
       { return tarrowbyWeb.resourceArriving(UTF8ToString(path)) ? 1 : 0; });
+EM_JS(int, tb_js_package_in, (const char* name), { return tarrowbyWeb.packageIn(UTF8ToString(name)) ? 1 : 0; });
+EM_JS(int, tb_js_resource_on_its_way, (const char* path),
+      { return tarrowbyWeb.resourceOnItsWay(UTF8ToString(path)) ? 1 : 0; });
 EM_JS(void, tb_js_ask_to_keep_storage, (), { tarrowbyWeb.askToKeepStorage(); });
 EM_JS(int, tb_js_offer_file, (const char* name, const char* bytes, int size),
       { return tarrowbyWeb.offerFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size)) ? 1 : 0; });
@@ -171,6 +174,8 @@ void InstallPageHooks() {
   UserFiles::SetBackend({&OfferFile, &PickFile});
   Resources::SetPackageGate([](const std::string& package) { return tb_js_package_ready(package.c_str()) != 0; });
   Resources::SetArrivingCheck([](const std::string& path) { return tb_js_resource_arriving(path.c_str()) != 0; });
+  Resources::SetQuietChecks([](const std::string& package) { return tb_js_package_in(package.c_str()) != 0; },
+                            [](const std::string& path) { return tb_js_resource_on_its_way(path.c_str()) != 0; });
   tb_js_install_page_hooks();
 }
 

@@ -573,6 +573,15 @@ var tarrowbyWeb = (function () {
       fetchSoon(name);
       return true;
     },
+    // The same questions for what the game only warms up: the queue and the page stay as they are.
+    packageIn: function (name) {
+      var p = packages[name];
+      return !p || p.state === 'in';
+    },
+    resourceOnItsWay: function (path) {
+      var name = arriving[path];
+      return !!name && packages[name].state !== 'in';
+    },
     // The game has quit. A page cannot close itself, so it says goodbye and offers to play again.
     loopEnded: function () {
       page.ended = true;
