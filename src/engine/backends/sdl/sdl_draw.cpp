@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "engine/core/log.h"
@@ -235,10 +237,16 @@ TTF_Font* SdlDrawer::Font(int size) {
     for (auto& [s, f] : fonts_) TTF_CloseFont(f);
     fonts_.clear();
   }
-  TTF_Font* font = TTF_OpenFont(fontFile_.c_str(), size);
+  if (fontBytes_.empty()) {
+    std::ifstream in(fontFile_, std::ios::binary);
+    fontBytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  SDL_RWops* rw = fontBytes_.empty() ? nullptr : SDL_RWFromConstMem(fontBytes_.data(), static_cast<int>(fontBytes_.size()));
+  TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
   if (!font) {
     fontFailed_ = true;
-    Log::Warning("text: font '" + fontFile_ + "' cannot be opened (" + TTF_GetError() + "); labels are not drawn");
+    const std::string why = fontBytes_.empty() ? "it cannot be read" : TTF_GetError();
+    Log::Warning("text: font '" + fontFile_ + "' cannot be opened (" + why + "); labels are not drawn");
     return nullptr;
   }
   fonts_[size] = font;

@@ -96,6 +96,9 @@ class SdlDrawer {
   // Lives as long as the drawer; sprite textures check it before they destroy themselves.
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
   std::string fontFile_;
+  // The font file's bytes, read once: every size is opened from them (a read of the file for each
+  // glyph goes through the web page's file system, a call out of the code each time).
+  std::vector<unsigned char> fontBytes_;
   bool fontFailed_ = false;
   std::map<int, TTF_Font*> fonts_;  // by pixel size
   std::map<TextKey, TextEntry> text_;

@@ -296,6 +296,29 @@ var tarrowbyWeb = (function () {
   // shown again, a context that is not running is resumed. Browsers let sound start only from a
   // gesture's end (touchend, pointerup, click, a key), so touchstart alone does not try: asking
   // without the browser's permission only logs a warning.
+  // A page's first audio context takes the browser a long moment to make (about 100 ms on a slow
+  // phone): made in the first tap's handler, it froze the game right when the player touched it.
+  // It is made while the code still downloads instead, when the page has nothing else to do; a
+  // context made before any gesture starts suspended (the browser notes that once) and the first
+  // gesture resumes it, as below. The sound device then opens in that context.
+  function makeAudioContextEarly() {
+    setTimeout(function () {
+      var SDL2 = Module['SDL2'] = Module['SDL2'] || {};
+      if (SDL2.audioContext) return;
+      var Context = globalThis.AudioContext || globalThis.webkitAudioContext;
+      if (!Context) return;
+      try {
+        SDL2.audioContext = new Context();
+        // Allowed to play already (a browser that lets this site play sound): it waits, silent and
+        // without using the sound hardware, for the game to open its sound at the first gesture.
+        if (SDL2.audioContext.state === 'running') SDL2.audioContext.suspend().catch(function () {});
+      } catch (e) {
+        console.warn('tarrowby: no audio context yet', e);  // the sound device makes its own later
+      }
+    }, 0);
+  }
+  makeAudioContextEarly();
+
   function keepAudioRunning() {
     function allowed() {
       var u = navigator.userActivation;
