@@ -102,6 +102,8 @@ void SdlDrawer::Draw(const std::vector<DrawItem>& items, const FrameView& view) 
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, To8(bg.r), To8(bg.g), To8(bg.b), 255);
   SDL_RenderClear(renderer_);
+  // Not in the very first frame, which the player waits for.
+  if (frame_ == 2) WarmUpPrograms();
   const WorldToPixels map(view);
   for (const DrawItem& d : items) {
     switch (d.kind) {
@@ -120,6 +122,27 @@ void SdlDrawer::Draw(const std::vector<DrawItem>& items, const FrameView& view) 
     }
   }
   EvictTexts();
+}
+
+void SdlDrawer::WarmUpPrograms() {
+  if (programsReady_) return;
+  programsReady_ = true;
+  // Text comes from SDL_ttf in this format; pictures are RGBA32, as the first frame drew already.
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+  if (tex) {
+    const Uint32 clear = 0;
+    SDL_UpdateTexture(tex, nullptr, &clear, 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(tex, 0);
+    const SDL_Rect at{0, 0, 1, 1};
+    SDL_RenderCopy(renderer_, tex, nullptr, &at);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  const SDL_FRect dot{0.f, 0.f, 1.f, 1.f};
+  SDL_RenderFillRectF(renderer_, &dot);
+  SDL_RenderFlush(renderer_);  // the programs are made when the drawing is sent, not when it is asked for
+  if (tex) SDL_DestroyTexture(tex);
 }
 
 SDL_Texture* SdlDrawer::SpriteTexture(const Sprite& sprite) {
@@ -224,8 +247,14 @@ void SdlDrawer::DrawUiImage(const DrawItem& d, const FrameView& view) {
   SDL_RenderCopyF(renderer_, tex, &src, &dst);
 }
 
-TTF_Font* SdlDrawer::Font(int size) {
-  if (auto it = fonts_.find(size); it != fonts_.end()) return it->second;
+TTF_Font* SdlDrawer::Font(int size, bool bold, int outline) {
+  const auto set = [bold, outline](TTF_Font* font) {
+    const int style = bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
+    if (TTF_GetFontStyle(font) != style) TTF_SetFontStyle(font, style);
+    if (TTF_GetFontOutline(font) != outline) TTF_SetFontOutline(font, outline);
+    return font;
+  };
+  if (auto it = fonts_.find(size); it != fonts_.end()) return set(it->second);
   if (fontFailed_) return nullptr;
   if (fontFile_.empty()) {
     fontFailed_ = true;
@@ -241,7 +270,8 @@ TTF_Font* SdlDrawer::Font(int size) {
     std::ifstream in(fontFile_, std::ios::binary);
     fontBytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  SDL_RWops* rw = fontBytes_.empty() ? nullptr : SDL_RWFromConstMem(fontBytes_.data(), static_cast<int>(fontBytes_.size()));
+  SDL_RWops* rw =
+      fontBytes_.empty() ? nullptr : SDL_RWFromConstMem(fontBytes_.data(), static_cast<int>(fontBytes_.size()));
   TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
   if (!font) {
     fontFailed_ = true;
@@ -250,7 +280,7 @@ TTF_Font* SdlDrawer::Font(int size) {
     return nullptr;
   }
   fonts_[size] = font;
-  return font;
+  return set(font);
 }
 
 const SdlDrawer::TextEntry* SdlDrawer::Text(const DrawItem& d, int wrap) {
@@ -262,22 +292,20 @@ const SdlDrawer::TextEntry* SdlDrawer::Text(const DrawItem& d, int wrap) {
     it->second.lastUsed = frame_;
     return &it->second;
   }
-  TTF_Font* font = Font(size);
+  TTF_Font* font = Font(size, d.bold, 0);
   if (!font) return nullptr;
-  TTF_SetFontWrappedAlign(font, align < 0   ? TTF_WRAPPED_ALIGN_LEFT
-                                : align > 0 ? TTF_WRAPPED_ALIGN_RIGHT
-                                            : TTF_WRAPPED_ALIGN_CENTER);
-  TTF_SetFontStyle(font, d.bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+  const int wrapAlign = align < 0   ? TTF_WRAPPED_ALIGN_LEFT
+                        : align > 0 ? TTF_WRAPPED_ALIGN_RIGHT
+                                    : TTF_WRAPPED_ALIGN_CENTER;
   // Drawn white once; the label colour (alpha too) is applied as a modulation, so a fading or
   // recoloured label reuses its texture.
   // The language tables break lines with "\r\n"; SDL_ttf would break twice.
   std::string lines = d.text;
   for (std::size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at)) lines.erase(at, 1);
-  auto render = [&](int rim) -> std::pair<SDL_Texture*, SDL_Point> {
-    TTF_SetFontOutline(font, rim);
-    SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255},
+  auto render = [&](TTF_Font* f, int rim) -> std::pair<SDL_Texture*, SDL_Point> {
+    TTF_SetFontWrappedAlign(f, wrapAlign);
+    SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, lines.c_str(), SDL_Color{255, 255, 255, 255},
                                                        static_cast<Uint32>(wrap > 0 ? wrap + 2 * rim : 0));
-    TTF_SetFontOutline(font, 0);
     if (!surf) return {nullptr, {}};  // e.g. nothing visible to draw
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf);
     const SDL_Point drawn{surf->w, surf->h};
@@ -285,10 +313,11 @@ const SdlDrawer::TextEntry* SdlDrawer::Text(const DrawItem& d, int wrap) {
     if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     return {tex, drawn};
   };
-  const auto [tex, faceSize] = render(0);
+  const auto [tex, faceSize] = render(font, 0);
   std::pair<SDL_Texture*, SDL_Point> rim{nullptr, {}};
-  if (tex && outline > 0) rim = render(outline);
-  TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+  if (tex && outline > 0) {
+    if (TTF_Font* rimFont = Font(size, d.bold, outline)) rim = render(rimFont, outline);
+  }
   if (!tex) return nullptr;
   TextEntry entry{tex, faceSize.x, faceSize.y, frame_, rim.first, rim.second.x, rim.second.y};
   return &text_.emplace(std::move(key), entry).first->second;

@@ -87,7 +87,14 @@ class SdlDrawer {
   void DrawLine(const DrawItem& d, const WorldToPixels& map);
   void DrawUiImage(const DrawItem& d, const FrameView& view);
   void DrawUiText(const DrawItem& d, const FrameView& view);
-  TTF_Font* Font(int size);
+  // The font at a pixel size, set to the weight and outline asked for. Setting them empties the
+  // font's glyph cache, so they are set only when they change (a font object per variant would
+  // cost more: each parses the whole font file).
+  TTF_Font* Font(int size, bool bold, int outline);
+  // Once, in an early frame: draws nothing visible with each kind of drawing the screens use (a
+  // text's texture format, a filled shape), so the renderer makes their GPU programs then and not
+  // in the first frame of a screen with text (on the web, tens of milliseconds on a slow phone).
+  void WarmUpPrograms();
   const TextEntry* Text(const DrawItem& d, int wrap);
   static void DestroyText(TextEntry& e);
   void EvictTexts();
@@ -104,6 +111,7 @@ class SdlDrawer {
   std::map<TextKey, TextEntry> text_;
   std::set<std::string> unreadable_;  // sprite paths whose file could not be decoded again (tried once)
   long frame_ = 0;
+  bool programsReady_ = false;  // see WarmUpPrograms
 };
 
 }  // namespace tb
