@@ -53,37 +53,46 @@ struct SdlBackend::Impl {
 
   // After a frame that left time over, uploads pictures decoded ahead within about 3 ms, so the
   // frame that first draws them does not upload them all at once. A picture's cost is foreseen
-  // from its size at the pace measured so far: one that would not fit in a frame's budget on its
-  // own is left to its first draw (uploading it ahead would only move the long frame).
+  // from its size at the pace measured so far. One too big for that budget (a full-screen
+  // background) is uploaded on its own after a frame that took little, when the two together
+  // stay short; otherwise it is left to its first draw.
   void UploadAhead() {
     if (toUpload.empty() || !drawer) return;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const auto msSince = [freq](Uint64 t) {
       return static_cast<double>(SDL_GetPerformanceCounter() - t) * 1000.0 / freq;
     };
-    constexpr double kLongFrameMs = 25.0, kBudgetMs = 3.0;
-    if (msSince(lastFrameTick) > kLongFrameMs) return;
+    constexpr double kLongFrameMs = 25.0, kBudgetMs = 3.0, kQuietFrameMs = 10.0, kLoneBudgetMs = 25.0;
+    const double frameMs = msSince(lastFrameTick);
+    if (frameMs > kLongFrameMs) return;
     const Uint64 start = SDL_GetPerformanceCounter();
+    std::vector<std::weak_ptr<Sprite>> later;  // still to upload, in order
     std::size_t next = 0;
-    while (next < toUpload.size()) {
+    for (; next < toUpload.size(); ++next) {
       const std::shared_ptr<Sprite> s = toUpload[next].lock();
-      if (!s || s->texture) {
-        ++next;
-        continue;
-      }
+      if (!s || s->texture) continue;
       const double megapixels = static_cast<double>(s->width) * static_cast<double>(s->height) / 1e6;
       const double foreseen = megapixels * uploadMsPerMegapixel;
+      const double spent = msSince(start);
+      if (foreseen > kLoneBudgetMs) continue;  // too big for any frame: left to its first draw
       if (foreseen > kBudgetMs) {
-        ++next;  // too big for any frame's budget: left to its first draw
-        continue;
+        if (spent > 0.5 || frameMs > kQuietFrameMs) {
+          later.push_back(toUpload[next]);  // waits for a quieter frame
+          continue;
+        }
+      } else if (foreseen > kBudgetMs - spent) {
+        break;  // waits for the next frame's budget
       }
-      if (foreseen > kBudgetMs - msSince(start)) break;  // waits for the next frame's budget
-      ++next;
       const Uint64 before = SDL_GetPerformanceCounter();
       drawer->Prepare(*s);
       if (megapixels > 0.01) uploadMsPerMegapixel = 0.5 * uploadMsPerMegapixel + 0.5 * msSince(before) / megapixels;
+      if (foreseen > kBudgetMs) {
+        ++next;
+        break;  // the frame's share is used
+      }
     }
-    toUpload.erase(toUpload.begin(), toUpload.begin() + static_cast<std::ptrdiff_t>(next));
+    later.insert(later.end(), toUpload.begin() + static_cast<std::ptrdiff_t>(next), toUpload.end());
+    toUpload = std::move(later);
   }
 
   void Handle(const SDL_Event& e) {
