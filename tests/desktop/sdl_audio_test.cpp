@@ -343,6 +343,45 @@ TEST_F(SdlAudioTest, LoadedSoundFilesAreDecodedAheadOneAFrame) {
   EXPECT_EQ(CountLogged("cannot be decoded"), 0);
 }
 
+// A sound file (the shipped kinds: a mono WAV and a mono OGG) is decoded ahead and converted to
+// the mixer's format a slice a frame; played before that is done, it is finished at once and
+// plays whole, in full length.
+TEST_F(SdlAudioTest, SoundFilesAreConvertedOverFramesAndPlayWholeWhenPlayedEarlier) {
+  std::filesystem::create_directories(dir_ / "AudioClips");
+  std::filesystem::copy_file(dir_ / "tone.wav", dir_ / "AudioClips" / "long.wav");
+  const std::filesystem::path ogg =
+      std::filesystem::path(TB_SOURCE_DIR) / "assets/AudioClips/Quillmark/Enemies/Display/beep.ogg";
+  std::filesystem::copy_file(ogg, dir_ / "AudioClips" / "beep.ogg");
+  Resources::SetRoot(dir_);
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+  struct Case {
+    const char* path;
+    double seconds;
+  };
+  for (const Case c : {Case{"AudioClips/long", 5.0}, Case{"AudioClips/beep", 2.6}}) {
+    SCOPED_TRACE(c.path);
+    auto clip = Resources::LoadAudioClip(c.path);
+    ASSERT_TRUE(clip);
+    Engine::Step(1.0 / 60.0);  // decoded ahead; the conversion has begun
+    ASSERT_TRUE(clip->backendData);
+    const auto frames = static_cast<std::size_t>(c.seconds * rate);
+    if (frames > SdlAudioDevice::kConvertFramesPerSync) {
+      EXPECT_TRUE(Audio::Device().busy()) << "converted whole in the frame that decoded it";
+    }
+    Mix_HaltChannel(-1);
+    Audio::Device().PlayOneShot(*clip, 1.f);
+    Mix_Chunk* played = nullptr;
+    for (int ch = SdlAudioDevice::kSourceChannels; ch < Mix_AllocateChannels(-1); ++ch)
+      if (Mix_Playing(ch)) played = Mix_GetChunk(ch);
+    ASSERT_NE(played, nullptr) << "a one-shot asked for while converting plays at once";
+    const double got = static_cast<double>(played->alen) / (static_cast<double>(channels) * 2);
+    EXPECT_NEAR(got, static_cast<double>(frames), 0.02 * rate);
+  }
+  EXPECT_EQ(CountLogged("cannot be decoded"), 0);
+}
+
 TEST_F(SdlAudioTest, NoDeviceLeavesTheNullDeviceWithOneWarning) {
   Audio::SetDevice(nullptr);
   SDL_Quit();

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/audio/resample.h"
+#include "engine/backends/sdl/ogg_decoder.h"
 #include "engine/core/log.h"
 #include "engine/platform/file_read.h"
 #include "engine/scene/world.h"
@@ -22,6 +24,7 @@ struct SdlAudioDevice::ChunkHolder {
   std::shared_ptr<const std::vector<std::int16_t>> pcm;
   std::unique_ptr<MonoResampler> converting;
   std::size_t frameBytes = 0;  // of the mixer's format
+  bool soundFile = false;      // a sound file's: a Play while it converts finishes it at once
 };
 
 namespace {
@@ -31,6 +34,39 @@ struct ChunkHolderDeleter {
     delete h;
   }
 };
+
+// A mono OGG or a mono 16-bit WAV (every sound the game ships) decoded to its samples, which are
+// then converted to the mixer's format a slice per frame, as rendered music is: the mixer's own
+// loader decodes and converts a clip in one go (40 ms of one frame for a three-second OGG on a
+// phone four times slower than a desktop). False for anything else, which the mixer loads itself.
+bool DecodeMono(const std::string& bytes, std::vector<std::int16_t>& out, int& rate) {
+  if (bytes.size() < 4 || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+  const int size = static_cast<int>(bytes.size());
+  if (bytes.compare(0, 4, "OggS") == 0) {
+    int channels = 0;
+    short* samples = nullptr;
+    const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()), size, &channels,
+                                                &rate, &samples);
+    const bool mono = frames > 0 && channels == 1 && rate > 0 && samples;
+    if (mono) out.assign(samples, samples + frames);
+    std::free(samples);
+    return mono;
+  }
+  if (bytes.compare(0, 4, "RIFF") != 0) return false;
+  SDL_AudioSpec spec{};
+  Uint8* samples = nullptr;
+  Uint32 length = 0;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), size);
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length)) return false;
+  const bool mono = spec.channels == 1 && spec.format == AUDIO_S16SYS && spec.freq > 0 && length >= 2;
+  if (mono) {
+    out.resize(length / 2);
+    std::memcpy(out.data(), samples, out.size() * 2);
+    rate = spec.freq;
+  }
+  SDL_FreeWAV(samples);
+  return mono;
+}
 }  // namespace
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open() {
@@ -70,12 +106,16 @@ int SdlAudioDevice::MixVolume(float volume, bool mute) {
   return static_cast<int>(std::lround(std::min(volume, 1.f) * MIX_MAX_VOLUME));
 }
 
-Mix_Chunk* SdlAudioDevice::Chunk(const AudioClip& clip) {
+Mix_Chunk* SdlAudioDevice::Chunk(const AudioClip& clip, bool needNow) {
   if (clip.backendData) {
     if (std::get_deleter<ChunkHolderDeleter>(clip.backendData)) {
       auto* h = static_cast<ChunkHolder*>(clip.backendData.get());
       if (h->chunk) return h->chunk;
-      if (h->converting) return nullptr;  // not ready yet
+      if (h->converting) {
+        if (!needNow || !h->soundFile) return nullptr;  // not ready yet
+        FinishConverting(*h);
+        return h->chunk;
+      }
     }
   }
   if (failedClips_.count(clip.path)) return nullptr;
@@ -84,12 +124,28 @@ Mix_Chunk* SdlAudioDevice::Chunk(const AudioClip& clip) {
   int deviceRate = 0;
   Uint16 deviceFormat = 0;
   int deviceChannels = 0;
-  if (clip.pcm && !clip.pcm->empty() && clip.sampleRate > 0 &&
-      Mix_QuerySpec(&deviceRate, &deviceFormat, &deviceChannels) != 0 && deviceFormat == AUDIO_S16SYS &&
-      deviceChannels >= 1 && deviceChannels <= 8) {
-    // Converted over the next frames (ConvertSlices); the clip starts playing once it is ready.
-    holder->pcm = clip.pcm;
-    holder->converting = std::make_unique<MonoResampler>(*clip.pcm, clip.sampleRate, deviceRate, deviceChannels);
+  const bool sliced = Mix_QuerySpec(&deviceRate, &deviceFormat, &deviceChannels) != 0 && deviceFormat == AUDIO_S16SYS &&
+                      deviceChannels >= 1 && deviceChannels <= 8;
+  // Read through the game's own reader (nothing at the path can make it wait).
+  std::string bytes;
+  bool read = false;
+  std::shared_ptr<const std::vector<std::int16_t>> pcm = clip.pcm;
+  int rate = clip.sampleRate;
+  if (!clip.pcm) {
+    constexpr std::size_t kMaxClipBytes = 256u << 20;
+    std::string why;
+    read = !clip.file.empty() && ReadWholeFile(clip.file, kMaxClipBytes, bytes, why) == FileRead::kOk;
+    if (!read && !clip.file.empty()) SDL_SetError("%s", why.c_str());
+    auto mono = std::make_shared<std::vector<std::int16_t>>();
+    if (read && sliced && DecodeMono(bytes, *mono, rate)) {
+      pcm = std::move(mono);
+      holder->soundFile = true;
+    }
+  }
+  if (sliced && pcm && !pcm->empty() && rate > 0) {
+    // Converted over the next frames (ConvertSlices); music starts playing once it is ready.
+    holder->pcm = pcm;
+    holder->converting = std::make_unique<MonoResampler>(*pcm, rate, deviceRate, deviceChannels);
     // Room for the whole clip, filled a slice at a time: zeroing it all here cost as much as
     // converting a tenth of it, in the frame that asked.
     holder->frameBytes = static_cast<std::size_t>(deviceChannels) * 2;
@@ -98,17 +154,14 @@ Mix_Chunk* SdlAudioDevice::Chunk(const AudioClip& clip) {
     converting_.push_back(holder);
     const_cast<AudioClip&>(clip).backendData = holder;
     ConvertSlices();  // a short clip is ready at once
+    if (needNow && holder->soundFile && holder->converting) FinishConverting(*holder);
     return holder->chunk;
   }
   if (clip.pcm) {
     chunk = FromSamples(*clip.pcm, clip.sampleRate, holder->samples);
   } else {
-    // Read through the game's own reader (nothing at the path can make it wait), then decoded from
-    // memory; we close the stream ourselves: SDL2_mixer 2.6 leaks it when the format is not recognised.
-    constexpr std::size_t kMaxClipBytes = 256u << 20;
-    std::string bytes, why;
-    const bool read = !clip.file.empty() && ReadWholeFile(clip.file, kMaxClipBytes, bytes, why) == FileRead::kOk;
-    if (!read && !clip.file.empty()) SDL_SetError("%s", why.c_str());
+    // Decoded from memory; we close the stream ourselves: SDL2_mixer 2.6 leaks it when the format
+    // is not recognised.
     SDL_RWops* rw = read ? SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())) : nullptr;
     chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;  // decodes the whole clip
     if (rw) SDL_RWclose(rw);
@@ -173,18 +226,31 @@ void SdlAudioDevice::ConvertSlices() {
       converting_.erase(converting_.begin());
       continue;
     }
-    MonoResampler& r = *h->converting;
-    const std::size_t before = r.done();
-    h->samples.resize(std::min(r.frames(), before + budget) * h->frameBytes);
-    r.Convert(budget, reinterpret_cast<std::int16_t*>(h->samples.data()));
-    budget -= std::min(budget, r.done() - before);
-    if (!r.finished()) break;
-    h->converting.reset();
-    h->pcm.reset();
-    // The chunk does not own the samples (QuickLoad): the holder frees them after the chunk.
-    h->chunk = Mix_QuickLoad_RAW(h->samples.data(), static_cast<Uint32>(h->samples.size()));
+    const std::size_t done = ConvertSome(*h, budget);
+    budget -= std::min(budget, done);
+    if (h->converting) break;
     converting_.erase(converting_.begin());
   }
+}
+
+std::size_t SdlAudioDevice::ConvertSome(ChunkHolder& h, std::size_t maxFrames) {
+  MonoResampler& r = *h.converting;
+  const std::size_t before = r.done();
+  h.samples.resize(std::min(r.frames(), before + maxFrames) * h.frameBytes);
+  r.Convert(maxFrames, reinterpret_cast<std::int16_t*>(h.samples.data()));
+  const std::size_t done = r.done() - before;
+  if (r.finished()) {
+    h.converting.reset();
+    h.pcm.reset();
+    // The chunk does not own the samples (QuickLoad): the holder frees them after the chunk.
+    h.chunk = Mix_QuickLoad_RAW(h.samples.data(), static_cast<Uint32>(h.samples.size()));
+  }
+  return done;
+}
+
+void SdlAudioDevice::FinishConverting(ChunkHolder& h) {
+  // Left in the queue, which drops it once it finds it finished.
+  if (h.converting) ConvertSome(h, h.converting->frames());
 }
 
 void SdlAudioDevice::Sync(float dt) {
@@ -263,7 +329,7 @@ void SdlAudioDevice::DecodeAhead() {
     prepared_.erase(prepared_.begin());
     // Gone (nothing holds it any more), or decoded already by playing it.
     if (!clip || clip->backendData || failedClips_.count(clip->path)) continue;
-    Chunk(*clip);
+    Chunk(*clip, false);
     return;
   }
 }

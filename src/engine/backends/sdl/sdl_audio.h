@@ -47,11 +47,16 @@ class SdlAudioDevice : public IAudioDevice {
 
  private:
   SdlAudioDevice() = default;
-  Mix_Chunk* Chunk(const AudioClip& clip);
+  // The clip's chunk, decoding it first; null while it is being converted, unless it is a sound
+  // file's and `needNow` (it is about to play), which finishes the conversion at once.
+  Mix_Chunk* Chunk(const AudioClip& clip, bool needNow = true);
   // A chunk of rendered mono 16-bit samples converted to the mixer's format into `out`.
   static Mix_Chunk* FromSamples(const std::vector<std::int16_t>& pcm, int rate, std::vector<unsigned char>& out);
   // Converts the next slice of rendered clips waiting for the mixer's format.
   void ConvertSlices();
+  // Converts up to `maxFrames` more of a clip (all that is left, to finish it); the frames done.
+  static std::size_t ConvertSome(ChunkHolder& h, std::size_t maxFrames);
+  static void FinishConverting(ChunkHolder& h);
   static bool Converting(const AudioClip& clip);
   int FreeSourceChannel() const;
   void Release(int channel);

@@ -1,0 +1,39 @@
+// The OGG decoder the game decodes its sound files with (stb_vorbis), under names of its own:
+// the mixer library may carry a copy of the same decoder, built differently, with the same names
+// (in the browser it does, and its copy cannot read from memory). stb_vorbis_impl.cpp compiles it.
+#pragma once
+
+#define stb_vorbis_close tb_stb_vorbis_close
+#define stb_vorbis_decode_filename tb_stb_vorbis_decode_filename
+#define stb_vorbis_decode_frame_pushdata tb_stb_vorbis_decode_frame_pushdata
+#define stb_vorbis_decode_memory tb_stb_vorbis_decode_memory
+#define stb_vorbis_flush_pushdata tb_stb_vorbis_flush_pushdata
+#define stb_vorbis_get_comment tb_stb_vorbis_get_comment
+#define stb_vorbis_get_error tb_stb_vorbis_get_error
+#define stb_vorbis_get_file_offset tb_stb_vorbis_get_file_offset
+#define stb_vorbis_get_frame_float tb_stb_vorbis_get_frame_float
+#define stb_vorbis_get_frame_short tb_stb_vorbis_get_frame_short
+#define stb_vorbis_get_frame_short_interleaved tb_stb_vorbis_get_frame_short_interleaved
+#define stb_vorbis_get_info tb_stb_vorbis_get_info
+#define stb_vorbis_get_sample_offset tb_stb_vorbis_get_sample_offset
+#define stb_vorbis_get_samples_float tb_stb_vorbis_get_samples_float
+#define stb_vorbis_get_samples_float_interleaved tb_stb_vorbis_get_samples_float_interleaved
+#define stb_vorbis_get_samples_short tb_stb_vorbis_get_samples_short
+#define stb_vorbis_get_samples_short_interleaved tb_stb_vorbis_get_samples_short_interleaved
+#define stb_vorbis_open_file tb_stb_vorbis_open_file
+#define stb_vorbis_open_file_section tb_stb_vorbis_open_file_section
+#define stb_vorbis_open_filename tb_stb_vorbis_open_filename
+#define stb_vorbis_open_memory tb_stb_vorbis_open_memory
+#define stb_vorbis_open_pushdata tb_stb_vorbis_open_pushdata
+#define stb_vorbis_seek tb_stb_vorbis_seek
+#define stb_vorbis_seek_frame tb_stb_vorbis_seek_frame
+#define stb_vorbis_seek_start tb_stb_vorbis_seek_start
+#define stb_vorbis_stream_length_in_samples tb_stb_vorbis_stream_length_in_samples
+#define stb_vorbis_stream_length_in_seconds tb_stb_vorbis_stream_length_in_seconds
+
+#define STB_VORBIS_NO_STDIO
+#define STB_VORBIS_NO_PUSHDATA_API
+#ifndef TB_OGG_DECODER_IMPLEMENTATION
+#define STB_VORBIS_HEADER_ONLY
+#endif
+#include <stb_vorbis.h>
