@@ -1,5 +1,6 @@
 #include "config/game_configurations.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "config/config_reader.h"
@@ -68,12 +69,28 @@ void GameConfigurations::Init(const std::string& config_file) {
   // Content faults (a negative time, an unknown gun, a missing sprite) leave the game playable, so
   // they do not stop it, but an author must see them: each is logged with its JSON path. Checked in
   // file order, before the enemies are sorted, so the paths name the file's positions.
-  for (const std::string& problem : ValidateConfiguration(*result.config, Resources::root()))
+  const bool allIn = Resources::AllContentIn();
+  for (const std::string& problem :
+       ValidateConfiguration(*result.config, allIn ? Resources::root() : std::filesystem::path{})) {
     Log::Warning(where + problem);
+    if (!allIn) logged_.insert(problem);
+  }
+  if (!allIn) {
+    unchecked_ = std::make_unique<GameConfiguration>(*result.config);
+    uncheckedFile_ = config_file;
+  }
 
   OrderEnemiesForDisplay(*result.config);
   game_config = std::move(result.config);
   ReportState(LOAD_GAME_CONFIG_DONE);
+}
+
+void GameConfigurations::CheckArrivedContent() {
+  if (!unchecked_ || !Resources::AllContentIn()) return;
+  for (const std::string& problem : ValidateConfiguration(*unchecked_, Resources::root()))
+    if (!logged_.count(problem)) Log::Warning(uncheckedFile_ + ": " + problem);
+  unchecked_.reset();
+  logged_.clear();
 }
 
 }  // namespace tb

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "config/game_configuration.h"
@@ -35,13 +36,23 @@ class GameConfigurations {
   // problem every error is logged with its JSON path, game_config stays absent and the state stays
   // WAITNG_FOR_LOADING_GAME_CONFIG. Once a configuration is loaded, a later call keeps it (readers
   // hold references into it) and only reports the two states again.
+  // Where content still downloads when Init runs (the web page's packages), the files it names are
+  // checked once all of it is in, by CheckArrivedContent: a file on its way is not missing.
   void Init(const std::string& config_file);
+  // Once a frame: when Init left the file checks for later and all content is in now, logs the
+  // problems that check finds (only those Init did not log already).
+  void CheckArrivedContent();
 
   // The loaded configuration; absent until Init succeeds. Read-only for everyone.
   std::unique_ptr<const GameConfiguration> game_config;
 
  private:
   static std::unique_ptr<GameConfigurations> _instance;
+  // Until the late file check: the configuration in file order (the JSON paths of its problems
+  // name file positions), where it came from and what was logged already.
+  std::unique_ptr<GameConfiguration> unchecked_;
+  std::string uncheckedFile_;
+  std::set<std::string> logged_;
 };
 
 }  // namespace tb

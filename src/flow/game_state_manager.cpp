@@ -108,6 +108,7 @@ void GameStateManager::Start() {
 }
 
 void GameStateManager::Update() {
+  GameConfigurations::Instance().CheckArrivedContent();
   Dispatch();
   requestPending_ = !requestedScene_.empty() && World::sceneLoadPending();
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include "config_fixture.h"
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
+#include "engine/resources/resources.h"
 
 namespace tb {
 namespace {
@@ -96,6 +99,46 @@ TEST_F(GameConfigurationsTest, WithoutALoaderInitFailsInsteadOfCrashing) {
   GameConfigurations::Instance().Init(kConfigPath);
   EXPECT_FALSE(GameConfigurations::Instance().game_config);
   EXPECT_EQ(LoggedErrors().size(), 1u);
+}
+
+// On the web the content is still downloading when the configuration loads: a file on its way is
+// not missing. The files are checked once everything is in, and only what is really missing is
+// reported then (with its position in the file), once; the other problems are not repeated.
+TEST_F(GameConfigurationsTest, FilesAreCheckedOnceAllContentIsIn) {
+  testing::TempFolder assets;
+  testing::WriteValidConfigAssets(assets);
+  std::filesystem::remove(assets.path() / testing::kValidConfigAssets[1]);  // really missing
+  Resources::SetRoot(assets.path());
+  bool allIn = false;
+  Resources::SetQuietChecks(nullptr, nullptr, [&allIn] { return allIn; });
+  std::string config = testing::kValidConfig;
+  config.replace(config.find("\"DisplayTime\": 5"), 16, "\"DisplayTime\": 0");  // a problem of no file
+  resources[kConfigPath] = config;
+  const auto warnings = [] {
+    std::vector<std::string> lines;
+    for (const LogLine& line : Log::Captured())
+      if (line.level == LogLevel::Warning) lines.push_back(line.text);
+    return lines;
+  };
+  const auto count = [&](const std::string& part) {
+    const auto lines = warnings();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  GameConfigurations::Instance().Init(kConfigPath);
+  ASSERT_TRUE(GameConfigurations::Instance().game_config);
+  EXPECT_EQ(count("not found"), 0) << "reported while the content was on its way";
+  const auto before = warnings().size();
+  EXPECT_EQ(count("DisplayTime"), 1) << "a problem of no file is reported at once";
+  GameConfigurations::Instance().CheckArrivedContent();
+  EXPECT_EQ(warnings().size(), before) << "checked before everything was in";
+  allIn = true;
+  GameConfigurations::Instance().CheckArrivedContent();
+  GameConfigurations::Instance().CheckArrivedContent();
+  EXPECT_EQ(count("not found"), 1);
+  EXPECT_EQ(count("Sling"), 1) << "the missing gun picture, named";
+  EXPECT_EQ(warnings().size(), before + 1) << "only the missing file is new";
+  Resources::SetQuietChecks(nullptr, nullptr, nullptr);
 }
 
 // Readers keep references into the tree, so a second Init must not replace it.

@@ -111,6 +111,7 @@ try {
   let barMoved = true;
   let nameShown = true;
   let barEarly = 0;
+  let falseMissing = 0;  // "not found" warnings for content that was only still downloading
   for (let i = 0; i < loads; i++) {
     const g = await open();
     try {
@@ -144,6 +145,7 @@ try {
         console.log(`# skip shown ${skip.toFixed(0)} ms, selection ${select.toFixed(0)} ms; packages: ` + (await g.js('tarrowby.packageLog'))
           .map((p) => `${p.name} ${p.start.toFixed(0)}-${p.end.toFixed(0)}`).join(', '));
       }
+      falseMissing += g.lines.filter((l) => l.includes('below the asset root')).length;
       times.paint.push(paint);
       times.first.push(first);
       times.playable.push(play);
@@ -169,6 +171,9 @@ try {
   check(barMoved && barEarly <= 1500, 'on a weak link the loading bar moves with the bytes of the code and the boot package',
     `full at most ${barEarly.toFixed(0)} ms before the first frame`);
   check(nameShown, "the loading screen shows the game's name before the code is in");
+  // The configuration loads while later packages still download: what is on its way is not missing.
+  check(falseMissing === 0, 'a first visit on a weak link logs no content as missing while it downloads',
+    `${falseMissing} "not found" warnings over ${loads} cold loads`);
   figure(`at ${LINK.mbps} Mbps / ${LINK.latencyMs} ms the loading screen is painted (goal 0.5 s)`,
     `median ${m.paint.toFixed(0)} ms over ${loads} cold loads`);
   // The downloads keep the link busy: the first frame and the level come soon after their bytes.

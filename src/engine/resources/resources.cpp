@@ -37,7 +37,8 @@ struct Cache {
   std::function<bool(const std::string&)> arriving;
   std::function<bool(const std::string&)> quietPackageIn;  // null: packageGate answers
   std::function<bool(const std::string&)> quietArriving;   // null: arriving answers
-  bool frameArriving = false;  // set by LoadSprite: the last missing sprite is on its way
+  std::function<bool()> allIn;                             // null: everything is in
+  bool frameArriving = false;                              // set by LoadSprite: the last missing sprite is on its way
   bool renderScores = false;
   std::size_t picturesRead = 0;
   std::function<void(const std::shared_ptr<Sprite>&)> pictureDecoded;
@@ -166,10 +167,13 @@ void Resources::SetArrivingCheck(std::function<bool(const std::string& path)> ch
 }
 
 void Resources::SetQuietChecks(std::function<bool(const std::string& package)> packageIn,
-                               std::function<bool(const std::string& path)> arriving) {
+                               std::function<bool(const std::string& path)> arriving, std::function<bool()> allIn) {
   C().quietPackageIn = std::move(packageIn);
   C().quietArriving = std::move(arriving);
+  C().allIn = std::move(allIn);
 }
+
+bool Resources::AllContentIn() { return !C().allIn || C().allIn(); }
 
 bool Resources::PackageIn(const std::string& package) {
   return C().quietPackageIn ? C().quietPackageIn(package) : PackageReady(package);
@@ -551,6 +555,7 @@ static const bool kResourcesReset = RegisterOnce([] {
   C().arriving = nullptr;
   C().quietPackageIn = nullptr;
   C().quietArriving = nullptr;
+  C().allIn = nullptr;
   C().frameArriving = false;
   C().renderScores = false;
   C().picturesRead = 0;

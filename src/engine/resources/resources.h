@@ -159,10 +159,13 @@ class Resources {
   static bool IsArriving(const std::string& path);
   // The same two questions asked quietly, for warm-ups that take content only as it comes: nothing
   // is fetched sooner and the page does not show that the game waits. Without them the gate and
-  // the check above answer.
+  // the check above answer. `allIn` says whether every package is in (without it: yes).
   static void SetQuietChecks(std::function<bool(const std::string& package)> packageIn,
-                             std::function<bool(const std::string& path)> arriving);
+                             std::function<bool(const std::string& path)> arriving,
+                             std::function<bool()> allIn = nullptr);
   static bool PackageIn(const std::string& package);
+  // Whether all of the game's content is in (a check that a file exists means something only then).
+  static bool AllContentIn();
 
   // Finds the file of a resource path with one of the extensions; empty when none exists.
   static std::filesystem::path FindFile(const std::string& path, std::initializer_list<const char*> exts);

@@ -40,6 +40,7 @@ EM_JS(void, tb_js_keep_canvas_handlers, (int keep), { tarrowbyWeb.keepCanvasHand
 EM_JS(int, tb_js_resource_arriving, (const char* path),
       { return tarrowbyWeb.resourceArriving(UTF8ToString(path)) ? 1 : 0; });
 EM_JS(int, tb_js_package_in, (const char* name), { return tarrowbyWeb.packageIn(UTF8ToString(name)) ? 1 : 0; });
+EM_JS(int, tb_js_all_content_in, (), { return tarrowbyWeb.allContentIn() ? 1 : 0; });
 EM_JS(int, tb_js_resource_on_its_way, (const char* path),
       { return tarrowbyWeb.resourceOnItsWay(UTF8ToString(path)) ? 1 : 0; });
 EM_JS(void, tb_js_ask_to_keep_storage, (), { tarrowbyWeb.askToKeepStorage(); });
@@ -175,7 +176,8 @@ void InstallPageHooks() {
   Resources::SetPackageGate([](const std::string& package) { return tb_js_package_ready(package.c_str()) != 0; });
   Resources::SetArrivingCheck([](const std::string& path) { return tb_js_resource_arriving(path.c_str()) != 0; });
   Resources::SetQuietChecks([](const std::string& package) { return tb_js_package_in(package.c_str()) != 0; },
-                            [](const std::string& path) { return tb_js_resource_on_its_way(path.c_str()) != 0; });
+                            [](const std::string& path) { return tb_js_resource_on_its_way(path.c_str()) != 0; },
+                            [] { return tb_js_all_content_in() != 0; });
   tb_js_install_page_hooks();
 }
 

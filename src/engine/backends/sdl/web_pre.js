@@ -605,6 +605,9 @@ var tarrowbyWeb = (function () {
       var name = arriving[path];
       return !!name && packages[name].state !== 'in';
     },
+    allContentIn: function () {
+      return Object.keys(packages).every(function (n) { return packages[n].state === 'in'; });
+    },
     // The game has quit. A page cannot close itself, so it says goodbye and offers to play again.
     loopEnded: function () {
       page.ended = true;
