@@ -62,6 +62,8 @@ int RunInBrowser(const tb::Options& options, const tb::BackendConfig& config) {
     tb::web::ReportStartFailure("The game cannot draw in this browser (WebGL is off or missing).");
     return 1;
   }
+  // A new screen's pictures and texts are made a few milliseconds a frame before it shows.
+  backend.SetNewTextureBudget(8.0);
   tb::web::SetAudioOpener([] { backend.OpenAudio(); });
   tb::web::SetPresentedCounter([] { return backend.presentedFrames(); });
   static long frames = 0;

@@ -498,6 +498,45 @@ TEST_F(SdlBackendTest, PicturesDecodedAheadAreUploadedBeforeTheirFirstDraw) {
   backend.Shutdown();
 }
 
+// With a budget for new textures (the web page's), a frame that needs many (a new screen) makes
+// them a budget at a time over the next frames, the picture before staying on screen, and shows
+// the screen once all are there; without one, it is drawn at once.
+TEST_F(SdlBackendTest, ANewScreensTexturesAreMadeOverFramesBeforeItShows) {
+  for (const double budget : {0.0, 1e-9}) {
+    SCOPED_TRACE(budget > 0 ? "a budget of one texture a frame" : "no budget");
+    ResetAllGlobalState();
+    SdlBackend backend(1.0 / 60.0);
+    BackendConfig config;
+    config.width = 400;
+    config.height = 200;
+    config.fontFile = FontFile();
+    ASSERT_TRUE(backend.Init(config));
+    backend.SetNewTextureBudget(budget);
+    const auto frame = [&] {
+      backend.PumpEvents();
+      Engine::Step(1.0 / 60.0);
+      backend.Present();
+    };
+    SceneObject::Create("First")->AddComponent<SpriteRenderer>()->sprite = TwoColourSprite(20, 10, kRed, kBlue);
+    frame();
+    ASSERT_EQ(backend.presentedFrames(), 1) << "the very first frame is never held";
+    for (int i = 0; i < 4; ++i) {
+      SceneObject* o = SceneObject::Create("New");
+      o->set_position({-3.f + 2.f * static_cast<float>(i), 0, 0});
+      o->AddComponent<SpriteRenderer>()->sprite = TwoColourSprite(20, 10, kGreen, kBlue);
+    }
+    const int expectedHeld = budget > 0 ? 3 : 0;  // four new textures, one a frame
+    for (int i = 0; i < expectedHeld; ++i) {
+      frame();
+      EXPECT_EQ(backend.presentedFrames(), 1) << "shown before its textures were made, frame " << i;
+    }
+    frame();
+    EXPECT_EQ(backend.presentedFrames(), 2);
+    EXPECT_EQ(backend.heldFrames(), expectedHeld);
+    backend.Shutdown();
+  }
+}
+
 }  // namespace
 }  // namespace tb
 #endif  // TARROWBY_HAS_SDL

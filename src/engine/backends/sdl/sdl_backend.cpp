@@ -48,6 +48,9 @@ struct SdlBackend::Impl {
   FrameView shownView;
   bool shownValid = false;
   long presented = 0;
+  double newTextureBudgetMs = 0;  // see SetNewTextureBudget
+  int holding = 0;                // frames in a row kept while textures were made
+  long held = 0;
   // Pictures decoded ahead of their screen (warm-ups), to upload a few a frame before they are drawn.
   std::vector<std::weak_ptr<Sprite>> toUpload;
 
@@ -354,6 +357,15 @@ void SdlBackend::Present() {
     m.WaitOutUnchangedFrame();
     return;
   }
+  // At most a few frames, so a screen whose textures keep changing is still shown.
+  constexpr int kMaxHeldFrames = 8;
+  if (m.newTextureBudgetMs > 0 && m.presented > 0 && m.holding < kMaxHeldFrames &&
+      !m.drawer->PrepareFrame(items, m.newTextureBudgetMs)) {
+    ++m.holding;
+    ++m.held;
+    return;
+  }
+  m.holding = 0;
   m.drawer->Draw(items, m.lastView);
   SDL_RenderPresent(m.renderer);
   m.UploadAhead();
@@ -366,6 +378,8 @@ void SdlBackend::Present() {
 }
 
 long SdlBackend::presentedFrames() const { return impl_->presented; }
+void SdlBackend::SetNewTextureBudget(double ms) { impl_->newTextureBudgetMs = ms; }
+long SdlBackend::heldFrames() const { return impl_->held; }
 
 bool SdlBackend::ReadLastFrame(std::vector<unsigned char>& rgba, int& width, int& height) {
   Impl& m = *impl_;

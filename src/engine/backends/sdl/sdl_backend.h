@@ -35,6 +35,13 @@ class SdlBackend : public IBackend {
   // Frames drawn and presented so far. A frame whose drawing equals the one on screen is neither
   // drawn nor presented (a still menu costs no drawing), so this stops while nothing changes.
   long presentedFrames() const;
+  // With a budget above 0: a frame that would have to make many textures first (a new screen's
+  // pictures and texts) makes them over several frames, `ms` at a time, while the picture before
+  // stays on screen, and is shown once they are all there (a phone's frame then never makes them
+  // all in one long task). 0 (the default) makes them in the frame that draws them.
+  void SetNewTextureBudget(double ms);
+  // Frames so far that kept the picture before while textures were made.
+  long heldFrames() const;
   // Opens the sound device once (Init does it, except in the browser, where the page calls it on
   // the player's first touch: the browser lets sound start only then, and opening it at start
   // delayed the first frame). Sources already playing start on it at the next frame.

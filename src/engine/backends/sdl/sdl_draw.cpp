@@ -124,6 +124,40 @@ void SdlDrawer::Draw(const std::vector<DrawItem>& items, const FrameView& view) 
   EvictTexts();
 }
 
+SdlDrawer::TextKey SdlDrawer::KeyOf(const DrawItem& d) {
+  const int wrap = d.size.x >= 1.f ? static_cast<int>(d.size.x) : 0;
+  return TextKey{d.text, std::clamp(d.fontSize, 1, 1000), wrap, std::clamp(d.align, -1, 1),
+                 d.bold, std::clamp(d.outline, 0, 64)};
+}
+
+bool SdlDrawer::NeedsTexture(const DrawItem& d) const {
+  if (d.color.a <= 0.f) return false;  // not drawn
+  if (d.kind == DrawItem::Kind::UiText) return !d.text.empty() && !fontFailed_ && !text_.count(KeyOf(d));
+  if (d.kind == DrawItem::Kind::Line || !d.sprite || d.sprite->width <= 0 || d.sprite->height <= 0) return false;
+  if (d.sprite->texture) {
+    const auto* del = std::get_deleter<TextureDeleter>(d.sprite->texture);
+    if (del && del->life.lock() == life_) return false;
+  }
+  return !unreadable_.count(d.sprite->path);
+}
+
+bool SdlDrawer::PrepareFrame(const std::vector<DrawItem>& items, double budgetMs) {
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  bool made = false;
+  for (const DrawItem& d : items) {
+    if (!NeedsTexture(d)) continue;
+    if (made && static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 / freq >= budgetMs) return false;
+    if (d.kind == DrawItem::Kind::UiText) {
+      Text(d, KeyOf(d).wrap);
+    } else {
+      SpriteTexture(*d.sprite);
+    }
+    made = true;
+  }
+  return true;
+}
+
 void SdlDrawer::WarmUpPrograms() {
   if (programsReady_) return;
   programsReady_ = true;
@@ -284,10 +318,9 @@ TTF_Font* SdlDrawer::Font(int size, bool bold, int outline) {
 }
 
 const SdlDrawer::TextEntry* SdlDrawer::Text(const DrawItem& d, int wrap) {
-  const int size = std::clamp(d.fontSize, 1, 1000);
-  const int align = std::clamp(d.align, -1, 1);
-  const int outline = std::clamp(d.outline, 0, 64);
-  TextKey key{d.text, size, wrap, align, d.bold, outline};
+  TextKey key = KeyOf(d);
+  key.wrap = wrap;
+  const int size = key.size, align = key.align, outline = key.outline;
   if (auto it = text_.find(key); it != text_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;

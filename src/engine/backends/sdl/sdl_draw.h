@@ -51,6 +51,9 @@ class SdlDrawer {
   void Draw(const std::vector<DrawItem>& items, const FrameView& view);
   // Makes the sprite's texture now (nothing when it has one), ahead of its first draw.
   void Prepare(const Sprite& sprite) { SpriteTexture(sprite); }
+  // Makes the textures the frame's items will need and lack (pictures, texts), in drawing order,
+  // until `budgetMs` have gone by (at least one); true when none is left to make.
+  bool PrepareFrame(const std::vector<DrawItem>& items, double budgetMs);
 
   // Text textures in the cache, and how many frames an unused one is kept.
   std::size_t cachedTextCount() const { return text_.size(); }
@@ -87,6 +90,9 @@ class SdlDrawer {
   void DrawLine(const DrawItem& d, const WorldToPixels& map);
   void DrawUiImage(const DrawItem& d, const FrameView& view);
   void DrawUiText(const DrawItem& d, const FrameView& view);
+  // Whether drawing the item would make a texture first (a picture not uploaded, a new text).
+  bool NeedsTexture(const DrawItem& d) const;
+  static TextKey KeyOf(const DrawItem& d);
   // The font at a pixel size, set to the weight and outline asked for. Setting them empties the
   // font's glyph cache, so they are set only when they change (a font object per variant would
   // cost more: each parses the whole font file).
