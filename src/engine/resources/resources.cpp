@@ -51,7 +51,9 @@ struct Cache {
   std::vector<std::pair<std::string, std::unique_ptr<ScoreJob>>> scoreJobs;  // by path, in the order asked
   // Rendered loops outlive their clips (a level's music is dropped with the level and asked for
   // again by the next one); a few megabytes each.
-  std::map<std::string, std::shared_ptr<const std::vector<std::int16_t>>> rendered;
+  // The clip as rendered (samples, rate, length, file): the next clip of that path is made from it
+  // without reading and parsing the score again.
+  std::map<std::string, std::shared_ptr<const AudioClip>> rendered;
   ScoreJob* FindJob(const std::string& path) {
     for (auto& [p, job] : scoreJobs)
       if (p == path) return job.get();
@@ -302,6 +304,13 @@ std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
   const std::string key = "audio:" + path;
   if (auto a = Cached<AudioClip>(key)) return a;
   if (C().FindJob(path)) return nullptr;  // still rendering
+  if (C().renderScores) {
+    if (auto it = C().rendered.find(path); it != C().rendered.end()) {
+      auto clip = std::make_shared<AudioClip>(*it->second);
+      C().entries[key] = clip;
+      return clip;
+    }
+  }
   auto file = FindFile(path, {".ogg", ".wav", ".score"});
   std::string bytes;
   if (file.empty() ||
@@ -324,11 +333,6 @@ std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
     clip->channels = 1;
     clip->length = static_cast<float>(static_cast<double>(score->samples) / score->rate);
     if (C().renderScores) {
-      if (auto it = C().rendered.find(path); it != C().rendered.end()) {
-        clip->pcm = it->second;
-        C().entries[key] = clip;
-        return clip;
-      }
       auto shared = std::make_shared<const Score>(std::move(*score));
       C().scoreJobs.emplace_back(path, std::make_unique<Cache::ScoreJob>(Cache::ScoreJob{clip, ScoreRenderer(shared)}));
       return nullptr;
@@ -472,7 +476,14 @@ void Resources::ProcessAsyncLoads(bool warmUps) {
     if (!done) break;
     AudioClip& clip = *job.clip;
     clip.pcm = std::make_shared<const std::vector<std::int16_t>>(job.renderer.TakeSamples());
-    C().rendered[it->first] = clip.pcm;
+    auto kept = std::make_shared<AudioClip>();
+    kept->path = clip.path;
+    kept->file = clip.file;
+    kept->sampleRate = clip.sampleRate;
+    kept->channels = clip.channels;
+    kept->length = clip.length;
+    kept->pcm = clip.pcm;
+    C().rendered[it->first] = std::move(kept);
     C().entries["audio:" + it->first] = job.clip;
     std::ostringstream line;
     line << std::fixed << std::setprecision(1) << "audio: '" << it->first << "' rendered from its score ("
