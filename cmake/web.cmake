@@ -20,9 +20,11 @@ add_link_options(-fwasm-exceptions -mtail-call)
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/src/engine/backends/sdl/web_include)
 # Compiled at -O2: at -Os Emscripten also turns off inlining, which left the byte loops of file
 # reading and image decoding as calls per byte (the first frame took 0.64 s instead of 0.3 s).
-# The link step still optimises the whole program for size (-Oz: 6 KB less than -Os, Brotli).
+# The link step optimises the whole program for size with -Os, not -Oz: at -Oz Emscripten links its
+# C library built for size, whose memcpy copies a byte at a time (a decoded picture's copy was a
+# long task of its own at 4x CPU: 27 ms of 44); -Os costs 5 KB more (Brotli).
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Oz")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
 
 # Sets TB_SDL_LINK to a target carrying SDL2, SDL2_image, SDL2_mixer, SDL2_ttf and freetype.
 # The static libraries are linked by path: "-lSDL2_mixer" would make emcc build its own port.
