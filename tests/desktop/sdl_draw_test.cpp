@@ -388,15 +388,19 @@ class SdlBackendTest : public ::testing::Test {
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_AUDIODRIVER");
   }
+  // A 400x200 window (20 pixels per world unit; world (0, 0) at pixel (200, 100)) with the font.
+  static bool Open(SdlBackend& backend) {
+    BackendConfig config;
+    config.width = 400;
+    config.height = 200;
+    config.fontFile = FontFile();
+    return backend.Init(config);
+  }
 };
 
 TEST_F(SdlBackendTest, PresentsTheSceneAndSavesTheLastFrameAsPng) {
   SdlBackend backend(1.0 / 60.0);
-  BackendConfig config;
-  config.width = 400;  // 20 pixels per world unit; world (0, 0) at pixel (200, 100)
-  config.height = 200;
-  config.fontFile = FontFile();
-  ASSERT_TRUE(backend.Init(config));
+  ASSERT_TRUE(Open(backend));
   EXPECT_EQ(Screen::width(), 400);
   EXPECT_EQ(Screen::height(), 200);
   EXPECT_FALSE(backend.SaveScreenshot("/nonexistent/never.png"));  // no frame yet
@@ -446,11 +450,7 @@ TEST_F(SdlBackendTest, PresentsTheSceneAndSavesTheLastFrameAsPng) {
 // any change (a move, a colour, the window size) is drawn at once.
 TEST_F(SdlBackendTest, PresentsOnlyFramesThatChangeThePicture) {
   SdlBackend backend(1.0 / 60.0);
-  BackendConfig config;
-  config.width = 400;
-  config.height = 200;
-  config.fontFile = FontFile();
-  ASSERT_TRUE(backend.Init(config));
+  ASSERT_TRUE(Open(backend));
   SceneObject* o = SceneObject::Create("Sprite");
   o->AddComponent<SpriteRenderer>()->sprite = TwoColourSprite(20, 10, kRed, kBlue);
   const auto frames = [&](int n) {
@@ -479,11 +479,7 @@ TEST_F(SdlBackendTest, PresentsOnlyFramesThatChangeThePicture) {
 // holds any more is not.
 TEST_F(SdlBackendTest, PicturesDecodedAheadAreUploadedBeforeTheirFirstDraw) {
   SdlBackend backend(1.0 / 60.0);
-  BackendConfig config;
-  config.width = 400;
-  config.height = 200;
-  config.fontFile = FontFile();
-  ASSERT_TRUE(backend.Init(config));
+  ASSERT_TRUE(Open(backend));
   Resources::SetRoot(std::filesystem::path(TB_SOURCE_DIR) / "assets");
   auto star = Resources::LoadSprite("Sprites/Quillmark/UI/star_icon");
   Resources::LoadSprite("Sprites/Quillmark/UI/coin_bot");
@@ -506,11 +502,7 @@ TEST_F(SdlBackendTest, ANewScreensTexturesAreMadeOverFramesBeforeItShows) {
     SCOPED_TRACE(budget > 0 ? "a budget of one texture a frame" : "no budget");
     ResetAllGlobalState();
     SdlBackend backend(1.0 / 60.0);
-    BackendConfig config;
-    config.width = 400;
-    config.height = 200;
-    config.fontFile = FontFile();
-    ASSERT_TRUE(backend.Init(config));
+    ASSERT_TRUE(Open(backend));
     backend.SetNewTextureBudget(budget);
     const auto frame = [&] {
       backend.PumpEvents();
