@@ -1,6 +1,7 @@
 #include "engine/audio/audio_source.h"
 
 #include "engine/core/reset.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/world.h"
 
 namespace tb {
@@ -67,7 +68,11 @@ IAudioDevice& Audio::Device() {
   if (!g_device) g_device = std::make_unique<NullDevice>();
   return *g_device;
 }
-void Audio::SetDevice(std::unique_ptr<IAudioDevice> device) { g_device = std::move(device); }
+void Audio::SetDevice(std::unique_ptr<IAudioDevice> device) {
+  g_device = std::move(device);
+  // Sound files the game loads go to the device, which may decode them ahead of their first play.
+  Resources::SetSoundLoadedHook([](const std::shared_ptr<AudioClip>& clip) { Audio::Device().Prepare(clip); });
+}
 void Audio::Reset() { g_device.reset(); }
 
 }  // namespace tb

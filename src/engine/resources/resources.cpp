@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/audio/audio_source.h"
 #include "engine/audio/score.h"
 #include "engine/core/log.h"
 #include "engine/core/reset.h"
@@ -42,6 +41,7 @@ struct Cache {
   bool renderScores = false;
   std::size_t picturesRead = 0;
   std::function<void(const std::shared_ptr<Sprite>&)> pictureDecoded;
+  std::function<void(const std::shared_ptr<AudioClip>&)> soundLoaded;
   struct ScoreJob {
     std::shared_ptr<AudioClip> clip;  // cached with its samples once they are rendered
     ScoreRenderer renderer;
@@ -138,6 +138,9 @@ void Resources::SetDecodePixels(bool decode) { C().decodePixels = decode; }
 void Resources::SetRenderScores(bool render) { C().renderScores = render; }
 void Resources::SetPictureDecodedHook(std::function<void(const std::shared_ptr<Sprite>&)> hook) {
   C().pictureDecoded = std::move(hook);
+}
+void Resources::SetSoundLoadedHook(std::function<void(const std::shared_ptr<AudioClip>&)> hook) {
+  C().soundLoaded = std::move(hook);
 }
 bool Resources::decodePixels() { return C().decodePixels; }
 void Resources::SetKeepAcrossResets(bool keep) { C().keepAcrossResets = keep; }
@@ -345,7 +348,7 @@ std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
     clip->channels = header.channels;
     clip->sampleRate = header.sampleRate;
     clip->length = header.length;
-    Audio::Device().Prepare(clip);
+    if (C().soundLoaded) C().soundLoaded(clip);
   }
   C().entries[key] = clip;
   return clip;
