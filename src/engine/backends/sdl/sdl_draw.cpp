@@ -134,11 +134,7 @@ bool SdlDrawer::NeedsTexture(const DrawItem& d) const {
   if (d.color.a <= 0.f) return false;  // not drawn
   if (d.kind == DrawItem::Kind::UiText) return !d.text.empty() && !fontFailed_ && !text_.count(KeyOf(d));
   if (d.kind == DrawItem::Kind::Line || !d.sprite || d.sprite->width <= 0 || d.sprite->height <= 0) return false;
-  if (d.sprite->texture) {
-    const auto* del = std::get_deleter<TextureDeleter>(d.sprite->texture);
-    if (del && del->life.lock() == life_) return false;
-  }
-  return !unreadable_.count(d.sprite->path);
+  return !OwnTexture(*d.sprite) && !unreadable_.count(d.sprite->path);
 }
 
 bool SdlDrawer::PrepareFrame(const std::vector<DrawItem>& items, double budgetMs) {
@@ -149,7 +145,7 @@ bool SdlDrawer::PrepareFrame(const std::vector<DrawItem>& items, double budgetMs
     if (!NeedsTexture(d)) continue;
     if (made && static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 / freq >= budgetMs) return false;
     if (d.kind == DrawItem::Kind::UiText) {
-      Text(d, KeyOf(d).wrap);
+      Text(d);
     } else {
       SpriteTexture(*d.sprite);
     }
@@ -179,11 +175,14 @@ void SdlDrawer::WarmUpPrograms() {
   if (tex) SDL_DestroyTexture(tex);
 }
 
+SDL_Texture* SdlDrawer::OwnTexture(const Sprite& sprite) const {
+  if (!sprite.texture) return nullptr;
+  const auto* del = std::get_deleter<TextureDeleter>(sprite.texture);
+  return del && del->life.lock() == life_ ? static_cast<SDL_Texture*>(sprite.texture.get()) : nullptr;
+}
+
 SDL_Texture* SdlDrawer::SpriteTexture(const Sprite& sprite) {
-  if (sprite.texture) {
-    const auto* del = std::get_deleter<TextureDeleter>(sprite.texture);
-    if (del && del->life.lock() == life_) return static_cast<SDL_Texture*>(sprite.texture.get());
-  }
+  if (SDL_Texture* own = OwnTexture(sprite)) return own;
   if (sprite.width <= 0 || sprite.height <= 0) return nullptr;
   // The pixels and the texture slot are the backend's by contract; the sprite itself is never
   // drawn as const data.
@@ -317,10 +316,9 @@ TTF_Font* SdlDrawer::Font(int size, bool bold, int outline) {
   return set(font);
 }
 
-const SdlDrawer::TextEntry* SdlDrawer::Text(const DrawItem& d, int wrap) {
+const SdlDrawer::TextEntry* SdlDrawer::Text(const DrawItem& d) {
   TextKey key = KeyOf(d);
-  key.wrap = wrap;
-  const int size = key.size, align = key.align, outline = key.outline;
+  const int size = key.size, wrap = key.wrap, align = key.align, outline = key.outline;
   if (auto it = text_.find(key); it != text_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;
@@ -358,8 +356,7 @@ const SdlDrawer::TextEntry* SdlDrawer::Text(const DrawItem& d, int wrap) {
 
 void SdlDrawer::DrawUiText(const DrawItem& d, const FrameView& view) {
   if (d.text.empty() || d.color.a <= 0.f) return;
-  const int wrap = d.size.x >= 1.f ? static_cast<int>(d.size.x) : 0;
-  const TextEntry* t = Text(d, wrap);
+  const TextEntry* t = Text(d);
   if (!t) return;
   const float left = d.position.x - d.size.x * 0.5f;
   const float top = static_cast<float>(view.height) - (d.position.y + d.size.y * 0.5f);

@@ -92,6 +92,8 @@ class SdlDrawer {
   void DrawUiText(const DrawItem& d, const FrameView& view);
   // Whether drawing the item would make a texture first (a picture not uploaded, a new text).
   bool NeedsTexture(const DrawItem& d) const;
+  // The sprite's texture when this drawer's renderer made it; null otherwise.
+  SDL_Texture* OwnTexture(const Sprite& sprite) const;
   static TextKey KeyOf(const DrawItem& d);
   // The font at a pixel size, set to the weight and outline asked for. Setting them empties the
   // font's glyph cache, so they are set only when they change (a font object per variant would
@@ -101,7 +103,7 @@ class SdlDrawer {
   // text's texture format, a filled shape), so the renderer makes their GPU programs then and not
   // in the first frame of a screen with text (on the web, tens of milliseconds on a slow phone).
   void WarmUpPrograms();
-  const TextEntry* Text(const DrawItem& d, int wrap);
+  const TextEntry* Text(const DrawItem& d);
   static void DestroyText(TextEntry& e);
   void EvictTexts();
 
