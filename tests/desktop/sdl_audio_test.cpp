@@ -259,12 +259,12 @@ TEST_F(SdlAudioTest, ClipsOutliveTheMixerAndAreDecodedAgainByTheNextOne) {
 TEST_F(SdlAudioTest, RenderedSamplesPlayConvertedToTheMixersFormat) {
   auto clip = Clip("notes");
   clip->file.clear();
-  std::vector<std::int16_t> pcm(22050);
+  std::vector<std::int16_t> pcm(11025);  // short enough to be converted in the frame it plays
   for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<std::int16_t>((i % 50) * 400 - 10000);
   clip->pcm = std::make_shared<const std::vector<std::int16_t>>(std::move(pcm));
   clip->sampleRate = 22050;
   clip->channels = 1;
-  clip->length = 1.f;
+  clip->length = 0.5f;
   AudioSource* s = Source(clip);
   s->loop = true;
   s->Play();
@@ -277,7 +277,7 @@ TEST_F(SdlAudioTest, RenderedSamplesPlayConvertedToTheMixersFormat) {
   Uint16 format = 0;
   ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
   const double frames = static_cast<double>(chunk->alen) / (SDL_AUDIO_BITSIZE(format) / 8) / channels;
-  EXPECT_NEAR(frames, 22050.0 * rate / 22050, 64.0);
+  EXPECT_NEAR(frames, 11025.0 * rate / 22050, 64.0);
   Sync(2.5f);
   EXPECT_TRUE(s->isPlaying()) << "a looping clip plays past its length";
   EXPECT_EQ(CountLogged("cannot be decoded"), 0);

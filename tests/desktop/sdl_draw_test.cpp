@@ -266,6 +266,35 @@ TEST_F(SdlDrawTest, TextIsAlignedInItsRectAndTakesTheLabelColour) {
   EXPECT_NEAR((top + bottom) / 2.0, 50.0, 6.0);
 }
 
+TEST_F(SdlDrawTest, AnOutlinedTextMadeInSmallStepsLooksTheSameAsOneMadeAtOnce) {
+  if (FontFile().empty()) GTEST_SKIP() << "no DejaVuSans.ttf";
+  DrawItem t;
+  t.kind = DrawItem::Kind::UiText;
+  t.text = "Go! \xC3\xA9t\xC3\xA9";  // a space and two-byte letters among the glyphs
+  t.fontSize = 28;
+  t.outline = 2;
+  t.bold = true;
+  t.position = {100, 50, 0};
+  t.size = {180, 60};
+  t.color = {1, 1, 0, 1};
+  t.outlineColor = {0, 0, 1, 1};
+  Draw({t});
+  const std::vector<unsigned char> whole(static_cast<unsigned char*>(surface_->pixels),
+                                         static_cast<unsigned char*>(surface_->pixels) + surface_->pitch * kH);
+
+  drawer_ = std::make_unique<SdlDrawer>(renderer_, FontFile());
+  int steps = 1;
+  while (!drawer_->PrepareFrame({t}, 1e-9)) ++steps;  // one step a call
+  EXPECT_EQ(drawer_->cachedTextCount(), 1u);
+  EXPECT_GT(steps, 12) << "the fonts' opening and each glyph of face and rim are steps of their own";
+  SDL_FillRect(surface_, nullptr, 0);
+  Draw({t});
+  const std::vector<unsigned char> sliced(static_cast<unsigned char*>(surface_->pixels),
+                                          static_cast<unsigned char*>(surface_->pixels) + surface_->pitch * kH);
+  EXPECT_TRUE(whole == sliced);
+  EXPECT_TRUE(drawer_->PrepareFrame({t}, 0.0)) << "nothing left to make, so true even with no budget";
+}
+
 TEST_F(SdlDrawTest, TextTexturesAreReusedAcrossColoursAndEvictedWhenUnused) {
   if (FontFile().empty()) GTEST_SKIP() << "no DejaVuSans.ttf";
   DrawItem t;
@@ -504,9 +533,11 @@ TEST_F(SdlBackendTest, ANewScreensTexturesAreMadeOverFramesBeforeItShows) {
     SdlBackend backend(1.0 / 60.0);
     ASSERT_TRUE(Open(backend));
     backend.SetNewTextureBudget(budget);
-    const auto frame = [&] {
+    const auto frame = [&](double busyMs = 0) {
+      backend.NextFrameTime();
       backend.PumpEvents();
       Engine::Step(1.0 / 60.0);
+      SDL_Delay(static_cast<Uint32>(busyMs));  // a frame whose update took long
       backend.Present();
     };
     SceneObject::Create("First")->AddComponent<SpriteRenderer>()->sprite = TwoColourSprite(20, 10, kRed, kBlue);
@@ -517,9 +548,10 @@ TEST_F(SdlBackendTest, ANewScreensTexturesAreMadeOverFramesBeforeItShows) {
       o->set_position({-3.f + 2.f * static_cast<float>(i), 0, 0});
       o->AddComponent<SpriteRenderer>()->sprite = TwoColourSprite(20, 10, kGreen, kBlue);
     }
-    const int expectedHeld = budget > 0 ? 3 : 0;  // four new textures, one a frame
+    // Four new textures, one a frame after a frame too busy to make any.
+    const int expectedHeld = budget > 0 ? 4 : 0;
     for (int i = 0; i < expectedHeld; ++i) {
-      frame();
+      frame(i == 0 ? 40 : 0);
       EXPECT_EQ(backend.presentedFrames(), 1) << "shown before its textures were made, frame " << i;
     }
     frame();

@@ -330,6 +330,20 @@ TEST_F(ResourcesTest, AFolderWarmUpDecodesItsPicturesAheadAndHoldsThemPastUnload
   Resources::LoadSprite("Sprites/ui/a");
   EXPECT_EQ(Resources::picturesRead(), read + 1) << "let go with the requests";
   EXPECT_EQ(Log::CountAtLeast(LogLevel::Warning), 0);
+
+  // A folder is listed once while all content is in, and afresh while content still arrives.
+  std::filesystem::copy_file(png, root_ / "Sprites/ui/d.png");
+  EXPECT_EQ(Resources::LoadFolderAsync("Sprites/ui").size(), 3u) << "listed when all content was in";
+  bool allIn = false;
+  Resources::SetQuietChecks(nullptr, nullptr, [&allIn] { return allIn; });
+  EXPECT_EQ(Resources::LoadFolderAsync("Sprites/ui").size(), 4u) << "content arriving: listed again";
+  std::filesystem::copy_file(png, root_ / "Sprites/ui/e.png");
+  allIn = true;
+  EXPECT_EQ(Resources::LoadFolderAsync("Sprites/ui").size(), 5u) << "a listing made while arriving was not kept";
+  std::filesystem::remove(root_ / "Sprites/ui/e.png");
+  EXPECT_EQ(Resources::LoadFolderAsync("Sprites/ui").size(), 5u);
+  Resources::SetRoot(root_);
+  EXPECT_EQ(Resources::LoadFolderAsync("Sprites/ui").size(), 4u) << "a new root is listed anew";
 }
 
 }  // namespace

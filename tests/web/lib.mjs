@@ -118,12 +118,15 @@ export const CHROMIUM_ARGS = [
 
 // A fresh profile every launch, so IndexedDB and the caches start empty; the folder is removed by
 // close(). With `profile`, that folder is used and kept (a second visit of the same phone).
-export async function launchChromium({ profile: keep = null, width = 960, height = 540, pixelRatio = 2 } = {}) {
+// `gpu`: the page is composited on a GPU, as on a phone (SwiftShader stands in for one). Without
+// it Chromium composites in software and reads the WebGL canvas back from the GPU process every
+// frame (about 20 ms a frame of the page's main thread at 4x CPU throttling, which no phone does).
+export async function launchChromium({ profile: keep = null, width = 960, height = 540, pixelRatio = 2, gpu = false } = {}) {
   const profile = keep || mkdtempSync(join(tmpdir(), 'tarrowby-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
     headless: true,
-    args: CHROMIUM_ARGS,
+    args: gpu ? [...CHROMIUM_ARGS.filter((a) => a !== '--disable-gpu'), '--ignore-gpu-blocklist'] : CHROMIUM_ARGS,
     ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
     viewport: { width, height },
     screen: { width, height },

@@ -18,7 +18,7 @@ const SELECT = 'WAITNG_FOR_SELECTING_SCENE_AND_LEVEL';
 readFileSync(join(buildDir, 'index.html'));  // fails early on a folder with no build
 
 const server = await startServer(buildDir, { brotli: true });
-const browser = await launchChromium();
+const browser = await launchChromium({ gpu: true });  // composited as on a phone
 const page = browser.context.pages()[0] || (await browser.context.newPage());
 const cdp = await browser.context.newCDPSession(page);
 const js = async (expression) => {

@@ -266,7 +266,7 @@ const COUNT_AUDIO = `(() => {
 })()`;
 
 {
-  const g = await open();
+  const g = await open({ gpu: true });
   try {
     // --- A CPU four times slower: the first tap, Skip and a level tap never freeze the page ------
     await g.cdp.send('Page.enable');

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <map>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -54,6 +56,9 @@ struct Cache {
   // The clip as rendered (samples, rate, length, file): the next clip of that path is made from it
   // without reading and parsing the score again.
   std::map<std::string, std::shared_ptr<const AudioClip>> rendered;
+  // The pictures below a folder, listed once all content is in (the files no longer change then;
+  // a listing is many file-system calls, on the web each a call out of the code).
+  std::map<std::string, std::vector<std::string>> listings;
   ScoreJob* FindJob(const std::string& path) {
     for (auto& [p, job] : scoreJobs)
       if (p == path) return job.get();
@@ -80,13 +85,13 @@ constexpr std::chrono::milliseconds kWarmUpPerFrame{4};
 
 // Decodes a PNG file's bytes to straight RGBA, top row first. False when they are no readable PNG
 // (stbi_failure_reason says why).
-bool DecodePng(const std::string& bytes, std::vector<unsigned char>& rgba, int& w, int& h) {
+bool DecodePng(const std::string& bytes, PixelBuffer& rgba, int& w, int& h) {
   int comp = 0;
   unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
                                             static_cast<int>(bytes.size()), &w, &h, &comp, 4);
   if (!px) return false;
-  rgba.assign(px, px + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-  stbi_image_free(px);
+  // stb_image allocates with malloc (no allocator of its own is set for it).
+  rgba.Adopt(px, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   return true;
 }
 
@@ -131,7 +136,32 @@ std::optional<nlohmann::json> LoadJson(const std::string& path, const char* kind
 
 }  // namespace
 
-void Resources::SetRoot(std::filesystem::path root) { C().root = std::move(root); }
+void PixelBuffer::Free::operator()(unsigned char* p) const { std::free(p); }
+
+void PixelBuffer::Adopt(unsigned char* block, std::size_t bytes) {
+  px_.reset(block);
+  size_ = block ? bytes : 0;
+}
+
+void PixelBuffer::resize(std::size_t bytes) {
+  clear();
+  if (bytes == 0) return;
+  auto* block = static_cast<unsigned char*>(std::calloc(bytes, 1));
+  if (!block) throw std::bad_alloc();
+  Adopt(block, bytes);
+}
+
+PixelBuffer& PixelBuffer::operator=(const PixelBuffer& o) {
+  if (this == &o) return *this;
+  resize(o.size_);
+  if (o.size_ > 0) std::memcpy(px_.get(), o.px_.get(), o.size_);
+  return *this;
+}
+
+void Resources::SetRoot(std::filesystem::path root) {
+  C().root = std::move(root);
+  C().listings.clear();
+}
 const std::filesystem::path& Resources::root() { return C().root; }
 
 void Resources::SetDecodePixels(bool decode) { C().decodePixels = decode; }
@@ -263,7 +293,7 @@ bool Resources::DecodeAgain(Sprite& sprite, std::string& why) {
     why = "cannot read " + sprite.file.string() + ": " + readWhy;
     return false;
   }
-  std::vector<unsigned char> px;
+  PixelBuffer px;
   int w = 0, h = 0;
   if (!DecodePng(bytes, px, w, h)) {
     why = sprite.file.string() + " is not a readable PNG any more: " + stbi_failure_reason();
@@ -449,17 +479,25 @@ std::vector<std::shared_ptr<Resources::AsyncRequest>> Resources::LoadFolderAsync
     Log::Error("refused resource path for a warm-up: '" + Shown(folder) + "'");
     return out;
   }
-  std::error_code ec;
+  const bool settled = AllContentIn();
+  if (!settled) C().listings.clear();
+  auto listed = settled ? C().listings.find(folder) : C().listings.end();
   std::vector<std::string> paths;
-  const std::filesystem::path root = C().root;
-  for (auto it = std::filesystem::recursive_directory_iterator(root / folder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
-    std::filesystem::path rel = it->path().lexically_relative(root);
-    rel.replace_extension();
-    paths.push_back(rel.generic_string());
+  if (listed != C().listings.end()) {
+    paths = listed->second;
+  } else {
+    std::error_code ec;
+    const std::filesystem::path root = C().root;
+    for (auto it = std::filesystem::recursive_directory_iterator(root / folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
+      std::filesystem::path rel = it->path().lexically_relative(root);
+      rel.replace_extension();
+      paths.push_back(rel.generic_string());
+    }
+    std::sort(paths.begin(), paths.end());
+    if (settled) C().listings[folder] = paths;
   }
-  std::sort(paths.begin(), paths.end());
   out.reserve(paths.size());
   for (const std::string& p : paths) out.push_back(LoadAsync(p));
   return out;
@@ -575,6 +613,7 @@ static const bool kResourcesReset = RegisterOnce([] {
   C().picturesRead = 0;
   C().scoreJobs.clear();
   C().rendered.clear();
+  C().listings.clear();
 });
 
 }  // namespace tb

@@ -9,11 +9,48 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
 
 namespace tb {
+
+// A picture's decoded pixels in one block, which can take over a block the decoder allocated
+// (no copy of a full-screen picture's 8 MB). Copies copy the pixels.
+class PixelBuffer {
+ public:
+  PixelBuffer() = default;
+  PixelBuffer(const PixelBuffer& o) { *this = o; }
+  PixelBuffer(PixelBuffer&& o) noexcept : px_(std::move(o.px_)), size_(std::exchange(o.size_, 0)) {}
+  PixelBuffer& operator=(const PixelBuffer& o);
+  PixelBuffer& operator=(PixelBuffer&& o) noexcept {
+    px_ = std::move(o.px_);
+    size_ = std::exchange(o.size_, 0);
+    return *this;
+  }
+  // Takes `block` (allocated with malloc) of `bytes` bytes; freed with free.
+  void Adopt(unsigned char* block, std::size_t bytes);
+  void resize(std::size_t bytes);  // zero-filled; what was held is dropped
+  void clear() {
+    px_.reset();
+    size_ = 0;
+  }
+  unsigned char* data() { return px_.get(); }
+  const unsigned char* data() const { return px_.get(); }
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  unsigned char& operator[](std::size_t i) { return px_[i]; }
+  unsigned char operator[](std::size_t i) const { return px_[i]; }
+
+ private:
+  struct Free {
+    void operator()(unsigned char* p) const;
+  };
+  std::unique_ptr<unsigned char[], Free> px_;
+  std::size_t size_ = 0;
+};
 
 // A decoded picture. 100 pixels per world unit; pivot at the centre. `rgba` is empty when the
 // sprite was loaded while pixel decoding was off (Resources::SetDecodePixels), and once a backend
@@ -24,7 +61,7 @@ struct Sprite {
   std::filesystem::path file;       // the PNG it was read from; empty for a picture made in memory
   int width = 0;                    // pixels
   int height = 0;                   // pixels
-  std::vector<unsigned char> rgba;  // width * height * 4, straight alpha, top row first
+  PixelBuffer rgba;                 // width * height * 4, straight alpha, top row first
   float pixelsPerUnit = 100.f;
   Vec2 size() const {
     return {static_cast<float>(width) / pixelsPerUnit, static_cast<float>(height) / pixelsPerUnit};

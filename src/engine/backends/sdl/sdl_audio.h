@@ -24,9 +24,9 @@ class SdlAudioDevice : public IAudioDevice {
   static constexpr int kSourceChannels = 24;
   static constexpr int kOneShotChannels = 16;
   // Output frames of rendered music converted to the mixer's format per Sync: a minute-long loop
-  // is ready in about forty frames, and no frame converts more than one and a half seconds of it
-  // (about 3 ms on a phone four times slower than a desktop).
-  static constexpr std::size_t kConvertFramesPerSync = 1u << 16;
+  // is ready in about eighty frames, and no frame converts more than three quarters of a second
+  // of it (3 to 4 ms of a frame's main-thread time in a browser on a CPU four times slower).
+  static constexpr std::size_t kConvertFramesPerSync = 1u << 15;
 
   // Opens the default audio device (SDL_AUDIODRIVER is respected). Null when none opens.
   static std::unique_ptr<SdlAudioDevice> Open();

@@ -20,6 +20,10 @@
 #endif
 
 namespace tb {
+namespace {
+// A frame whose update took this long (a scene built) makes no new textures before it ends.
+constexpr double kBusyFrameMs = 25.0;
+}  // namespace
 
 struct SdlBackend::Impl {
   explicit Impl(double dt) : fixedDt(dt) {}
@@ -54,6 +58,12 @@ struct SdlBackend::Impl {
   // Pictures decoded ahead of their screen (warm-ups), to upload a few a frame before they are drawn.
   std::vector<std::weak_ptr<Sprite>> toUpload;
 
+  // How long this frame has taken so far (its update, mostly).
+  double FrameSoFarMs() const {
+    return static_cast<double>(SDL_GetPerformanceCounter() - lastFrameTick) * 1000.0 /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+  }
+
   // After a frame that left time over, uploads pictures decoded ahead within about 3 ms, so the
   // frame that first draws them does not upload them all at once. A picture's cost is foreseen
   // from its size at the pace measured so far. One too big for that budget (a full-screen
@@ -66,7 +76,7 @@ struct SdlBackend::Impl {
       return static_cast<double>(SDL_GetPerformanceCounter() - t) * 1000.0 / freq;
     };
     constexpr double kLongFrameMs = 25.0, kBudgetMs = 3.0, kQuietFrameMs = 10.0, kLoneBudgetMs = 25.0;
-    const double frameMs = msSince(lastFrameTick);
+    const double frameMs = FrameSoFarMs();
     if (frameMs > kLongFrameMs) return;
     const Uint64 start = SDL_GetPerformanceCounter();
     std::vector<std::weak_ptr<Sprite>> later;  // still to upload, in order
@@ -357,10 +367,10 @@ void SdlBackend::Present() {
     m.WaitOutUnchangedFrame();
     return;
   }
-  // At most a few frames, so a screen whose textures keep changing is still shown.
-  constexpr int kMaxHeldFrames = 8;
+  // At most about half a second, so a screen whose textures keep changing is still shown.
+  constexpr int kMaxHeldFrames = 30;
   if (m.newTextureBudgetMs > 0 && m.presented > 0 && m.holding < kMaxHeldFrames &&
-      !m.drawer->PrepareFrame(items, m.newTextureBudgetMs)) {
+      !m.drawer->PrepareFrame(items, m.FrameSoFarMs() > kBusyFrameMs ? 0.0 : m.newTextureBudgetMs)) {
     ++m.holding;
     ++m.held;
     return;

@@ -27,7 +27,7 @@ struct TextureDeleter {
 // a sprite's edge blends towards the sprite's own colour instead of a dark fringe. Done in place:
 // only invisible pixels change, and only from visible ones, so doing it again changes nothing.
 void BleedEdges(Sprite& s) {
-  std::vector<unsigned char>& px = s.rgba;
+  PixelBuffer& px = s.rgba;
   const auto at = [&](int x, int y) {
     return (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)) * 4;
   };
@@ -93,7 +93,8 @@ SdlDrawer::SdlDrawer(SDL_Renderer* renderer, std::string fontFile)
 
 SdlDrawer::~SdlDrawer() {
   for (auto& [key, entry] : text_) DestroyText(entry);
-  for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+  for (auto& [key, p] : pending_) DestroyText(p.made);
+  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
 }
 
 void SdlDrawer::Draw(const std::vector<DrawItem>& items, const FrameView& view) {
@@ -140,16 +141,22 @@ bool SdlDrawer::NeedsTexture(const DrawItem& d) const {
 bool SdlDrawer::PrepareFrame(const std::vector<DrawItem>& items, double budgetMs) {
   const Uint64 start = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  bool made = false;
+  const auto over = [&] {
+    return budgetMs <= 0 || static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 / freq >= budgetMs;
+  };
+  bool made = budgetMs <= 0;  // with no budget nothing is made, only looked for
   for (const DrawItem& d : items) {
     if (!NeedsTexture(d)) continue;
-    if (made && static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 / freq >= budgetMs) return false;
     if (d.kind == DrawItem::Kind::UiText) {
-      Text(d);
+      for (bool done = false; !done; made = true) {
+        if (made && over()) return false;
+        done = TextStep(d, true);
+      }
     } else {
+      if (made && over()) return false;
       SpriteTexture(*d.sprite);
+      made = true;
     }
-    made = true;
   }
   return true;
 }
@@ -216,7 +223,7 @@ bool SdlDrawer::PixelsToUpload(Sprite& s) {
 void SdlDrawer::FreeUploadedPixels(Sprite& s) {
   // The texture holds the picture now; the decoded copy would only sit in memory (a 1920x1080
   // picture is 8 MB). A sprite made in memory has no file to decode it from again, so it keeps them.
-  if (!s.file.empty()) std::vector<unsigned char>().swap(s.rgba);
+  if (!s.file.empty()) s.rgba.clear();
 }
 
 void SdlDrawer::DrawSprite(const DrawItem& d, const FrameView& view, const WorldToPixels& map) {
@@ -281,13 +288,8 @@ void SdlDrawer::DrawUiImage(const DrawItem& d, const FrameView& view) {
 }
 
 TTF_Font* SdlDrawer::Font(int size, bool bold, int outline) {
-  const auto set = [bold, outline](TTF_Font* font) {
-    const int style = bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
-    if (TTF_GetFontStyle(font) != style) TTF_SetFontStyle(font, style);
-    if (TTF_GetFontOutline(font) != outline) TTF_SetFontOutline(font, outline);
-    return font;
-  };
-  if (auto it = fonts_.find(size); it != fonts_.end()) return set(it->second);
+  const FontKey key{size, bold, outline};
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   if (fontFailed_) return nullptr;
   if (fontFile_.empty()) {
     fontFailed_ = true;
@@ -295,8 +297,8 @@ TTF_Font* SdlDrawer::Font(int size, bool bold, int outline) {
     return nullptr;
   }
   // A window resized many times asks for many sizes; rendered texts do not need their font.
-  if (fonts_.size() >= 16) {
-    for (auto& [s, f] : fonts_) TTF_CloseFont(f);
+  if (fonts_.size() >= 24) {
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
     fonts_.clear();
   }
   if (fontBytes_.empty()) {
@@ -312,46 +314,85 @@ TTF_Font* SdlDrawer::Font(int size, bool bold, int outline) {
     Log::Warning("text: font '" + fontFile_ + "' cannot be opened (" + why + "); labels are not drawn");
     return nullptr;
   }
-  fonts_[size] = font;
-  return set(font);
+  if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  if (outline > 0) TTF_SetFontOutline(font, outline);
+  fonts_[key] = font;
+  return font;
 }
 
 const SdlDrawer::TextEntry* SdlDrawer::Text(const DrawItem& d) {
   TextKey key = KeyOf(d);
-  const int size = key.size, wrap = key.wrap, align = key.align, outline = key.outline;
-  if (auto it = text_.find(key); it != text_.end()) {
-    it->second.lastUsed = frame_;
-    return &it->second;
+  if (auto it = text_.find(key); it == text_.end()) {
+    while (!TextStep(d, false)) {
+    }
   }
-  TTF_Font* font = Font(size, d.bold, 0);
-  if (!font) return nullptr;
-  const int wrapAlign = align < 0   ? TTF_WRAPPED_ALIGN_LEFT
-                        : align > 0 ? TTF_WRAPPED_ALIGN_RIGHT
-                                    : TTF_WRAPPED_ALIGN_CENTER;
-  // Drawn white once; the label colour (alpha too) is applied as a modulation, so a fading or
-  // recoloured label reuses its texture.
+  auto it = text_.find(key);
+  if (it == text_.end()) return nullptr;
+  it->second.lastUsed = frame_;
+  return &it->second;
+}
+
+bool SdlDrawer::TextStep(const DrawItem& d, bool sliced) {
+  TextKey key = KeyOf(d);
+  if (text_.count(key)) return true;
+  PendingText& p = pending_[key];
+  p.made.lastUsed = frame_;
+  const bool rimNow = p.faceDone;
+  const int outline = rimNow ? key.outline : 0;
+  const auto finish = [&] {
+    if (p.made.texture) text_.emplace(key, p.made);
+    pending_.erase(key);
+    return true;
+  };
+  if (sliced && !fonts_.count(FontKey{key.size, key.bold, outline})) {
+    // Opening a font at a new size reads its tables: a step of its own.
+    if (!Font(key.size, key.bold, outline) && !rimNow) return finish();
+    return false;
+  }
+  TTF_Font* font = Font(key.size, key.bold, outline);
+  if (!font) return finish();  // the face without its rim, or nothing at all
   // The language tables break lines with "\r\n"; SDL_ttf would break twice.
   std::string lines = d.text;
   for (std::size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at)) lines.erase(at, 1);
-  auto render = [&](TTF_Font* f, int rim) -> std::pair<SDL_Texture*, SDL_Point> {
-    TTF_SetFontWrappedAlign(f, wrapAlign);
-    SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, lines.c_str(), SDL_Color{255, 255, 255, 255},
-                                                       static_cast<Uint32>(wrap > 0 ? wrap + 2 * rim : 0));
-    if (!surf) return {nullptr, {}};  // e.g. nothing visible to draw
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf);
-    const SDL_Point drawn{surf->w, surf->h};
-    SDL_FreeSurface(surf);
-    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    return {tex, drawn};
-  };
-  const auto [tex, faceSize] = render(font, 0);
-  std::pair<SDL_Texture*, SDL_Point> rim{nullptr, {}};
-  if (tex && outline > 0) {
-    if (TTF_Font* rimFont = Font(size, d.bold, outline)) rim = render(rimFont, outline);
+  if (sliced && p.glyphAt < lines.size()) {
+    // Each glyph rendered alone lands in the font's cache, so the whole text's rendering after
+    // them only blends.
+    std::size_t next = p.glyphAt + 1;
+    while (next < lines.size() && (static_cast<unsigned char>(lines[next]) & 0xC0) == 0x80) ++next;
+    const std::string glyph = lines.substr(p.glyphAt, next - p.glyphAt);
+    p.glyphAt = next;
+    if (static_cast<unsigned char>(glyph[0]) > ' ') {
+      if (SDL_Surface* one = TTF_RenderUTF8_Blended(font, glyph.c_str(), SDL_Color{255, 255, 255, 255}))
+        SDL_FreeSurface(one);
+    }
+    return false;
   }
-  if (!tex) return nullptr;
-  TextEntry entry{tex, faceSize.x, faceSize.y, frame_, rim.first, rim.second.x, rim.second.y};
-  return &text_.emplace(std::move(key), entry).first->second;
+  const int wrapAlign = key.align < 0   ? TTF_WRAPPED_ALIGN_LEFT
+                        : key.align > 0 ? TTF_WRAPPED_ALIGN_RIGHT
+                                        : TTF_WRAPPED_ALIGN_CENTER;
+  // Drawn white once; the label colour (alpha too) is applied as a modulation, so a fading or
+  // recoloured label reuses its texture.
+  TTF_SetFontWrappedAlign(font, wrapAlign);
+  SDL_Surface* surf =
+      TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255},
+                                     static_cast<Uint32>(key.wrap > 0 ? key.wrap + 2 * outline : 0));
+  SDL_Texture* tex = surf ? SDL_CreateTextureFromSurface(renderer_, surf) : nullptr;  // none: nothing visible
+  if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  const SDL_Point drawn = surf ? SDL_Point{surf->w, surf->h} : SDL_Point{};
+  if (surf) SDL_FreeSurface(surf);
+  if (rimNow) {
+    p.made.rim = tex;
+    p.made.rimW = drawn.x;
+    p.made.rimH = drawn.y;
+    return finish();
+  }
+  p.made.texture = tex;
+  p.made.w = drawn.x;
+  p.made.h = drawn.y;
+  if (!tex || key.outline <= 0) return finish();
+  p.faceDone = true;
+  p.glyphAt = 0;
+  return false;
 }
 
 void SdlDrawer::DrawUiText(const DrawItem& d, const FrameView& view) {
@@ -380,6 +421,15 @@ void SdlDrawer::DrawUiText(const DrawItem& d, const FrameView& view) {
 
 void SdlDrawer::EvictTexts() {
   if (text_.size() <= kMaxCachedTexts && frame_ % 60 != 0) return;
+  // Begun for a screen that went before it showed.
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (frame_ - it->second.made.lastUsed > kTextKeepFrames) {
+      DestroyText(it->second.made);
+      it = pending_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (auto it = text_.begin(); it != text_.end();) {
     if (frame_ - it->second.lastUsed > kTextKeepFrames) {
       DestroyText(it->second);

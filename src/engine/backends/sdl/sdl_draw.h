@@ -52,7 +52,8 @@ class SdlDrawer {
   // Makes the sprite's texture now (nothing when it has one), ahead of its first draw.
   void Prepare(const Sprite& sprite) { SpriteTexture(sprite); }
   // Makes the textures the frame's items will need and lack (pictures, texts), in drawing order,
-  // until `budgetMs` have gone by (at least one); true when none is left to make.
+  // until `budgetMs` have gone by, in small steps (a picture; a font opened, a glyph, a text's
+  // face or rim), at least one when the budget is above 0; true when none is left to make.
   bool PrepareFrame(const std::vector<DrawItem>& items, double budgetMs);
 
   // Text textures in the cache, and how many frames an unused one is kept.
@@ -80,6 +81,13 @@ class SdlDrawer {
     SDL_Texture* rim = nullptr;  // the outline drawn below the glyphs; null without one
     int rimW = 0, rimH = 0;
   };
+  // A text being made over frames: its face first, then its rim.
+  struct PendingText {
+    TextEntry made;
+    bool faceDone = false;
+    std::size_t glyphAt = 0;  // byte in the text of the next glyph to put in the font's cache
+  };
+  using FontKey = std::tuple<int, bool, int>;  // pixel size, bold, outline
 
   SDL_Texture* SpriteTexture(const Sprite& sprite);
   // The sprite's decoded pixels, decoded again from its file when an earlier upload freed them;
@@ -95,15 +103,18 @@ class SdlDrawer {
   // The sprite's texture when this drawer's renderer made it; null otherwise.
   SDL_Texture* OwnTexture(const Sprite& sprite) const;
   static TextKey KeyOf(const DrawItem& d);
-  // The font at a pixel size, set to the weight and outline asked for. Setting them empties the
-  // font's glyph cache, so they are set only when they change (a font object per variant would
-  // cost more: each parses the whole font file).
+  // The font at a pixel size with the weight and outline asked for, opened once per variant:
+  // changing a font's weight or outline would empty its glyph cache, and the screens mix plain and
+  // outlined labels of one size.
   TTF_Font* Font(int size, bool bold, int outline);
   // Once, in an early frame: draws nothing visible with each kind of drawing the screens use (a
   // text's texture format, a filled shape), so the renderer makes their GPU programs then and not
   // in the first frame of a screen with text (on the web, tens of milliseconds on a slow phone).
   void WarmUpPrograms();
   const TextEntry* Text(const DrawItem& d);
+  // One step of making the item's text (`sliced`: the font's opening and each glyph are steps of
+  // their own; otherwise the face and the rim are the only steps); true when it is made or cannot be.
+  bool TextStep(const DrawItem& d, bool sliced);
   static void DestroyText(TextEntry& e);
   void EvictTexts();
 
@@ -115,8 +126,9 @@ class SdlDrawer {
   // glyph goes through the web page's file system, a call out of the code each time).
   std::vector<unsigned char> fontBytes_;
   bool fontFailed_ = false;
-  std::map<int, TTF_Font*> fonts_;  // by pixel size
+  std::map<FontKey, TTF_Font*> fonts_;
   std::map<TextKey, TextEntry> text_;
+  std::map<TextKey, PendingText> pending_;
   std::set<std::string> unreadable_;  // sprite paths whose file could not be decoded again (tried once)
   long frame_ = 0;
   bool programsReady_ = false;  // see WarmUpPrograms
