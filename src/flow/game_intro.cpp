@@ -32,6 +32,7 @@ void GameIntro::Start() {
   // would raise the heap's high-water mark by 25 MB for good.)
   scenePicture_ = SelectGameSceneAndLevel::WarmUpScenePicture();
   warmUps_ = SelectGameSceneAndLevel::WarmUpPictures();
+  warmedWhileArriving_ = !Resources::AllContentIn();
   if (skipBtn) skipBtn->AddListener([this] { ForceFisnish(); });
   intro_sound = GetComponent<AudioSource>();
   if (!intro_sound) intro_sound = object()->AddComponent<AudioSource>();
@@ -67,6 +68,12 @@ void GameIntro::ScaleObject() {
 
 void GameIntro::Update() {
   if (!scenePicture_) scenePicture_ = SelectGameSceneAndLevel::WarmUpScenePicture();
+  if (warmedWhileArriving_ && Resources::AllContentIn()) {
+    // Asked for again once everything is in: the pictures that came later are warmed up too, and
+    // the folders' listings are kept, so the selection does not list them again as it is built.
+    warmedWhileArriving_ = false;
+    warmUps_ = SelectGameSceneAndLevel::WarmUpPictures();
+  }
   if (soundArriving_ && intro_sound && !Resources::IsArriving(kIntroSoundPath)) {
     soundArriving_ = false;
     intro_sound->clip = Resources::LoadAudioClip(kIntroSoundPath);

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "engine/core/log.h"
+#include "engine/platform/file_read.h"
 #include "engine/resources/resources.h"
 
 namespace tb {
 namespace {
+
+constexpr std::size_t kMaxFontBytes = 32u << 20;
 
 Uint8 To8(float f) { return static_cast<Uint8>(std::lround(std::clamp(f, 0.f, 1.f) * 255.f)); }
 
@@ -302,8 +303,8 @@ TTF_Font* SdlDrawer::Font(int size, bool bold, int outline) {
     fonts_.clear();
   }
   if (fontBytes_.empty()) {
-    std::ifstream in(fontFile_, std::ios::binary);
-    fontBytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string why;
+    if (ReadWholeFile(fontFile_, kMaxFontBytes, fontBytes_, why) != FileRead::kOk) fontBytes_.clear();
   }
   SDL_RWops* rw =
       fontBytes_.empty() ? nullptr : SDL_RWFromConstMem(fontBytes_.data(), static_cast<int>(fontBytes_.size()));
@@ -314,6 +315,9 @@ TTF_Font* SdlDrawer::Font(int size, bool bold, int outline) {
     Log::Warning("text: font '" + fontFile_ + "' cannot be opened (" + why + "); labels are not drawn");
     return nullptr;
   }
+  // Unhinted, as phones draw their own text: hinting ran FreeType's auto-hinter over every glyph
+  // (and over the whole font for each new size), the larger part of a new text's cost on the web.
+  TTF_SetFontHinting(font, TTF_HINTING_NONE);
   if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   if (outline > 0) TTF_SetFontOutline(font, outline);
   fonts_[key] = font;

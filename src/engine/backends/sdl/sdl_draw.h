@@ -124,7 +124,7 @@ class SdlDrawer {
   std::string fontFile_;
   // The font file's bytes, read once: every size is opened from them (a read of the file for each
   // glyph goes through the web page's file system, a call out of the code each time).
-  std::vector<unsigned char> fontBytes_;
+  std::string fontBytes_;
   bool fontFailed_ = false;
   std::map<FontKey, TTF_Font*> fonts_;
   std::map<TextKey, TextEntry> text_;

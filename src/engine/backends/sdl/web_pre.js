@@ -10,7 +10,7 @@
 //   stats         frames, workMs (game frame time: sum, max) and intervals between frames
 //   loopIdle, idleSpells  whether the frame loop idles now (a still picture: a few frames a second),
 //                 and how often it has gone idle
-//   persisted     completed IndexedDB syncs; persistPending is true while one is running
+//   persisted     completed IndexedDB syncs; persistPending is true while one is due or running
 //   whenSaved()   a promise resolved once every write so far is in IndexedDB
 //   restart()     loads the page again (the game starts from the logo) once the save is in
 //   ended         the game has quit (the page shows its goodbye); saved once that is in IndexedDB
@@ -215,7 +215,17 @@ var tarrowbyWeb = (function () {
   var syncing = false, syncAgain = false;
   var savedWaiters = [];  // called once no sync is running or due
 
+  var syncSoon = 0;
+  // Started in a task of its own while the page shows, so the game's frame that wrote a file does
+  // not also walk the folder for IndexedDB (and a frame's writes are saved together); at once when
+  // the page is hidden, which may be the last moment it runs.
   function persistDataFolder() {
+    page.persistPending = true;
+    if (document.hidden) { startSync(); return; }
+    if (!syncSoon) syncSoon = setTimeout(function () { syncSoon = 0; startSync(); }, 0);
+  }
+  function startSync() {
+    if (syncSoon) { clearTimeout(syncSoon); syncSoon = 0; }
     if (syncing) { syncAgain = true; return; }
     syncing = true;
     page.persistPending = true;
