@@ -48,7 +48,10 @@ function(tb_web_page target font)  # font: packed by tools/web/pack_assets.py, n
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
-    -sINITIAL_MEMORY=64MB
+    # Room for three levels' pictures and sounds from the start: growing the heap in play cost a
+    # frame 10 to 25 ms at 4x CPU (the memory grown, the page's views of it made again, the old
+    # ones collected).
+    -sINITIAL_MEMORY=96MB
     # A ceiling well below what phone browsers close a tab at: an allocation past it fails in the
     # game, where it is reported, rather than the browser killing the page.
     -sMAXIMUM_MEMORY=256MB

@@ -42,6 +42,9 @@ void WireServices(const Options& options) {
   GameSetting::SetSoundSink(&sink);
   // Every button press clicks, through the sound layer (silent while sound is off).
   Ui::SetPressFeedback([] { SoundManager::PlaySoundOnce(nullptr, Resources::LoadAudioClip(kButtonClickSound)); });
+  // Loaded ahead and held, so the sound device has it ready before the first press.
+  static std::shared_ptr<Resources::AsyncRequest> clickAhead;
+  clickAhead = Resources::LoadAsync(kButtonClickSound);
   // The placeholder ad looks like the game's own dialogs and speaks the player's language.
   LocalAdsProvider::SetLook([] {
     LocalAdLook look;

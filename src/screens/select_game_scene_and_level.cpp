@@ -120,6 +120,14 @@ void SelectGameSceneAndLevel::Update() {
   if (m_loadingObject && m_loadingObject->activeInHierarchy() && m_fullTimeImage)
     m_fullTimeImage->object()->Rotate(-10.f * Time::frameScale());  // 10 degrees per 60 Hz frame
   if (m_pictureWaiting) UpdateSceneInfo();
+  if (m_levelWarmUpDue) {
+    m_levelWarmUpDue = false;
+    const GameScene* scene = ShownScene();
+    if (scene && m_warmedScenes.insert(m_currentDisplayScenceIdx).second) {
+      auto level = GameManager::WarmUpLevel(*scene, false);
+      m_warmUps.insert(m_warmUps.end(), level.begin(), level.end());
+    }
+  }
 
   if (GameManager::HasInternetConnection()) {
     if (m_internetDialog) m_internetDialog->Hide();
@@ -193,10 +201,9 @@ void SelectGameSceneAndLevel::UpdateSceneInfo() {
   // Where music is rendered from its notes, the shown scene's music renders while the player
   // chooses, so the level starts with it.
   if (!scene.Background.MusicPath.empty()) Resources::LoadAsync(scene.Background.MusicPath);
-  if (!m_pictureWaiting && m_warmedScenes.insert(m_currentDisplayScenceIdx).second) {
-    auto level = GameManager::WarmUpLevel(scene, false);
-    m_warmUps.insert(m_warmUps.end(), level.begin(), level.end());
-  }
+  // Its levels' pictures are asked for in the next frame: one that builds or turns the screen is
+  // long already.
+  if (!m_pictureWaiting) m_levelWarmUpDue = true;
   if (SceneObject* name = m_SelectSceneLevelObject->FindChild("SceneName")) {
     if (auto* r = name->GetComponent<UIRect>()) {
       r->anchor.y = 0.f;

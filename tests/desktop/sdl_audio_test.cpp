@@ -343,6 +343,27 @@ TEST_F(SdlAudioTest, LoadedSoundFilesAreDecodedAheadOneAFrame) {
   EXPECT_EQ(CountLogged("cannot be decoded"), 0);
 }
 
+// On the web the sound device opens at the player's first touch, after the game has loaded sounds:
+// it is told of them then. A very short one (a button's click) is made ready at once, so the press
+// that first plays it does no work for it; a longer one waits for a frame's decode-ahead.
+TEST_F(SdlAudioTest, SoundsLoadedBeforeTheDeviceOpensAreMadeReadyForIt) {
+  Audio::SetDevice(nullptr);
+  std::filesystem::create_directories(dir_ / "AudioClips");
+  WriteSilentWav(dir_ / "AudioClips" / "click.wav", 0.05);
+  std::filesystem::copy_file(dir_ / "tone.wav", dir_ / "AudioClips" / "long.wav");
+  Resources::SetRoot(dir_);
+  auto click = Resources::LoadAudioClip("AudioClips/click");
+  auto long_ = Resources::LoadAudioClip("AudioClips/long");
+  ASSERT_TRUE(click && long_);
+  OpenDevice();
+  ASSERT_TRUE(click->backendData) << "the short sound was not made ready when the device opened";
+  EXPECT_FALSE(long_->backendData) << "the long sound was decoded in the frame the device opened";
+  EXPECT_FALSE(Audio::Device().busy()) << "the short sound is converted whole";
+  Engine::Step(1.0 / 60.0);
+  EXPECT_TRUE(long_->backendData) << "the long sound is decoded ahead in a later frame";
+  EXPECT_EQ(CountLogged("cannot be decoded"), 0);
+}
+
 // A sound file (the shipped kinds: a mono WAV and a mono OGG) is decoded ahead and converted to
 // the mixer's format a slice a frame; played before that is done, it is finished at once and
 // plays whole, in full length.

@@ -95,6 +95,15 @@ bool DecodePng(const std::string& bytes, PixelBuffer& rgba, int& w, int& h) {
   return true;
 }
 
+// The animation, picture or sound already in the cache under a resource path; null when none is.
+std::shared_ptr<void> LoadedAsset(const std::string& path) {
+  for (const char* kind : {"anim:", "sprite:", "audio:"}) {
+    auto it = C().entries.find(kind + path);
+    if (it != C().entries.end() && it->second) return it->second;
+  }
+  return nullptr;
+}
+
 void ReportMissing(const std::string& kind, const std::string& path) {
   if (C().reportedMissing.insert(kind + ":" + path).second)
     Log::Warning("resource not found: " + kind + " '" + Shown(path) + "'");
@@ -171,6 +180,14 @@ void Resources::SetPictureDecodedHook(std::function<void(const std::shared_ptr<S
 }
 void Resources::SetSoundLoadedHook(std::function<void(const std::shared_ptr<AudioClip>&)> hook) {
   C().soundLoaded = std::move(hook);
+  if (!C().soundLoaded) return;
+  // A device opened later (on the web, at the player's first touch) hears of the sound files
+  // loaded before it.
+  for (const auto& [key, entry] : C().entries) {
+    if (key.rfind("audio:", 0) != 0 || !entry) continue;
+    auto clip = std::static_pointer_cast<AudioClip>(entry);
+    if (!clip->pcm && !clip->file.empty()) C().soundLoaded(clip);
+  }
 }
 bool Resources::decodePixels() { return C().decodePixels; }
 void Resources::SetKeepAcrossResets(bool keep) { C().keepAcrossResets = keep; }
@@ -546,6 +563,12 @@ void Resources::ProcessAsyncLoads(bool warmUps) {
       break;
     }
     auto& r = pending[i];
+    // Loaded already (asked for by another screen's warm-up, or shown): no file to look for.
+    if (std::shared_ptr<void> loaded = LoadedAsset(r->path)) {
+      r->asset = std::move(loaded);
+      r->isDone = true;
+      continue;
+    }
     // A warm-up request names a resource of any kind: try the kinds by their files.
     if (!FindFile(r->path, {".json"}).empty()) {
       if (!WarmUpAnimationFrames(r->path, warmUpStart)) {

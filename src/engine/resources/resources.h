@@ -123,8 +123,9 @@ class Resources {
   // Told of every picture decoded, once it is in the cache: a backend that draws uploads it ahead
   // of its first draw. A reset leaves it as it is; null for none.
   static void SetPictureDecodedHook(std::function<void(const std::shared_ptr<Sprite>&)> hook);
-  // Told of every sound file loaded (not a score), once it is in the cache: the sound device
-  // decodes it ahead (Audio::SetDevice sets this). A reset leaves it as it is; null for none.
+  // Told of every sound file loaded (not a score), once it is in the cache, and when set of those
+  // loaded already: the sound device decodes them ahead (Audio::SetDevice sets this). A reset
+  // leaves it as it is; null for none.
   static void SetSoundLoadedHook(std::function<void(const std::shared_ptr<AudioClip>&)> hook);
 
   // On for runs that play sound (the SDL backend turns it on): a music score (`.score`, notes

@@ -320,7 +320,14 @@ void SdlAudioDevice::OnSourceDestroyed(AudioSource& s) {
 }
 
 void SdlAudioDevice::Prepare(const std::shared_ptr<AudioClip>& clip) {
-  if (clip && !clip->pcm && !clip->backendData) prepared_.push_back(clip);
+  if (!clip || clip->pcm || clip->backendData) return;
+  // A very short sound (a button's click) costs little to make ready, so it is made ready now:
+  // the press that first plays it then does nothing else for it.
+  if (clip->length > 0.f && clip->length <= kReadyAtOnceSeconds) {
+    Chunk(*clip, true);
+    return;
+  }
+  prepared_.push_back(clip);
 }
 
 void SdlAudioDevice::DecodeAhead() {

@@ -27,6 +27,8 @@ class SdlAudioDevice : public IAudioDevice {
   // is ready in about eighty frames, and no frame converts more than three quarters of a second
   // of it (3 to 4 ms of a frame's main-thread time in a browser on a CPU four times slower).
   static constexpr std::size_t kConvertFramesPerSync = 1u << 15;
+  // A sound file this short is decoded and converted as soon as it is prepared (see Prepare).
+  static constexpr float kReadyAtOnceSeconds = 0.25f;
 
   // Opens the default audio device (SDL_AUDIODRIVER is respected). Null when none opens.
   static std::unique_ptr<SdlAudioDevice> Open();
