@@ -45,7 +45,7 @@ class GameIntro : public Component {
   std::vector<std::shared_ptr<Resources::AsyncRequest>> warmUps_;  // held while the intro shows
   std::shared_ptr<Resources::AsyncRequest> scenePicture_;          // asked for once its scene is in
   bool warmedWhileArriving_ = false;  // warmUps_ were asked for while content still arrived
-  bool soundArriving_ = false;  // the intro sound is still being downloaded (web): it starts once in
+  bool soundArriving_ = false;        // the intro sound is still being downloaded (web): it starts once in
 };
 
 }  // namespace tb

@@ -66,7 +66,7 @@ class SelectGameSceneAndLevel : public Component {
   // The next screen's pictures and sounds, decoded a few a frame while the player chooses, and
   // held so that loading the level (which drops what nothing holds) keeps them.
   std::vector<std::shared_ptr<Resources::AsyncRequest>> m_warmUps;
-  std::set<int> m_warmedScenes;  // scenes whose levels' warm-up has been asked for
+  std::set<int> m_warmedScenes;   // scenes whose levels' warm-up has been asked for
   bool m_levelWarmUpDue = false;  // the shown scene's levels are warmed up in the next Update
 
   void Awake() override;

@@ -58,10 +58,10 @@ class PixelBuffer {
 // and decodes them again from `file` (Resources::DecodeAgain) when it must upload them anew.
 struct Sprite {
   std::string path;
-  std::filesystem::path file;       // the PNG it was read from; empty for a picture made in memory
-  int width = 0;                    // pixels
-  int height = 0;                   // pixels
-  PixelBuffer rgba;                 // width * height * 4, straight alpha, top row first
+  std::filesystem::path file;  // the PNG it was read from; empty for a picture made in memory
+  int width = 0;               // pixels
+  int height = 0;              // pixels
+  PixelBuffer rgba;            // width * height * 4, straight alpha, top row first
   float pixelsPerUnit = 100.f;
   Vec2 size() const {
     return {static_cast<float>(width) / pixelsPerUnit, static_cast<float>(height) / pixelsPerUnit};

@@ -377,9 +377,8 @@ bool SdlDrawer::TextStep(const DrawItem& d, bool sliced) {
   // Drawn white once; the label colour (alpha too) is applied as a modulation, so a fading or
   // recoloured label reuses its texture.
   TTF_SetFontWrappedAlign(font, wrapAlign);
-  SDL_Surface* surf =
-      TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255},
-                                     static_cast<Uint32>(key.wrap > 0 ? key.wrap + 2 * outline : 0));
+  SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255},
+                                                     static_cast<Uint32>(key.wrap > 0 ? key.wrap + 2 * outline : 0));
   SDL_Texture* tex = surf ? SDL_CreateTextureFromSurface(renderer_, surf) : nullptr;  // none: nothing visible
   if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   const SDL_Point drawn = surf ? SDL_Point{surf->w, surf->h} : SDL_Point{};
