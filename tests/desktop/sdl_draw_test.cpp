@@ -322,6 +322,43 @@ TEST_F(SdlDrawTest, TextTexturesAreReusedAcrossColoursAndEvictedWhenUnused) {
   EXPECT_EQ(drawer_->cachedTextCount(), 0u);
 }
 
+// A big picture can go up a strip of rows at a time (on the web, over several frames): it is not
+// drawn until it is whole, then looks as if uploaded at once; drawn earlier, the rest goes up then.
+TEST_F(SdlDrawTest, APictureUploadedInStripsIsDrawnOnlyWholeAndLooksTheSame) {
+  const auto rows = [] {
+    auto s = TwoColourSprite(200, 100, kRed, kBlue);
+    for (int y = 0; y < 100; ++y)  // every row its own green, so a misplaced strip shows
+      for (int x = 0; x < 200; ++x)
+        s->rgba[(static_cast<std::size_t>(y) * 200 + x) * 4 + 1] = static_cast<unsigned char>(y * 2);
+    return s;
+  };
+  const auto pixels = [&] {
+    return std::vector<unsigned char>(static_cast<unsigned char*>(surface_->pixels),
+                                      static_cast<unsigned char*>(surface_->pixels) + surface_->pitch * kH);
+  };
+  auto whole = rows();
+  Draw({SpriteItem(whole.get(), {0, 0, 0}, {20, 10})});
+  const auto expected = pixels();
+
+  auto striped = rows();
+  int calls = 1;
+  while (!drawer_->Prepare(*striped, 30)) {
+    EXPECT_GT(drawer_->RowsToUpload(*striped), 0);
+    ++calls;
+  }
+  EXPECT_EQ(calls, 4) << "100 rows, 30 a call";
+  EXPECT_EQ(drawer_->RowsToUpload(*striped), 0);
+  SDL_FillRect(surface_, nullptr, 0);
+  Draw({SpriteItem(striped.get(), {0, 0, 0}, {20, 10})});
+  EXPECT_TRUE(pixels() == expected);
+
+  auto early = rows();
+  EXPECT_FALSE(drawer_->Prepare(*early, 30));
+  SDL_FillRect(surface_, nullptr, 0);
+  Draw({SpriteItem(early.get(), {0, 0, 0}, {20, 10})});
+  EXPECT_TRUE(pixels() == expected) << "drawn before its last strips went up";
+}
+
 TEST_F(SdlDrawTest, SpriteTexturesOutliveTheirRendererSafelyAndAreRemade) {
   auto sprite = TwoColourSprite(200, 100, kRed, kBlue);
   Draw({SpriteItem(sprite.get(), {2, 1, 0}, {2, 1})});

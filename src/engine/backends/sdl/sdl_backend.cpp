@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "engine/audio/audio_source.h"
@@ -67,42 +68,46 @@ struct SdlBackend::Impl {
   // After a frame that left time over, uploads pictures decoded ahead within about 3 ms, so the
   // frame that first draws them does not upload them all at once. A picture's cost is foreseen
   // from its size at the pace measured so far. One too big for that budget (a full-screen
-  // background) is uploaded on its own after a frame that took little, when the two together
-  // stay short; otherwise it is left to its first draw.
+  // background) goes up a strip of rows at a time, one strip after each frame that took little.
   void UploadAhead() {
     if (toUpload.empty() || !drawer) return;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const auto msSince = [freq](Uint64 t) {
       return static_cast<double>(SDL_GetPerformanceCounter() - t) * 1000.0 / freq;
     };
-    constexpr double kLongFrameMs = 25.0, kBudgetMs = 3.0, kQuietFrameMs = 10.0, kLoneBudgetMs = 25.0;
+    constexpr double kLongFrameMs = 25.0, kBudgetMs = 3.0, kQuietFrameMs = 10.0, kStripMs = 8.0;
     const double frameMs = FrameSoFarMs();
     if (frameMs > kLongFrameMs) return;
     const Uint64 start = SDL_GetPerformanceCounter();
     std::vector<std::weak_ptr<Sprite>> later;  // still to upload, in order
     std::size_t next = 0;
+    const auto upload = [&](const Sprite& s, int rows) {
+      const Uint64 before = SDL_GetPerformanceCounter();
+      const int had = drawer->RowsToUpload(s);
+      drawer->Prepare(s, rows);
+      const double megapixels = static_cast<double>(s.width) * static_cast<double>(had - drawer->RowsToUpload(s)) / 1e6;
+      if (megapixels > 0.01) uploadMsPerMegapixel = 0.5 * uploadMsPerMegapixel + 0.5 * msSince(before) / megapixels;
+    };
     for (; next < toUpload.size(); ++next) {
       const std::shared_ptr<Sprite> s = toUpload[next].lock();
-      if (!s || s->texture) continue;
-      const double megapixels = static_cast<double>(s->width) * static_cast<double>(s->height) / 1e6;
+      const int rowsLeft = s ? drawer->RowsToUpload(*s) : 0;
+      if (rowsLeft == 0) continue;
+      const double megapixels = static_cast<double>(s->width) * static_cast<double>(rowsLeft) / 1e6;
       const double foreseen = megapixels * uploadMsPerMegapixel;
       const double spent = msSince(start);
-      if (foreseen > kLoneBudgetMs) continue;  // too big for any frame: left to its first draw
       if (foreseen > kBudgetMs) {
         if (spent > 0.5 || frameMs > kQuietFrameMs) {
           later.push_back(toUpload[next]);  // waits for a quieter frame
           continue;
         }
-      } else if (foreseen > kBudgetMs - spent) {
-        break;  // waits for the next frame's budget
-      }
-      const Uint64 before = SDL_GetPerformanceCounter();
-      drawer->Prepare(*s);
-      if (megapixels > 0.01) uploadMsPerMegapixel = 0.5 * uploadMsPerMegapixel + 0.5 * msSince(before) / megapixels;
-      if (foreseen > kBudgetMs) {
+        const double stripMegapixels = kStripMs / std::max(uploadMsPerMegapixel, 1e-3);
+        upload(*s, std::max(1, static_cast<int>(stripMegapixels * 1e6 / std::max(1, s->width))));
+        if (drawer->RowsToUpload(*s) > 0) later.push_back(toUpload[next]);
         ++next;
         break;  // the frame's share is used
       }
+      if (foreseen > kBudgetMs - spent) break;  // waits for the next frame's budget
+      upload(*s, INT_MAX);
     }
     later.insert(later.end(), toUpload.begin() + static_cast<std::ptrdiff_t>(next), toUpload.end());
     toUpload = std::move(later);

@@ -16,9 +16,11 @@ constexpr std::size_t kMaxFontBytes = 32u << 20;
 Uint8 To8(float f) { return static_cast<Uint8>(std::lround(std::clamp(f, 0.f, 1.f) * 255.f)); }
 
 // Owns a sprite texture for as long as the renderer that made it is alive; after that the
-// renderer has already freed it.
+// renderer has already freed it. A big picture's texture may be uploaded a strip of rows at a time
+// over several frames; it is drawn only once no rows are left.
 struct TextureDeleter {
   std::weak_ptr<int> life;
+  int rowsLeft = 0;  // rows still to upload, from the bottom of the part uploaded so far
   void operator()(void* texture) const {
     if (!life.expired()) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture));
   }
@@ -154,9 +156,12 @@ bool SdlDrawer::PrepareFrame(const std::vector<DrawItem>& items, double budgetMs
         done = TextStep(d, true);
       }
     } else {
-      if (made && over()) return false;
-      SpriteTexture(*d.sprite);
-      made = true;
+      // A big picture goes up a strip of rows a step.
+      const int rows = std::max(16, kPixelsPerUploadStep / std::max(1, d.sprite->width));
+      for (bool done = false; !done; made = true) {
+        if (made && over()) return false;
+        done = SpriteTexture(*d.sprite, rows) != nullptr || !NeedsTexture(d);
+      }
     }
   }
   return true;
@@ -186,27 +191,47 @@ void SdlDrawer::WarmUpPrograms() {
 SDL_Texture* SdlDrawer::OwnTexture(const Sprite& sprite) const {
   if (!sprite.texture) return nullptr;
   const auto* del = std::get_deleter<TextureDeleter>(sprite.texture);
-  return del && del->life.lock() == life_ ? static_cast<SDL_Texture*>(sprite.texture.get()) : nullptr;
+  return del && del->life.lock() == life_ && del->rowsLeft <= 0 ? static_cast<SDL_Texture*>(sprite.texture.get())
+                                                                : nullptr;
 }
 
-SDL_Texture* SdlDrawer::SpriteTexture(const Sprite& sprite) {
+SDL_Texture* SdlDrawer::SpriteTexture(const Sprite& sprite, int maxRows) {
   if (SDL_Texture* own = OwnTexture(sprite)) return own;
   if (sprite.width <= 0 || sprite.height <= 0) return nullptr;
   // The pixels and the texture slot are the backend's by contract; the sprite itself is never
   // drawn as const data.
   Sprite& s = const_cast<Sprite&>(sprite);
-  if (!PixelsToUpload(s)) return nullptr;
-  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, s.width, s.height);
-  if (!tex) {
-    LogOnce("tex:" + s.path, "sprite '" + s.path + "' cannot be made a texture: " + SDL_GetError());
-    return nullptr;
+  auto* part = std::get_deleter<TextureDeleter>(s.texture);
+  if (!part || part->life.lock() != life_ || part->rowsLeft <= 0 || !HasPixels(s)) {
+    if (!PixelsToUpload(s)) return nullptr;
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, s.width, s.height);
+    if (!tex) {
+      LogOnce("tex:" + s.path, "sprite '" + s.path + "' cannot be made a texture: " + SDL_GetError());
+      return nullptr;
+    }
+    BleedEdges(s);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    s.texture = std::shared_ptr<void>(tex, TextureDeleter{life_, s.height});
+    part = std::get_deleter<TextureDeleter>(s.texture);
   }
-  BleedEdges(s);
-  SDL_UpdateTexture(tex, nullptr, s.rgba.data(), s.width * 4);
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  s.texture = std::shared_ptr<void>(tex, TextureDeleter{life_});
+  auto* tex = static_cast<SDL_Texture*>(s.texture.get());
+  const int from = s.height - part->rowsLeft;
+  const int rows = std::min(part->rowsLeft, std::max(1, maxRows));
+  const SDL_Rect strip{0, from, s.width, rows};
+  SDL_UpdateTexture(tex, &strip, s.rgba.data() + static_cast<std::size_t>(from) * static_cast<std::size_t>(s.width) * 4,
+                    s.width * 4);
+  part->rowsLeft -= rows;
+  if (part->rowsLeft > 0) return nullptr;
   FreeUploadedPixels(s);
   return tex;
+}
+
+int SdlDrawer::RowsToUpload(const Sprite& sprite) const {
+  if (OwnTexture(sprite) || sprite.width <= 0) return 0;
+  const auto* part = std::get_deleter<TextureDeleter>(sprite.texture);
+  if (part && part->life.lock() == life_ && part->rowsLeft > 0 && HasPixels(sprite)) return part->rowsLeft;
+  return sprite.height;
 }
 
 bool SdlDrawer::PixelsToUpload(Sprite& s) {

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -49,8 +50,11 @@ class SdlDrawer {
   SdlDrawer& operator=(const SdlDrawer&) = delete;
 
   void Draw(const std::vector<DrawItem>& items, const FrameView& view);
-  // Makes the sprite's texture now (nothing when it has one), ahead of its first draw.
-  void Prepare(const Sprite& sprite) { SpriteTexture(sprite); }
+  // Makes the sprite's texture ahead of its first draw (nothing when it has one), or up to
+  // `maxRows` more of its rows; true when it is whole.
+  bool Prepare(const Sprite& sprite, int maxRows = INT_MAX) { return SpriteTexture(sprite, maxRows) != nullptr; }
+  // The rows of the sprite's picture still to upload before it can be drawn (0 when it can).
+  int RowsToUpload(const Sprite& sprite) const;
   // Makes the textures the frame's items will need and lack (pictures, texts), in drawing order,
   // until `budgetMs` have gone by, in small steps (a picture; a font opened, a glyph, a text's
   // face or rim), at least one when the budget is above 0; true when none is left to make.
@@ -60,6 +64,8 @@ class SdlDrawer {
   std::size_t cachedTextCount() const { return text_.size(); }
   static constexpr long kTextKeepFrames = 300;
   static constexpr std::size_t kMaxCachedTexts = 256;
+  // What one step of PrepareFrame uploads of a big picture (a quarter of a 1920x1080 one).
+  static constexpr int kPixelsPerUploadStep = 1 << 19;
 
  private:
   struct TextKey {
@@ -89,7 +95,9 @@ class SdlDrawer {
   };
   using FontKey = std::tuple<int, bool, int>;  // pixel size, bold, outline
 
-  SDL_Texture* SpriteTexture(const Sprite& sprite);
+  // The sprite's texture, made (or its upload continued) for up to `maxRows` rows; null while rows
+  // are left or when it cannot be made.
+  SDL_Texture* SpriteTexture(const Sprite& sprite, int maxRows = INT_MAX);
   // The sprite's decoded pixels, decoded again from its file when an earlier upload freed them;
   // false when there are none to upload.
   bool PixelsToUpload(Sprite& s);
