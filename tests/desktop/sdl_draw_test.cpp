@@ -330,6 +330,8 @@ TEST_F(SdlDrawTest, APictureUploadedInStripsIsDrawnOnlyWholeAndLooksTheSame) {
     for (int y = 0; y < 100; ++y)  // every row its own green, so a misplaced strip shows
       for (int x = 0; x < 200; ++x)
         s->rgba[(static_cast<std::size_t>(y) * 200 + x) * 4 + 1] = static_cast<unsigned char>(y * 2);
+    for (int y = 25; y < 75; ++y)  // a see-through hole across strips, its edge taking the colour around it
+      for (int x = 20; x < 80; ++x) s->rgba[(static_cast<std::size_t>(y) * 200 + x) * 4 + 3] = 0;
     return s;
   };
   const auto pixels = [&] {
@@ -348,6 +350,14 @@ TEST_F(SdlDrawTest, APictureUploadedInStripsIsDrawnOnlyWholeAndLooksTheSame) {
   }
   EXPECT_EQ(calls, 4) << "100 rows, 30 a call";
   EXPECT_EQ(drawer_->RowsToUpload(*striped), 0);
+  const auto px = [](const Sprite& sp, int x, int y) {
+    const unsigned char* p = &sp.rgba[(static_cast<std::size_t>(y) * 200 + x) * 4];
+    return Px{p[0], p[1], p[2]};
+  };
+  EXPECT_TRUE(Near(px(*whole, 50, 25), Px{255, 48, 0}, 1)) << "a see-through edge pixel takes the colour above it";
+  EXPECT_TRUE(Near(px(*whole, 50, 50), Px{255, 100, 0}, 0)) << "one far from any visible pixel is left";
+  EXPECT_TRUE(std::equal(whole->rgba.data(), whole->rgba.data() + whole->rgba.size(), striped->rgba.data()))
+      << "the edges are filled the same strip by strip";
   SDL_FillRect(surface_, nullptr, 0);
   Draw({SpriteItem(striped.get(), {0, 0, 0}, {20, 10})});
   EXPECT_TRUE(pixels() == expected);

@@ -42,7 +42,7 @@ class PixelBuffer {
   std::size_t capacity() const { return size_; }
   bool empty() const { return size_ == 0; }
   unsigned char& operator[](std::size_t i) { return px_[i]; }
-  unsigned char operator[](std::size_t i) const { return px_[i]; }
+  const unsigned char& operator[](std::size_t i) const { return px_[i]; }
 
  private:
   struct Free {

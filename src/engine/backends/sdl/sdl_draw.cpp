@@ -27,22 +27,35 @@ struct TextureDeleter {
 };
 
 // Fully transparent pixels take the colour of their visible neighbours, so linear filtering at
-// a sprite's edge blends towards the sprite's own colour instead of a dark fringe. Done in place:
-// only invisible pixels change, and only from visible ones, so doing it again changes nothing.
-void BleedEdges(Sprite& s) {
+// a sprite's edge blends towards the sprite's own colour instead of a dark fringe. Done in place,
+// for the rows y0..y1-1: only invisible pixels change, and only from visible ones, so rows may be
+// done in any order (a strip at a time) and doing them again changes nothing.
+void BleedEdges(Sprite& s, int y0, int y1) {
   PixelBuffer& px = s.rgba;
-  const auto at = [&](int x, int y) {
-    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)) * 4;
+  const int w = s.width, h = s.height;
+  const auto at = [w](int x, int y) {
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
   };
-  for (int y = 0; y < s.height; ++y) {
-    for (int x = 0; x < s.width; ++x) {
+  // Per column, whether a pixel in the rows around the current one is visible; a transparent
+  // pixel with no visible pixel next to it (most of a sprite's empty space) is passed over.
+  std::vector<unsigned char> column(static_cast<std::size_t>(w));
+  for (int y = std::max(0, y0); y < std::min(h, y1); ++y) {
+    const int above = std::max(0, y - 1), below = std::min(h - 1, y + 1);
+    for (int x = 0; x < w; ++x)
+      column[static_cast<std::size_t>(x)] =
+          (px[at(x, above) + 3] | px[at(x, y) + 3] | px[at(x, below) + 3]) != 0 ? 1 : 0;
+    for (int x = 0; x < w; ++x) {
       const std::size_t i = at(x, y);
       if (px[i + 3] != 0) continue;
+      const bool near = column[static_cast<std::size_t>(x)] != 0 ||
+                        (x > 0 && column[static_cast<std::size_t>(x - 1)] != 0) ||
+                        (x + 1 < w && column[static_cast<std::size_t>(x + 1)] != 0);
+      if (!near) continue;
       int r = 0, g = 0, b = 0, n = 0;
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
           const int nx = x + dx, ny = y + dy;
-          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= s.width || ny >= s.height) continue;
+          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
           const std::size_t j = at(nx, ny);
           if (px[j + 3] == 0) continue;
           r += px[j];
@@ -210,7 +223,6 @@ SDL_Texture* SdlDrawer::SpriteTexture(const Sprite& sprite, int maxRows) {
       LogOnce("tex:" + s.path, "sprite '" + s.path + "' cannot be made a texture: " + SDL_GetError());
       return nullptr;
     }
-    BleedEdges(s);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     s.texture = std::shared_ptr<void>(tex, TextureDeleter{life_, s.height});
     part = std::get_deleter<TextureDeleter>(s.texture);
@@ -218,6 +230,7 @@ SDL_Texture* SdlDrawer::SpriteTexture(const Sprite& sprite, int maxRows) {
   auto* tex = static_cast<SDL_Texture*>(s.texture.get());
   const int from = s.height - part->rowsLeft;
   const int rows = std::min(part->rowsLeft, std::max(1, maxRows));
+  BleedEdges(s, from, from + rows);
   const SDL_Rect strip{0, from, s.width, rows};
   SDL_UpdateTexture(tex, &strip, s.rgba.data() + static_cast<std::size_t>(from) * static_cast<std::size_t>(s.width) * 4,
                     s.width * 4);
