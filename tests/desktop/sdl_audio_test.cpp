@@ -89,6 +89,7 @@ class SdlAudioTest : public ::testing::Test {
     return s;
   }
   static void Sync(float dt = 1.f / 60.f) { Audio::Device().Sync(dt); }
+  void ConvertsLongMusicAt(float dt);
   static int CountLogged(const std::string& part) {
     int n = 0;
     for (const auto& l : Log::Captured()) n += l.text.find(part) != std::string::npos;
@@ -284,8 +285,19 @@ TEST_F(SdlAudioTest, RenderedSamplesPlayConvertedToTheMixersFormat) {
 }
 
 // A minute of rendered music is converted over several frames, never in one: the voice starts
-// once the whole clip is in the mixer's format, a few frames after Play.
+// once the whole clip is in the mixer's format, a few frames after Play, as soon at 30 and 120 Hz
+// as at 60 (a frame's share follows its length).
 TEST_F(SdlAudioTest, LongRenderedMusicIsConvertedASliceAFrameAndThenPlays) {
+  for (const int hz : {60, 30, 120}) {
+    SCOPED_TRACE(std::to_string(hz) + " Hz");
+    ResetAllGlobalState();
+    Audio::SetDevice(nullptr);
+    OpenDevice();
+    ConvertsLongMusicAt(1.f / static_cast<float>(hz));
+  }
+}
+
+void SdlAudioTest::ConvertsLongMusicAt(float dt) {
   auto clip = Clip("music");
   clip->file.clear();
   clip->pcm = std::make_shared<const std::vector<std::int16_t>>(22050 * 60, std::int16_t{1000});
@@ -299,14 +311,16 @@ TEST_F(SdlAudioTest, LongRenderedMusicIsConvertedASliceAFrameAndThenPlays) {
   Uint16 format = 0;
   ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
   const auto frames = static_cast<std::size_t>(60) * static_cast<std::size_t>(rate);
-  const auto syncs =
-      static_cast<int>((frames + SdlAudioDevice::kConvertFramesPerSync - 1) / SdlAudioDevice::kConvertFramesPerSync);
+  const std::size_t perFrame = SdlAudioDevice::ConvertFramesFor(dt);
+  EXPECT_NEAR(static_cast<double>(perFrame), static_cast<double>(SdlAudioDevice::kConvertFramesPerSync) * dt * 60.0,
+              1.0);
+  const auto syncs = static_cast<int>((frames + perFrame - 1) / perFrame);
   ASSERT_GT(syncs, 2);
   for (int i = 1; i < syncs; ++i) {
-    Sync();
-    EXPECT_LT(s->channel, 0) << "still converting after " << i << " frames";
+    Sync(dt);
+    ASSERT_LT(s->channel, 0) << "still converting after " << i << " frames";
   }
-  Sync();
+  Sync(dt);
   ASSERT_GE(s->channel, 0) << "plays once converted";
   Mix_Chunk* chunk = Mix_GetChunk(s->channel);
   ASSERT_NE(chunk, nullptr);

@@ -253,8 +253,13 @@ void SdlAudioDevice::FinishConverting(ChunkHolder& h) {
   if (h.converting) ConvertSome(h, h.converting->frames());
 }
 
+std::size_t SdlAudioDevice::ConvertFramesFor(float dt) {
+  const double share = std::clamp(static_cast<double>(dt) * 60.0, 0.25, 2.0);
+  return static_cast<std::size_t>(std::lround(share * static_cast<double>(kConvertFramesPerSync)));
+}
+
 void SdlAudioDevice::Sync(float dt) {
-  convertBudget_ = kConvertFramesPerSync;
+  convertBudget_ = ConvertFramesFor(dt);
   ConvertSlices();
   const std::vector<AudioSource*> live = World::FindObjectsOfType<AudioSource>();
   bool seen[kSourceChannels]{};

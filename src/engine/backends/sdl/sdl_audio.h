@@ -23,10 +23,13 @@ class SdlAudioDevice : public IAudioDevice {
   // finished is never taken by someone else before we see it); the rest play one-shots.
   static constexpr int kSourceChannels = 24;
   static constexpr int kOneShotChannels = 16;
-  // Output frames of rendered music converted to the mixer's format per Sync: a minute-long loop
-  // is ready in about eighty frames, and no frame converts more than three quarters of a second
-  // of it (3 to 4 ms of a frame's main-thread time in a browser on a CPU four times slower).
+  // Output frames of rendered music converted to the mixer's format per 60 Hz frame: a minute-long
+  // loop is ready in about eighty frames, and no frame converts more than three quarters of a
+  // second of it (3 to 4 ms of a frame's main-thread time in a browser on a CPU four times slower).
   static constexpr std::size_t kConvertFramesPerSync = 1u << 15;
+  // A frame's share, in proportion to its length (a quarter to twice the above): music is ready as
+  // soon at 30 or 120 Hz, and a 120 Hz frame does half a 60 Hz frame's work.
+  static std::size_t ConvertFramesFor(float dt);
   // A sound file this short is decoded and converted as soon as it is prepared (see Prepare).
   static constexpr float kReadyAtOnceSeconds = 0.25f;
 
