@@ -47,9 +47,8 @@ void BleedEdges(Sprite& s, int y0, int y1) {
     for (int x = 0; x < w; ++x) {
       const std::size_t i = at(x, y);
       if (px[i + 3] != 0) continue;
-      const bool near = column[static_cast<std::size_t>(x)] != 0 ||
-                        (x > 0 && column[static_cast<std::size_t>(x - 1)] != 0) ||
-                        (x + 1 < w && column[static_cast<std::size_t>(x + 1)] != 0);
+      const auto cx = static_cast<std::size_t>(x);
+      const bool near = column[cx] != 0 || (x > 0 && column[cx - 1] != 0) || (x + 1 < w && column[cx + 1] != 0);
       if (!near) continue;
       int r = 0, g = 0, b = 0, n = 0;
       for (int dy = -1; dy <= 1; ++dy) {
