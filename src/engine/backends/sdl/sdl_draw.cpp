@@ -76,6 +76,13 @@ bool HasPixels(const Sprite& s) {
   return s.rgba.size() >= static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height) * 4;
 }
 
+// The sprite's texture while it is uploaded a strip at a time by the renderer whose life this is,
+// with the pixels still there to go on with; null otherwise.
+TextureDeleter* UploadUnderway(const Sprite& s, const std::shared_ptr<int>& life) {
+  auto* part = std::get_deleter<TextureDeleter>(s.texture);
+  return part && part->life.lock() == life && part->rowsLeft > 0 && HasPixels(s) ? part : nullptr;
+}
+
 void LogOnce(const std::string& key, const std::string& message) {
   static std::set<std::string> logged;
   if (logged.insert(key).second) Log::Warning(message);
@@ -213,8 +220,8 @@ SDL_Texture* SdlDrawer::SpriteTexture(const Sprite& sprite, int maxRows) {
   // The pixels and the texture slot are the backend's by contract; the sprite itself is never
   // drawn as const data.
   Sprite& s = const_cast<Sprite&>(sprite);
-  auto* part = std::get_deleter<TextureDeleter>(s.texture);
-  if (!part || part->life.lock() != life_ || part->rowsLeft <= 0 || !HasPixels(s)) {
+  TextureDeleter* part = UploadUnderway(s, life_);
+  if (!part) {
     if (!PixelsToUpload(s)) return nullptr;
     SDL_Texture* tex =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, s.width, s.height);
@@ -241,9 +248,8 @@ SDL_Texture* SdlDrawer::SpriteTexture(const Sprite& sprite, int maxRows) {
 
 int SdlDrawer::RowsToUpload(const Sprite& sprite) const {
   if (OwnTexture(sprite) || sprite.width <= 0) return 0;
-  const auto* part = std::get_deleter<TextureDeleter>(sprite.texture);
-  if (part && part->life.lock() == life_ && part->rowsLeft > 0 && HasPixels(sprite)) return part->rowsLeft;
-  return sprite.height;
+  const TextureDeleter* part = UploadUnderway(sprite, life_);
+  return part ? part->rowsLeft : sprite.height;
 }
 
 bool SdlDrawer::PixelsToUpload(Sprite& s) {
@@ -392,9 +398,13 @@ bool SdlDrawer::TextStep(const DrawItem& d, bool sliced) {
   }
   TTF_Font* font = Font(key.size, key.bold, outline);
   if (!font) return finish();  // the face without its rim, or nothing at all
-  // The language tables break lines with "\r\n"; SDL_ttf would break twice.
-  std::string lines = d.text;
-  for (std::size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at)) lines.erase(at, 1);
+  if (p.lines.empty()) {
+    // The language tables break lines with "\r\n"; SDL_ttf would break twice.
+    p.lines = d.text;
+    for (std::size_t at = p.lines.find("\r\n"); at != std::string::npos; at = p.lines.find("\r\n", at))
+      p.lines.erase(at, 1);
+  }
+  const std::string& lines = p.lines;
   if (sliced && p.glyphAt < lines.size()) {
     // Each glyph rendered alone lands in the font's cache, so the whole text's rendering after
     // them only blends.

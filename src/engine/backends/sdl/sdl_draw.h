@@ -91,7 +91,8 @@ class SdlDrawer {
   struct PendingText {
     TextEntry made;
     bool faceDone = false;
-    std::size_t glyphAt = 0;  // byte in the text of the next glyph to put in the font's cache
+    std::string lines;        // the text as rendered (line breaks made single)
+    std::size_t glyphAt = 0;  // byte in `lines` of the next glyph to put in the font's cache
   };
   using FontKey = std::tuple<int, bool, int>;  // pixel size, bold, outline
 
